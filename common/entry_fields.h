@@ -1,0 +1,33 @@
+// Keyboard entry fields with block cursor, echo, backspace and back-out, and the
+// one-key menu pattern.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/session.h"
+
+namespace common {
+
+// Text field: x in/out, y in, position out (1 + characters taken), text out
+// (always 25 characters: those taken, then blanks), backedOut out.
+void textField(Session& session, int& x, int y, int& position, std::string& text,
+               bool& backedOut, int maxLength, bool upperCase);
+
+// Number field: value out (0 when nothing was typed or on backing out).
+void numberField(Session& session, int x, int y, int& value, bool& backedOut, int maxValue,
+                 int maxDigits);
+
+// One-key menus and questions: reads keys until one of `accepted` comes (letters
+// upper-cased first when upperCase), answering any other key with `complaint`
+// through showMessage. Returns the accepted key.
+char readMenuKey(Session& session, std::string_view accepted, const std::string& complaint,
+                 bool upperCase = true);
+
+// "Press any key": reads one key and ignores it.
+void pressAnyKey();
+
+// Letters a..z become A..Z; every other key is left as it is.
+char upperCaseKey(int key);
+
+}  // namespace common

@@ -1,0 +1,47 @@
+// The settings record shared by the three programs, and the file ZUZO.SHU.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/short_string.h"
+
+namespace common {
+
+enum class ProgramId { tibren, meldor, fendu };
+
+constexpr int SETTINGS_RECORD_SIZE = 43;
+constexpr const char* SETTINGS_FILE_NAME = "ZUZO.SHU";
+
+struct SettingsRecord {
+  int16_t letterColour = 0;      // 0 gold, 1 white: the CGA colour set
+  int16_t backgroundColour = 1;  // CGA colour number
+  char lineWidth = 'N';          // 'N' narrow, 'W' wide
+  char characterForm = 'S';      // 'S', 'L'; FENDU also 'B'
+  ShortString<15> characterFile;
+  ShortString<15> lessonFile;
+  char givenKind = 'C';
+  char selectKind = 'E';
+  uint8_t soundOn = 1;
+  int16_t strokeDelay = 500;
+  bool operator==(const SettingsRecord&) const = default;
+};
+
+std::array<uint8_t, SETTINGS_RECORD_SIZE> encodeSettings(const SettingsRecord& settings);
+SettingsRecord decodeSettings(const uint8_t* bytes);
+
+// The record written when ZUZO.SHU does not exist (FENDU's has wide lines).
+SettingsRecord defaultSettings(ProgramId program);
+
+struct Session;
+// Fills session.settings from ZUZO.SHU or creates the file with the default
+// record, with the program's notices; ends the program on a disk problem.
+void loadSettings(Session& session);
+
+// Rewrites ZUZO.SHU with `settings` as its only record (a complete new file
+// renamed over the old one). Returns 0, or the DOS-style code when the file
+// cannot be created (the caller shows its message). A failure after the
+// creation ends the program with the run-time error report.
+int saveSettings(const SettingsRecord& settings);
+
+}  // namespace common

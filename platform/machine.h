@@ -1,0 +1,59 @@
+// Inside the platform layer: what a backend provides to the machine core. The
+// core (graphics state, framebuffer, scripted keys, trace, snapshots, pause
+// deadlines, random generator) is shared by every backend.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Opens the display for the program `title`. 0 on success; a negative code
+  // and a message (SDL's, for the window) on failure.
+  virtual int openDisplay(const std::string& title, std::string& message) = 0;
+  virtual void closeDisplay() = 0;
+  // The framebuffer or the colours may have changed; the backend shows them at
+  // its next chance (a window repaints at once when it is idle).
+  virtual void screenChanged() = 0;
+  // Blocks until a key byte is available. Returns false when the program must
+  // end instead (window closed: exitCode 0; headless keys used up: 99).
+  virtual bool waitKey(uint8_t& key, int& exitCode) = 0;
+  // Blocks until the absolute time deadline_ms (milliseconds since start).
+  // Returns false when the program must end (window closed: exitCode 0).
+  virtual bool waitUntil(uint64_t deadline_ms, int& exitCode) = 0;
+  virtual uint64_t now_ms() = 0;
+  virtual void tone(int frequency_hz) = 0;  // 0 turns the tone off
+};
+
+// Options of the platform layer shared by every backend.
+struct MachineOptions {
+  std::string programName;
+  std::string keys;         // key notation, taken before the backend's keys
+  bool keysStdin = false;   // headless only
+  bool seeded = false;
+  uint32_t seed = 0;
+  std::string traceFile;
+  std::string snapshotDir;
+};
+
+// Parses the platform options (--headless, --keys, --keys-file, --keys-stdin,
+// --seed, --trace, --snapshots); the keys of --keys-file are read here. Returns
+// false with a message on a bad option.
+bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless,
+                  std::string& error);
+
+std::unique_ptr<Backend> makeHeadlessBackend(const MachineOptions& options);
+
+// Installs a machine with this backend as the current one; every platform call
+// goes to it until it is uninstalled.
+void installMachine(std::unique_ptr<Backend> backend, const MachineOptions& options);
+void uninstallMachine();
+// Runs a program entry function on the current machine: catches ProgramEnd,
+// traces the exit, writes the final snapshot, and returns the exit code.
+int runOnMachine(int (*entry)());
+
+}  // namespace platform

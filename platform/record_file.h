@@ -1,0 +1,67 @@
+// Files of fixed-size records in the current directory, with DOS-style result
+// codes. Names come blank-padded from the records; trailing blanks are dropped,
+// and when the exact name does not exist a name differing only in letter case
+// is used.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+constexpr int IO_OK = 0;
+constexpr int IO_FILE_NOT_FOUND = 2;
+constexpr int IO_PATH_NOT_FOUND = 3;
+constexpr int IO_TOO_MANY_FILES = 4;
+constexpr int IO_ACCESS_DENIED = 5;
+constexpr int IO_READ_ERROR = 100;
+constexpr int IO_WRITE_ERROR = 101;
+
+// The name as it is found on disk: trailing blanks removed, letter case matched
+// against the directory when the exact name is absent.
+std::string resolveFileName(std::string_view name);
+
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens an existing file for reading and writing (reading only when writing is
+  // not allowed). Returns IO_OK, IO_FILE_NOT_FOUND or another DOS-style code.
+  int open(std::string_view name, int recordSize);
+  bool isOpen() const;
+  // Whole records in the file: size / recordSize.
+  long count() const;
+  // Reads record `index` (0 <= index < count) whole. IO_OK or IO_READ_ERROR.
+  int read(long index, uint8_t* bytes);
+  // Sequential reading from record 0: the next record, and the end-of-file test.
+  int readNext(uint8_t* bytes);
+  bool atEnd() const;
+  // Writes record `index` (0 <= index <= count; count appends) whole and flushes.
+  // IO_OK or IO_WRITE_ERROR (IO_ACCESS_DENIED when opened read-only). A failed
+  // append leaves at most a partial record past the last whole one.
+  int write(long index, const uint8_t* bytes);
+  int close();
+
+ private:
+  int fd_ = -1;
+  int recordSize_ = 0;
+  long position_ = 0;
+  bool writable_ = false;
+  std::string path_;
+};
+
+// Replaces the whole file (or creates it) with these records: a complete new
+// file is written beside the old one, flushed and renamed over it, so that a
+// crash or a full disk leaves the old file or the new one, never a torn one.
+// Returns IO_OK; the DOS-style code when the file cannot be created (read-only
+// folder or file: IO_ACCESS_DENIED); IO_WRITE_ERROR when writing, flushing or
+// renaming failed after the creation (the old file is then untouched).
+int rewriteFile(std::string_view name, int recordSize,
+                const std::vector<std::vector<uint8_t>>& records);
+
+}  // namespace platform

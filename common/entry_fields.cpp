@@ -1,0 +1,184 @@
+#include "common/entry_fields.h"
+
+#include <string>
+
+#include "common/screen.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+
+namespace common {
+
+namespace {
+
+constexpr int BACKSPACE = 8;
+constexpr int ENTER = 13;
+constexpr int CELL_WIDTH = 8;
+constexpr int TEXT_RESULT_LENGTH = 25;
+constexpr int NUMBER_BUFFER_LENGTH = 4;
+
+struct FieldComplaints {
+  const char* invalidCharacter;
+  const char* invalidNumber;
+  const char* tooLarge;
+};
+
+// TIBREN has no fields of its own; it shares MELDOR's texts.
+const FieldComplaints& complaintsFor(ProgramId program) {
+  static const FieldComplaints MELDOR_COMPLAINTS{
+      "  Not a valid Character  ", "   Not a valid number  ", "   That nuber was to large   "};
+  static const FieldComplaints FENDU_COMPLAINTS{"     Not a valid character    ",
+                                                "       Not a valid number     ",
+                                                "   That number was too large  "};
+  return program == ProgramId::fendu ? FENDU_COMPLAINTS : MELDOR_COMPLAINTS;
+}
+
+bool isDigit(int key) { return key >= '0' && key <= '9'; }
+
+bool isTextFieldKey(int key) {
+  if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || isDigit(key)) return true;
+  switch (key) {
+    case '(':
+    case ')':
+    case '\'':
+    case '.':
+    case ',':
+    case '-':
+    case ' ':
+    case BACKSPACE:
+    case ENTER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isNumberFieldKey(int key) {
+  return isDigit(key) || key == ' ' || key == BACKSPACE || key == ENTER;
+}
+
+}  // namespace
+
+void textField(Session& session, int& x, int y, int& position, std::string& text,
+               bool& backedOut, int maxLength, bool upperCase) {
+  const FieldComplaints& complaints = complaintsFor(session.program);
+  backedOut = false;
+  std::string buffer(TEXT_RESULT_LENGTH, ' ');  // buffer[p - 1] is text[p]
+  int p = 1;
+  bool done = false;
+  while (!done) {
+    showCursor(session, x, y);
+    int key = platform::readKey();
+    while (!isTextFieldKey(key)) {
+      showMessage(session, complaints.invalidCharacter);
+      key = platform::readKey();
+    }
+    if (upperCase) key = upperCaseKey(key);
+
+    if (key == BACKSPACE) {
+      if (p == 1) {
+        backedOut = true;
+      } else {
+        p = p - 1;
+        buffer[p - 1] = ' ';
+        eraseCell(session, x, y);
+        x = x - CELL_WIDTH;
+        showCursor(session, x, y);  // covers the character being deleted
+      }
+    } else if (key != ENTER) {
+      const char character = static_cast<char>(key);
+      eraseCell(session, x, y);
+      platform::outTextXY(x, y, std::string(1, character));
+      buffer[p - 1] = character;
+      x = x + CELL_WIDTH;
+      p = p + 1;
+      showCursor(session, x, y);
+    }
+
+    const int q = p >= 3 ? p : 3;
+    const bool twoBlanks = p >= 3 && key == ' ' && buffer[p - 3] == ' ';
+    if (backedOut || q > maxLength || key == ENTER || twoBlanks) done = true;
+  }
+  eraseCell(session, x, y);
+  position = p;
+  text = buffer;
+}
+
+void numberField(Session& session, int x, int y, int& value, bool& backedOut, int maxValue,
+                 int maxDigits) {
+  const FieldComplaints& complaints = complaintsFor(session.program);
+  backedOut = false;
+  bool accepted = false;
+  while (!accepted) {
+    std::string buffer(NUMBER_BUFFER_LENGTH, ' ');  // buffer[p - 1] is position p
+    int p = 1;
+    bool entryDone = false;
+    while (!entryDone) {
+      showCursor(session, x, y);
+      int key = platform::readKey();
+      while (!isNumberFieldKey(key)) {
+        showMessage(session, complaints.invalidNumber);
+        key = platform::readKey();
+      }
+      if (key == BACKSPACE) {
+        if (p == 1) {
+          backedOut = true;
+        } else {
+          p = p - 1;
+          buffer[p - 1] = ' ';
+          eraseCell(session, x, y);
+          x = x - CELL_WIDTH;
+          showCursor(session, x, y);
+        }
+      } else if (key != ENTER) {
+        eraseCell(session, x, y);
+        platform::outTextXY(x, y, std::string(1, static_cast<char>(key)));
+        buffer[p - 1] = static_cast<char>(key);
+        x = x + CELL_WIDTH;
+        p = p + 1;
+        showCursor(session, x, y);
+      }
+      if (p > maxDigits || key == ' ' || key == ENTER || backedOut) entryDone = true;
+    }
+
+    // Digits read from the right; blanks are skipped.
+    value = 0;
+    int weight = 1;
+    for (int k = NUMBER_BUFFER_LENGTH; k >= 1; --k) {
+      if (isDigit(buffer[k - 1])) {
+        value = value + (buffer[k - 1] - '0') * weight;
+        weight = weight * 10;
+      }
+    }
+
+    if (value <= maxValue || backedOut) {
+      eraseCell(session, x, y);
+      accepted = true;
+    } else {
+      showMessage(session, complaints.tooLarge);
+      // Back to the first cell; the first digit stays under the next cursor.
+      for (int k = 1; k <= p - 1; ++k) {
+        eraseCell(session, x, y);
+        x = x - CELL_WIDTH;
+      }
+    }
+  }
+}
+
+char readMenuKey(Session& session, std::string_view accepted, const std::string& complaint,
+                 bool upperCase) {
+  for (;;) {
+    const int key = platform::readKey();
+    const char answer = upperCase ? upperCaseKey(key) : static_cast<char>(key);
+    if (answer != '\0' && accepted.find(answer) != std::string_view::npos) return answer;
+    showMessage(session, complaint);
+  }
+}
+
+void pressAnyKey() { platform::readKey(); }
+
+char upperCaseKey(int key) {
+  if (key >= 'a' && key <= 'z') return static_cast<char>(key - 'a' + 'A');
+  return static_cast<char>(key);
+}
+
+}  // namespace common

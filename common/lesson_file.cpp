@@ -1,0 +1,159 @@
+#include "common/lesson_file.h"
+
+#include <string>
+
+#include "common/entry_fields.h"
+#include "common/screen.h"
+#include "common/session.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+
+namespace common {
+
+namespace {
+
+constexpr int MEANING_OFFSET = 2;
+constexpr int MEANING_SIZE = 26;
+constexpr int SOUND_OFFSET = 106;
+constexpr int SOUND_SIZE = 16;
+constexpr int TONE_NUMBER_OFFSET = 170;
+constexpr int TONE_PLACE_OFFSET = 186;
+constexpr int CHARACTER_NUMBER_OFFSET = 202;
+constexpr int STATUS_OFFSET = 234;
+
+constexpr int BACKSPACE = 8;
+constexpr int NAME_X = 120;
+constexpr int NAME_Y = 180;
+constexpr int NAME_LENGTH = 8;
+constexpr int DOT_X = 184;
+constexpr int METHOD_X = 192;
+
+void putInt16(uint8_t* out, int16_t value) {
+  const auto bits = static_cast<uint16_t>(value);
+  out[0] = static_cast<uint8_t>(bits & 0xFF);
+  out[1] = static_cast<uint8_t>(bits >> 8);
+}
+
+int16_t getInt16(const uint8_t* in) {
+  return static_cast<int16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8)));
+}
+
+void drawNameInstructions() {
+  platform::outTextXY(0, 95, "1..5 First 5 letters of file = first 5");
+  platform::outTextXY(0, 105, "      letters of author's name");
+  platform::outTextXY(0, 115, "     FOREI = Foreign Languages Press.");
+  platform::outTextXY(0, 125, "6    What textbook series A..Z");
+  platform::outTextXY(0, 135, "7..8 What lesson number 01..99");
+  platform::outTextXY(0, 145, "9    What romanization method; ");
+  platform::outTextXY(0, 155, "     P=PIN, W=WAD, Y=YAL, C=CAT ");
+  platform::outTextXY(120, 170, "12345678.9");
+}
+
+}  // namespace
+
+std::array<uint8_t, LESSON_SCREEN_SIZE> encodeLessonScreen(const LessonScreen& screen) {
+  std::array<uint8_t, LESSON_SCREEN_SIZE> bytes{};
+  putInt16(&bytes[0], screen.screenNumber);
+  for (int c = 0; c < 4; ++c) {
+    screen.meaning[c].encode(&bytes[MEANING_OFFSET + MEANING_SIZE * c]);
+    screen.sound[c].encode(&bytes[SOUND_OFFSET + SOUND_SIZE * c]);
+    for (int s = 0; s < 4; ++s) {
+      bytes[TONE_NUMBER_OFFSET + 4 * c + s] = screen.toneNumber[c][s];
+      bytes[TONE_PLACE_OFFSET + 4 * c + s] = screen.tonePlace[c][s];
+      putInt16(&bytes[CHARACTER_NUMBER_OFFSET + 8 * c + 2 * s], screen.characterNumber[c][s]);
+    }
+  }
+  bytes[STATUS_OFFSET] = static_cast<uint8_t>(screen.statusFlag);
+  return bytes;
+}
+
+LessonScreen decodeLessonScreen(const uint8_t* bytes) {
+  LessonScreen screen;
+  screen.screenNumber = getInt16(&bytes[0]);
+  for (int c = 0; c < 4; ++c) {
+    screen.meaning[c].decode(&bytes[MEANING_OFFSET + MEANING_SIZE * c]);
+    screen.sound[c].decode(&bytes[SOUND_OFFSET + SOUND_SIZE * c]);
+    for (int s = 0; s < 4; ++s) {
+      screen.toneNumber[c][s] = bytes[TONE_NUMBER_OFFSET + 4 * c + s];
+      screen.tonePlace[c][s] = bytes[TONE_PLACE_OFFSET + 4 * c + s];
+      screen.characterNumber[c][s] = getInt16(&bytes[CHARACTER_NUMBER_OFFSET + 8 * c + 2 * s]);
+    }
+  }
+  screen.statusFlag = static_cast<char>(bytes[STATUS_OFFSET]);
+  return screen;
+}
+
+void clearLessonScreen(LessonScreen& screen) {
+  screen.screenNumber = 0;
+  for (int c = 0; c < 4; ++c) {
+    screen.meaning[c].assign(std::string(25, ' '));
+    screen.sound[c].assign(std::string(15, ' '));
+    for (int s = 0; s < 4; ++s) {
+      screen.toneNumber[c][s] = 5;
+      screen.tonePlace[c][s] = 0;
+      screen.characterNumber[c][s] = 0;
+    }
+  }
+  screen.statusFlag = ' ';
+}
+
+LessonScreen headerLessonScreen() {
+  LessonScreen screen;
+  clearLessonScreen(screen);
+  screen.meaning[0].assign("This lesson file is   ");
+  screen.meaning[1].assign("TIBREN compatible     ");
+  screen.meaning[2].assign(std::string(22, ' '));
+  return screen;
+}
+
+std::string lessonFileExtension(char method) {
+  switch (method) {
+    case 'P':
+      return "PIN";
+    case 'W':
+      return "WAD";
+    case 'Y':
+      return "YAL";
+    case 'C':
+      return "CAT";
+    default:
+      return "";
+  }
+}
+
+void enterLessonFileName(Session& session) {
+  const ShortString<15> oldName = session.settings.lessonFile;
+  drawNameInstructions();
+  for (;;) {
+    int x = NAME_X;
+    int position = 0;
+    std::string text;
+    bool backedOut = false;
+    textField(session, x, NAME_Y, position, text, backedOut, NAME_LENGTH, true);
+    if (backedOut) {
+      session.settings.lessonFile = oldName;
+      return;
+    }
+    const std::string name = text.substr(0, NAME_LENGTH);
+    // The field has already taken its cursor away at its final cell.
+    platform::outTextXY(DOT_X, NAME_Y, ".");
+    showCursor(session, METHOD_X, NAME_Y);
+    for (;;) {
+      const int key = platform::readKey();
+      const char method = upperCaseKey(key);
+      const std::string extension = lessonFileExtension(method);
+      if (!extension.empty()) {
+        session.settings.lessonFile.assign(name + "." + extension);
+        return;
+      }
+      if (key == BACKSPACE) break;
+      showMessage(session, "  Must be P, Y, W, or C ");
+      showCursor(session, METHOD_X, NAME_Y);
+    }
+    // A fresh name: clear the ninth cell, the dot and the name's cells but
+    // the first, which the new field's cursor covers.
+    for (int cellX = METHOD_X; cellX >= NAME_X + 8; cellX -= 8) eraseCell(session, cellX, NAME_Y);
+  }
+}
+
+}  // namespace common

@@ -1,0 +1,167 @@
+#include "common/settings.h"
+
+#include <string>
+#include <vector>
+
+#include "common/session.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/program_end.h"
+#include "platform/record_file.h"
+#include "platform/timer.h"
+
+namespace common {
+
+namespace {
+
+void putInt16(uint8_t* out, int16_t value) {
+  const auto bits = static_cast<uint16_t>(value);
+  out[0] = static_cast<uint8_t>(bits & 0xFF);
+  out[1] = static_cast<uint8_t>(bits >> 8);
+}
+
+int16_t getInt16(const uint8_t* in) {
+  return static_cast<int16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8)));
+}
+
+// What each program shows while it looks for ZUZO.SHU.
+struct SettingsTexts {
+  const char* creationNotice;
+  int noticeX;
+  int noticeY;
+  int noticeMs;
+  const char* creationFailed;
+  int failedX;
+  int failedY;
+  const char* diskProblem;
+};
+
+const SettingsTexts& textsFor(ProgramId program) {
+  static const SettingsTexts TIBREN_TEXTS{
+      "Opening new param file", 0, 0, 5000, "Problem writing param file", 10, 20,
+      "Disk problems"};
+  static const SettingsTexts MELDOR_TEXTS{
+      "Writing New Param file", 0, 20, 2500, "could not write New Param File", 0, 30,
+      "disk problems reading param file"};
+  static const SettingsTexts FENDU_TEXTS{
+      "Writing new param file", 0, 20, 3000, "Could not write New Param File", 0, 30,
+      "Disk problems reading Param File"};
+  switch (program) {
+    case ProgramId::meldor:
+      return MELDOR_TEXTS;
+    case ProgramId::fendu:
+      return FENDU_TEXTS;
+    case ProgramId::tibren:
+      break;
+  }
+  return TIBREN_TEXTS;
+}
+
+constexpr int FAILURE_NOTICE_MS = 2000;
+constexpr int DISK_PROBLEM_MS = 5000;
+
+[[noreturn]] void diskProblem(const SettingsTexts& texts) {
+  platform::consoleLine(texts.diskProblem);
+  platform::delay_ms(DISK_PROBLEM_MS);
+  platform::endProgram(1);
+}
+
+// No usable record on disk: announce the new file, take the defaults and try
+// to write them. The program goes on with the defaults either way.
+void createSettingsFile(Session& session, const SettingsTexts& texts) {
+  platform::outTextXY(texts.noticeX, texts.noticeY, texts.creationNotice);
+  platform::delay_ms(texts.noticeMs);
+  session.settings = defaultSettings(session.program);
+  const auto bytes = encodeSettings(session.settings);
+  const int result = platform::rewriteFile(
+      SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE,
+      {std::vector<uint8_t>(bytes.begin(), bytes.end())});
+  // A write failure after the creation is treated like a failed creation: there
+  // was no file before, so nothing is lost, and the next start tries again.
+  if (result != platform::IO_OK) {
+    platform::outTextXY(texts.failedX, texts.failedY, texts.creationFailed);
+    platform::delay_ms(FAILURE_NOTICE_MS);
+  }
+}
+
+}  // namespace
+
+std::array<uint8_t, SETTINGS_RECORD_SIZE> encodeSettings(const SettingsRecord& settings) {
+  std::array<uint8_t, SETTINGS_RECORD_SIZE> bytes{};
+  putInt16(&bytes[0], settings.letterColour);
+  putInt16(&bytes[2], settings.backgroundColour);
+  bytes[4] = static_cast<uint8_t>(settings.lineWidth);
+  bytes[5] = static_cast<uint8_t>(settings.characterForm);
+  settings.characterFile.encode(&bytes[6]);
+  settings.lessonFile.encode(&bytes[22]);
+  bytes[38] = static_cast<uint8_t>(settings.givenKind);
+  bytes[39] = static_cast<uint8_t>(settings.selectKind);
+  bytes[40] = settings.soundOn;
+  putInt16(&bytes[41], settings.strokeDelay);
+  return bytes;
+}
+
+SettingsRecord decodeSettings(const uint8_t* bytes) {
+  SettingsRecord settings;
+  settings.letterColour = getInt16(&bytes[0]);
+  settings.backgroundColour = getInt16(&bytes[2]);
+  settings.lineWidth = static_cast<char>(bytes[4]);
+  settings.characterForm = static_cast<char>(bytes[5]);
+  settings.characterFile.decode(&bytes[6]);
+  settings.lessonFile.decode(&bytes[22]);
+  settings.givenKind = static_cast<char>(bytes[38]);
+  settings.selectKind = static_cast<char>(bytes[39]);
+  settings.soundOn = bytes[40];
+  settings.strokeDelay = getInt16(&bytes[41]);
+  return settings;
+}
+
+SettingsRecord defaultSettings(ProgramId program) {
+  SettingsRecord settings;
+  settings.letterColour = 0;
+  settings.backgroundColour = 1;
+  settings.lineWidth = program == ProgramId::fendu ? 'W' : 'N';
+  settings.characterForm = 'S';
+  settings.characterFile.assign("SHORT.FRM      ");
+  settings.lessonFile.assign("FOREIA01.PIN   ");
+  settings.givenKind = 'C';
+  settings.selectKind = 'E';
+  settings.soundOn = 1;
+  settings.strokeDelay = 500;
+  return settings;
+}
+
+void loadSettings(Session& session) {
+  const SettingsTexts& texts = textsFor(session.program);
+  platform::RecordFile file;
+  const int result = file.open(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE);
+  if (result == platform::IO_OK) {
+    if (file.count() < 1) {
+      // Shorter than one record: nothing on disk can be used, so the file is
+      // made anew as if it were missing.
+      file.close();
+      createSettingsFile(session, texts);
+      return;
+    }
+    std::array<uint8_t, SETTINGS_RECORD_SIZE> bytes{};
+    const int readResult = file.read(0, bytes.data());
+    file.close();
+    if (readResult != platform::IO_OK) diskProblem(texts);
+    session.settings = decodeSettings(bytes.data());
+  } else if (result == platform::IO_FILE_NOT_FOUND) {
+    createSettingsFile(session, texts);
+  } else {
+    diskProblem(texts);
+  }
+}
+
+int saveSettings(const SettingsRecord& settings) {
+  const auto bytes = encodeSettings(settings);
+  const int result =
+      platform::rewriteFile(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE,
+                            {std::vector<uint8_t>(bytes.begin(), bytes.end())});
+  if (result == platform::IO_WRITE_ERROR) platform::runtimeError(platform::IO_WRITE_ERROR);
+  return result;
+}
+
+}  // namespace common

@@ -1,0 +1,56 @@
+// A headless machine with a program's session set up as start-up leaves it
+// (graphics open, default settings applied, blankCell taken), for calling the
+// shared screen and entry helpers directly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/screen.h"
+#include "common/session.h"
+#include "common/settings.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/program_end.h"
+
+namespace testsupport {
+
+struct SessionFixture {
+  platform::HeadlessMachine machine;
+  common::Session session;
+
+  explicit SessionFixture(common::ProgramId program, uint8_t soundOn = 1) {
+    common::openGraphicsScreen();
+    session.program = program;
+    session.settings = common::defaultSettings(program);
+    session.settings.soundOn = soundOn;
+    common::applyDisplaySettings(session.settings);
+    platform::setViewport(0, 0, 319, 199, true);
+    platform::getImage(1, 1, 8, 10, session.blankCell);
+    machine.clearEvents();
+  }
+
+  std::vector<platform::TraceEvent> eventsOf(const std::string& kind) const {
+    std::vector<platform::TraceEvent> found;
+    for (const auto& event : machine.events())
+      if (event.ev == kind) found.push_back(event);
+    return found;
+  }
+
+  // The texts drawn, in order.
+  std::vector<std::string> texts() const {
+    std::vector<std::string> found;
+    for (const auto& event : eventsOf("text")) found.push_back(event.s);
+    return found;
+  }
+
+  // True when every pixel of the rectangle has this value.
+  bool allPixels(int x1, int y1, int x2, int y2, uint8_t value) const {
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        if (machine.pixel(x, y) != value) return false;
+    return true;
+  }
+};
+
+}  // namespace testsupport

@@ -1,0 +1,524 @@
+#include "platform/backends/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backends/sdl/sdl_keys.h"
+#include "platform/backends/sdl/speaker_synth.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A 320 x 200 pixel is 1.2 times as tall as wide: the picture fills 4:3.
+constexpr int ASPECT_W = 4;
+constexpr int ASPECT_H = 3;
+constexpr int MIN_FRAME_MS = 10;    // repaints while pausing, at most every 10 ms
+constexpr int AUDIO_CHECK_MS = 50;  // how soon a finished tone lets the audio device rest
+constexpr int AUDIO_RATE = 48000;
+constexpr int AUDIO_FRAMES = 256;         // 5.3 ms blocks: tone changes land on time
+constexpr int64_t SLEEP_SLACK_US = 2000;  // the end of a pause is slept precisely
+
+int64_t microsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+struct ToneEvent {
+  int64_t time_us;
+  int frequency_hz;
+};
+
+// Shared with the audio thread; the SDL audio lock guards it.
+struct AudioState {
+  explicit AudioState(int rate, Clock::time_point start) : synth(rate), rate(rate), start(start) {}
+  platform::sdl::SpeakerSynth synth;
+  std::vector<ToneEvent> events;
+  int64_t lastCallback_us = -1;
+  int rate;
+  Clock::time_point start;
+};
+
+// Each tone event is placed in the block at the same distance from the block's
+// start as it had from the previous callback: tone lengths come out as the
+// program timed them, a constant latency later.
+void audioCallback(void* userdata, Uint8* stream, int len) {
+  auto* state = static_cast<AudioState*>(userdata);
+  float* out = reinterpret_cast<float*>(stream);
+  const int frames = len / static_cast<int>(sizeof(float));
+  const int64_t now = microsSince(state->start);
+  const int64_t block_us = static_cast<int64_t>(frames) * 1000000 / state->rate;
+  int64_t windowStart = state->lastCallback_us;
+  if (windowStart < 0 || now - windowStart > 4 * block_us || now <= windowStart) {
+    windowStart = now - block_us;  // first block, or after a rest
+  }
+  state->lastCallback_us = now;
+  int done = 0;
+  size_t used = 0;
+  for (; used < state->events.size(); ++used) {
+    const ToneEvent& e = state->events[used];
+    if (e.time_us > now)
+      break;
+    int64_t at =
+        e.time_us <= windowStart ? 0 : (e.time_us - windowStart) * frames / (now - windowStart);
+    int frame = static_cast<int>(std::clamp<int64_t>(at, done, frames));
+    state->synth.render(out + done, frame - done);
+    done = frame;
+    state->synth.setFrequency(e.frequency_hz);
+  }
+  state->events.erase(state->events.begin(), state->events.begin() + static_cast<long>(used));
+  state->synth.render(out + done, frames - done);
+}
+
+class SdlBackend : public Backend {
+ public:
+  explicit SdlBackend(const MachineOptions& options)
+      : programName_(options.programName), start_(Clock::now()) {}
+
+  ~SdlBackend() override {
+    closeDisplay();
+    closeAudio();
+    SDL_Quit();
+  }
+
+  int openDisplay(const std::string& title, std::string& message) override {
+    if (window_)
+      return 0;
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return fail(message);
+    int w = 0, h = 0;
+    defaultWindowSize(w, h);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_)
+      return fail(message);
+    SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_WIDTH * ASPECT_H / ASPECT_W);
+    // Presenting must not wait for the vertical blank: pauses are short.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_)
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_)
+      return fail(message);
+    if (!createScreenTexture())
+      return fail(message);
+    SDL_StartTextInput();
+    fbDirty_ = true;
+    presentNeeded_ = true;
+    openAudio();
+    paint();
+    return 0;
+  }
+
+  void closeDisplay() override {
+    if (!window_ && !SDL_WasInit(SDL_INIT_VIDEO))
+      return;
+    destroyTextures();
+    if (renderer_)
+      SDL_DestroyRenderer(renderer_);
+    if (window_)
+      SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void screenChanged() override { fbDirty_ = true; }
+
+  bool waitKey(uint8_t& key, int& exitCode) override {
+    for (;;) {
+      pollEvents();
+      if (closed_) {
+        exitCode = 0;
+        return false;
+      }
+      if (!keys_.empty()) {
+        key = keys_.front();
+        keys_.pop_front();
+        return true;
+      }
+      if (!window_) {
+        exitCode = 99;  // no window, no keyboard: no key can come any more
+        return false;
+      }
+      present(true);
+      int timeout = restAudio() ? -1 : AUDIO_CHECK_MS;
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeout))
+        handleEvent(event);
+    }
+  }
+
+  bool waitUntil(uint64_t deadline_ms, int& exitCode) override {
+    const int64_t deadline_us = static_cast<int64_t>(deadline_ms) * 1000;
+    for (;;) {
+      pollEvents();
+      if (closed_) {
+        exitCode = 0;
+        return false;
+      }
+      int64_t now = microsSince(start_);
+      if (now >= deadline_us)
+        return true;
+      int64_t wait_us = deadline_us - now;
+      if (window_) {
+        int64_t nextFrame_us = present(false);
+        if (nextFrame_us > 0)
+          wait_us = std::min(wait_us, nextFrame_us);
+      }
+      if (!restAudio())
+        wait_us = std::min<int64_t>(wait_us, AUDIO_CHECK_MS * 1000);
+      if (window_ && wait_us > SLEEP_SLACK_US) {
+        // Events wake us early; the timeout ends a little before the deadline.
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_us / 1000) - 1))
+          handleEvent(event);
+      } else {
+        std::this_thread::sleep_until(start_ + std::chrono::microseconds(now + wait_us));
+      }
+    }
+  }
+
+  uint64_t now_ms() override { return static_cast<uint64_t>(microsSince(start_) / 1000); }
+
+  void tone(int frequency_hz) override {
+    frequency_hz_ = frequency_hz;
+    if (audioDevice_ == 0)
+      return;
+    SDL_LockAudioDevice(audioDevice_);
+    audio_->events.push_back({microsSince(start_), frequency_hz});
+    SDL_UnlockAudioDevice(audioDevice_);
+    if (frequency_hz > 0 && audioResting_) {
+      SDL_PauseAudioDevice(audioDevice_, 0);
+      audioResting_ = false;
+    }
+  }
+
+ private:
+  int fail(std::string& message) {
+    message = SDL_GetError();
+    if (message.empty())
+      message = "the window cannot be opened";
+    closeDisplay();
+    return -1;
+  }
+
+  void defaultWindowSize(int& w, int& h) {
+    // The largest of 960 x 720, 640 x 480, 320 x 240 that fits on the desktop.
+    SDL_Rect usable{0, 0, 1024, 768};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    for (int scale = 3; scale >= 1; --scale) {
+      w = SCREEN_WIDTH * scale;
+      h = w * ASPECT_H / ASPECT_W;
+      if (w <= usable.w && h + 32 <= usable.h)
+        return;
+    }
+  }
+
+  bool createScreenTexture() {
+    screenTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!screenTexture_)
+      return false;
+    SDL_SetTextureScaleMode(screenTexture_, SDL_ScaleModeNearest);
+    return true;
+  }
+
+  void destroyTextures() {
+    if (scaledTexture_)
+      SDL_DestroyTexture(scaledTexture_);
+    if (screenTexture_)
+      SDL_DestroyTexture(screenTexture_);
+    scaledTexture_ = nullptr;
+    screenTexture_ = nullptr;
+  }
+
+  void pollEvents() {
+    if (!window_)
+      return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+  }
+
+  void handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            closed_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            presentNeeded_ = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        if (scaledTexture_)
+          SDL_DestroyTexture(scaledTexture_);
+        scaledTexture_ = nullptr;
+        presentNeeded_ = true;
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        destroyTextures();
+        createScreenTexture();
+        fbDirty_ = true;
+        break;
+      case SDL_KEYDOWN:
+        keyDown(event.key.keysym, event.key.repeat != 0);
+        break;
+      case SDL_KEYUP:
+        translator_.otherEvent();
+        break;
+      case SDL_TEXTINPUT: {
+        std::vector<uint8_t> bytes;
+        translator_.textInput(event.text.text, bytes);
+        keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void keyDown(const SDL_Keysym& keysym, bool repeat) {
+    const bool enter = keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER;
+    if (enter && (keysym.mod & KMOD_ALT) && !(keysym.mod & KMOD_CTRL)) {
+      if (!repeat)
+        toggleFullScreen();
+      translator_.otherEvent();
+      return;
+    }
+    if (keysym.sym == SDLK_F5 && (keysym.mod & KMOD_CTRL)) {
+      if (!repeat)
+        saveScreenshot();
+      translator_.otherEvent();
+      return;
+    }
+    std::vector<uint8_t> bytes;
+    translator_.keyDown(keysym, bytes);
+    keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+  }
+
+  void toggleFullScreen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    presentNeeded_ = true;
+  }
+
+  std::array<uint32_t, 4> palette() const {
+    std::array<uint32_t, 4> colours{};
+    for (uint8_t v = 0; v < 4; ++v) colours[v] = shownColour(v);
+    return colours;
+  }
+
+  void saveScreenshot() {
+    std::string base = programName_.empty() ? "screen" : programName_;
+    std::transform(base.begin(), base.end(), base.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string name;
+    for (int n = 1; n <= 9999; ++n) {
+      char candidate[64];
+      std::snprintf(candidate, sizeof candidate, "-%04d.png", n);
+      name = base + candidate;
+      if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
+        std::fclose(f);
+        name.clear();
+        continue;
+      }
+      break;
+    }
+    if (name.empty()) {
+      consoleLine("Screenshot not saved: no free file name");
+      return;
+    }
+    std::string error;
+    if (writeScreenPng(name, error)) {
+      consoleLine("Screenshot saved: " + name);
+    } else {
+      consoleLine("Screenshot not saved: " + error);
+    }
+  }
+
+  // Shows the screen when something changed. Unless forced, at most every
+  // MIN_FRAME_MS; returns the microseconds until a held-back frame is due (0: none).
+  int64_t present(bool force) {
+    if (!fbDirty_ && !presentNeeded_)
+      return 0;
+    int64_t now = microsSince(start_);
+    int64_t due = lastPresent_us_ + MIN_FRAME_MS * 1000;
+    if (!force && now < due)
+      return due - now;
+    paint();
+    lastPresent_us_ = microsSince(start_);
+    return 0;
+  }
+
+  void paint() {
+    if (!renderer_)
+      return;
+    if (fbDirty_) {
+      const std::array<uint32_t, 4> colours = palette();
+      const std::vector<uint8_t>& pixels = framebuffer();
+      argb_.resize(pixels.size());
+      for (size_t i = 0; i < pixels.size(); ++i) argb_[i] = 0xFF000000u | colours[pixels[i] & 3];
+      SDL_UpdateTexture(screenTexture_, nullptr, argb_.data(), SCREEN_WIDTH * 4);
+      fbDirty_ = false;
+    }
+    presentNeeded_ = false;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    // The largest 4:3 rectangle in the window, centred: bars on the other sides.
+    SDL_Rect dest;
+    if (outW * ASPECT_H >= outH * ASPECT_W) {
+      dest.h = outH;
+      dest.w = (outH * ASPECT_W + ASPECT_H / 2) / ASPECT_H;
+    } else {
+      dest.w = outW;
+      dest.h = (outW * ASPECT_H + ASPECT_W / 2) / ASPECT_W;
+    }
+    dest.x = (outW - dest.w) / 2;
+    dest.y = (outH - dest.h) / 2;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Texture* shown = scaledSource(dest.w, dest.h);
+    SDL_RenderCopy(renderer_, shown, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // Crisp pixels: a whole multiple in both directions is drawn as it is; other
+  // sizes are first blown up by whole factors with hard edges, and only the
+  // remaining fraction is scaled smoothly, so an edge blurs by one pixel at most.
+  SDL_Texture* scaledSource(int w, int h) {
+    if (w % SCREEN_WIDTH == 0 && h % SCREEN_HEIGHT == 0)
+      return screenTexture_;
+    if (!SDL_RenderTargetSupported(renderer_))
+      return screenTexture_;
+    int fw = std::max(1, w / SCREEN_WIDTH) * SCREEN_WIDTH;
+    int fh = std::max(1, h / SCREEN_HEIGHT) * SCREEN_HEIGHT;
+    if (scaledTexture_ && (scaledW_ != fw || scaledH_ != fh)) {
+      SDL_DestroyTexture(scaledTexture_);
+      scaledTexture_ = nullptr;
+    }
+    if (!scaledTexture_) {
+      scaledTexture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, fw, fh);
+      if (!scaledTexture_)
+        return screenTexture_;
+      SDL_SetTextureScaleMode(scaledTexture_, SDL_ScaleModeLinear);
+      scaledW_ = fw;
+      scaledH_ = fh;
+    }
+    if (SDL_SetRenderTarget(renderer_, scaledTexture_) != 0)
+      return screenTexture_;
+    SDL_RenderCopy(renderer_, screenTexture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return scaledTexture_;
+  }
+
+  void openAudio() {
+    if (audioDevice_ != 0)
+      return;
+    // No audio device: the program runs silent.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+      return;
+    SDL_AudioSpec want{};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = AUDIO_FRAMES;
+    want.callback = audioCallback;
+    SDL_AudioSpec have{};
+    audio_ = std::make_unique<AudioState>(AUDIO_RATE, start_);
+    want.userdata = audio_.get();
+    audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audioDevice_ == 0) {
+      audio_.reset();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+    if (have.freq != AUDIO_RATE) {
+      SDL_LockAudioDevice(audioDevice_);
+      audio_->synth = platform::sdl::SpeakerSynth(have.freq);
+      audio_->rate = have.freq;
+      SDL_UnlockAudioDevice(audioDevice_);
+    }
+    audioResting_ = true;  // opened paused; the first tone starts it
+  }
+
+  void closeAudio() {
+    if (audioDevice_ != 0) {
+      SDL_CloseAudioDevice(audioDevice_);
+      audioDevice_ = 0;
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    audio_.reset();
+  }
+
+  // Pauses the audio device once the last tone has died away, so that an idle
+  // program costs nothing. True when the device rests (or there is none).
+  bool restAudio() {
+    if (audioDevice_ == 0 || audioResting_)
+      return true;
+    if (frequency_hz_ > 0)
+      return false;
+    SDL_LockAudioDevice(audioDevice_);
+    bool quiet = audio_->events.empty() && audio_->synth.silent();
+    SDL_UnlockAudioDevice(audioDevice_);
+    if (!quiet)
+      return false;
+    SDL_PauseAudioDevice(audioDevice_, 1);
+    audioResting_ = true;
+    return true;
+  }
+
+  std::string programName_;
+  Clock::time_point start_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* screenTexture_ = nullptr;
+  SDL_Texture* scaledTexture_ = nullptr;
+  int scaledW_ = 0, scaledH_ = 0;
+  std::vector<uint32_t> argb_;
+  bool fbDirty_ = false;
+  bool presentNeeded_ = false;
+  bool closed_ = false;
+  int64_t lastPresent_us_ = -1000000;
+  std::deque<uint8_t> keys_;
+  platform::sdl::KeyTranslator translator_;
+  SDL_AudioDeviceID audioDevice_ = 0;
+  std::unique_ptr<AudioState> audio_;
+  bool audioResting_ = true;
+  int frequency_hz_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend(const MachineOptions& options) {
+  return std::make_unique<SdlBackend>(options);
+}
+
+}  // namespace platform

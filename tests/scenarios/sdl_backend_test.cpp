@@ -1,0 +1,199 @@
+// The window backend under SDL's dummy video driver: key events go in through
+// SDL's own queue, exactly as the window system delivers them, and come out as
+// the bytes a PC keyboard gives.
+#include "platform/backends/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+#include "platform/timer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+void pushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.sym = sym;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.mod = mod;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void pushText(const char* text) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// One key press as the window system reports it: the press, the text it types
+// (if any), the release.
+void press(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE,
+           const char* text = nullptr) {
+  pushKey(SDL_KEYDOWN, sym, scancode, mod);
+  if (text)
+    pushText(text);
+  pushKey(SDL_KEYUP, sym, scancode, mod);
+}
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platform::MachineOptions options;
+    options.programName = "SMOKE";
+    platform::installMachine(platform::makeSdlBackend(options), options);
+    std::string message;
+    ASSERT_EQ(platform::openGraphics(message), 0) << message;
+  }
+  void TearDown() override {
+    platform::closeGraphics();
+    platform::uninstallMachine();
+  }
+
+  // The bytes one key press gives: everything read before a sentinel key.
+  std::vector<uint8_t> bytesOf(void (*pressKey)()) {
+    pressKey();
+    press(SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, "z");
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 8; ++i) {
+      uint8_t key = platform::readKey();
+      if (key == 'z')
+        return bytes;
+      bytes.push_back(key);
+    }
+    ADD_FAILURE() << "the sentinel key never came";
+    return bytes;
+  }
+};
+
+using Bytes = std::vector<uint8_t>;
+
+struct KeyCase {
+  const char* name;
+  void (*pressKey)();
+  Bytes expected;
+};
+
+const KeyCase KEY_CASES[] = {
+    {"letter", [] { press(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, "a"); }, {'a'}},
+    {"shifted letter", [] { press(SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, "A"); }, {'A'}},
+    {"digit", [] { press(SDLK_7, SDL_SCANCODE_7, KMOD_NONE, "7"); }, {'7'}},
+    {"space", [] { press(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, " "); }, {' '}},
+    {"Enter", [] { press(SDLK_RETURN, SDL_SCANCODE_RETURN); }, {13}},
+    {"keypad Enter", [] { press(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER); }, {13}},
+    {"Backspace", [] { press(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE); }, {8}},
+    {"Escape", [] { press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); }, {27}},
+    {"Tab", [] { press(SDLK_TAB, SDL_SCANCODE_TAB); }, {9}},
+    {"Shift+Tab", [] { press(SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT); }, {0, 15}},
+    {"Up", [] { press(SDLK_UP, SDL_SCANCODE_UP); }, {0, 72}},
+    {"Down", [] { press(SDLK_DOWN, SDL_SCANCODE_DOWN); }, {0, 80}},
+    {"Left", [] { press(SDLK_LEFT, SDL_SCANCODE_LEFT); }, {0, 75}},
+    {"Right", [] { press(SDLK_RIGHT, SDL_SCANCODE_RIGHT); }, {0, 77}},
+    {"Home", [] { press(SDLK_HOME, SDL_SCANCODE_HOME); }, {0, 71}},
+    {"End", [] { press(SDLK_END, SDL_SCANCODE_END); }, {0, 79}},
+    {"Page Up", [] { press(SDLK_PAGEUP, SDL_SCANCODE_PAGEUP); }, {0, 73}},
+    {"Page Down", [] { press(SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN); }, {0, 81}},
+    {"Insert", [] { press(SDLK_INSERT, SDL_SCANCODE_INSERT); }, {0, 82}},
+    {"Delete", [] { press(SDLK_DELETE, SDL_SCANCODE_DELETE); }, {0, 83}},
+    {"F1", [] { press(SDLK_F1, SDL_SCANCODE_F1); }, {0, 59}},
+    {"F10", [] { press(SDLK_F10, SDL_SCANCODE_F10); }, {0, 68}},
+    {"Shift+F2", [] { press(SDLK_F2, SDL_SCANCODE_F2, KMOD_LSHIFT); }, {0, 85}},
+    {"keypad 7 with NumLock", [] { press(SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NUM, "7"); }, {'7'}},
+    {"keypad 0 with NumLock", [] { press(SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_NUM, "0"); }, {'0'}},
+    {"keypad 8 without NumLock", [] { press(SDLK_KP_8, SDL_SCANCODE_KP_8); }, {0, 72}},
+    {"keypad point without NumLock",
+     [] { press(SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD); },
+     {0, 83}},
+    // A window system that still types the digit must not make it two keys.
+    {"keypad 1 without NumLock, with text",
+     [] { press(SDLK_KP_1, SDL_SCANCODE_KP_1, KMOD_NONE, "1"); },
+     {0, 79}},
+    {"Ctrl+C", [] { press(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL); }, {3}},
+    {"Alt+X", [] { press(SDLK_x, SDL_SCANCODE_X, KMOD_LALT, "x"); }, {0, 45}},
+    {"AltGr types its character", [] { press(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, "@"); }, {'@'}},
+    {"code page 437 letter", [] { pushText("\xC3\xBC"); }, {129}},  // u with diaeresis
+    {"character outside the code page", [] { pushText("\xE2\x82\xAC"); }, {}},
+    {"a modifier alone", [] { press(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT); }, {}},
+    {"Alt+Enter switches full screen",
+     [] { press(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT); },
+     {}},
+};
+
+TEST_F(SdlBackendTest, KeysGiveThePcCodes) {
+  for (const KeyCase& c : KEY_CASES) {
+    EXPECT_EQ(bytesOf(c.pressKey), c.expected) << c.name;
+  }
+}
+
+TEST_F(SdlBackendTest, KeysTypedDuringAPauseStayQueued) {
+  press(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, "a");
+  press(SDLK_UP, SDL_SCANCODE_UP);
+  platform::delay_ms(5);
+  EXPECT_EQ(platform::readKey(), 'a');
+  EXPECT_EQ(platform::readKey(), 0);
+  EXPECT_EQ(platform::readKey(), 72);
+}
+
+TEST_F(SdlBackendTest, PauseEndsAtItsDeadline) {
+  using namespace std::chrono;
+  auto before = steady_clock::now();
+  uint64_t start = platform::now_ms();
+  platform::delay_ms(30);
+  auto elapsed = duration_cast<milliseconds>(steady_clock::now() - before).count();
+  EXPECT_GE(platform::now_ms() - start, 30u);
+  EXPECT_GE(elapsed, 29);
+  EXPECT_LT(elapsed, 250);  // generous: the machine may be busy
+}
+
+TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramWithZero) {
+  press(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, "a");
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  try {
+    platform::readKey();
+    FAIL() << "the program went on";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  try {
+    platform::delay_ms(1000);
+    FAIL() << "the program went on";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+}
+
+TEST_F(SdlBackendTest, CtrlF5SavesTheScreenAsPng) {
+  testsupport::TempDir dir;
+  platform::drawLine(0, 0, 319, 199);
+  press(SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL);
+  press(SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL);
+  press(SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, "z");
+  EXPECT_EQ(platform::readKey(), 'z');  // the screenshot key is no key of the program
+  for (const char* name : {"smoke-0001.png", "smoke-0002.png"}) {
+    std::vector<uint8_t> png = testsupport::readFileBytes(name);
+    ASSERT_GT(png.size(), 24u) << name;
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    // IHDR: width 320, height 200
+    EXPECT_EQ(png[16] * 16777216 + png[17] * 65536 + png[18] * 256 + png[19], 320);
+    EXPECT_EQ(png[20] * 16777216 + png[21] * 65536 + png[22] * 256 + png[23], 200);
+  }
+}
+
+}  // namespace

@@ -57,3 +57,11 @@ void uninstallMachine();
 int runOnMachine(int (*entry)());
 
 }  // namespace platform
+
+namespace platform {
+
+// Writes the current screen, in the shown colours, as a 320 x 200 PNG file (the
+// window's screenshot key, the snapshots). False with a message on failure.
+bool writeScreenPng(const std::string& path, std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+// Inside the platform layer: the 8 x 8 text font, one glyph per byte value.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+extern const uint8_t FONT_8X8[256][8];
+
+}  // namespace platform

@@ -1,0 +1,238 @@
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/machine_core.h"
+#include "platform/png.h"
+#include "platform/program_end.h"
+
+namespace platform {
+
+namespace {
+
+// Installed machines; the last one is current. A stack lets a test build a
+// machine while another one is installed.
+std::vector<std::unique_ptr<Machine>>& machines() {
+  static std::vector<std::unique_ptr<Machine>> stack;
+  return stack;
+}
+
+void appendJsonString(std::string& out, const std::string& text) {
+  static const char HEX[] = "0123456789abcdef";
+  out += '"';
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      // Bytes, not UTF-8: each byte stands for the code point of its value.
+      out += "\\u00";
+      out += HEX[c >> 4];
+      out += HEX[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+void appendField(std::string& out, const char* name, long long value) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  out += std::to_string(value);
+}
+
+void appendField(std::string& out, const char* name, const std::string& value) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  appendJsonString(out, value);
+}
+
+}  // namespace
+
+std::string traceJson(const TraceEvent& event, bool withSnapshot) {
+  std::string out = "{\"t\":" + std::to_string(event.t) + ",\"ev\":";
+  appendJsonString(out, event.ev);
+  const std::string& ev = event.ev;
+  if (ev == "mode") {
+    appendField(out, "mode", event.value);
+  } else if (ev == "background") {
+    appendField(out, "colour", event.value);
+  } else if (ev == "thickness") {
+    appendField(out, "width", event.value);
+  } else if (ev == "text") {
+    appendField(out, "x", event.x);
+    appendField(out, "y", event.y);
+    appendField(out, "s", event.s);
+  } else if (ev == "line" || ev == "get") {
+    appendField(out, "x1", event.x1);
+    appendField(out, "y1", event.y1);
+    appendField(out, "x2", event.x2);
+    appendField(out, "y2", event.y2);
+  } else if (ev == "put") {
+    appendField(out, "x", event.x);
+    appendField(out, "y", event.y);
+    appendField(out, "op", event.op);
+  } else if (ev == "pause") {
+    appendField(out, "ms", event.value);
+  } else if (ev == "tone") {
+    appendField(out, "hz", event.value);
+  } else if (ev == "wait-key") {
+    if (withSnapshot) appendField(out, "snapshot", event.s);
+  } else if (ev == "key" || ev == "exit") {
+    appendField(out, "code", event.value);
+  } else if (ev == "console") {
+    appendField(out, "s", event.s);
+  }
+  out += '}';
+  return out;
+}
+
+Machine::~Machine() {
+  if (trace != nullptr) std::fclose(trace);
+}
+
+void Machine::emit(TraceEvent event) {
+  event.t = backend->now_ms();
+  if (trace != nullptr) {
+    std::string line = traceJson(event, !options.snapshotDir.empty());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), trace);
+    std::fflush(trace);
+  }
+  if (keepEvents) events.push_back(std::move(event));
+}
+
+void Machine::resetDrawingState() {
+  std::fill(screen.begin(), screen.end(), 0);
+  background = 0;
+  thickness = 1;
+  viewX1 = 0;
+  viewY1 = 0;
+  viewX2 = SCREEN_WIDTH - 1;
+  viewY2 = SCREEN_HEIGHT - 1;
+  clip = true;
+  currentX = 0;
+  currentY = 0;
+}
+
+bool Machine::writePng(const std::string& path, std::string& error) const {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(screen.size() * 3);
+  uint32_t colours[4];
+  for (uint8_t value = 0; value < 4; ++value) colours[value] = colourFor(mode, background, value);
+  for (uint8_t value : screen) {
+    uint32_t colour = colours[value & 3];
+    rgb.push_back(static_cast<uint8_t>(colour >> 16));
+    rgb.push_back(static_cast<uint8_t>(colour >> 8));
+    rgb.push_back(static_cast<uint8_t>(colour));
+  }
+  std::vector<uint8_t> png = encodePng(SCREEN_WIDTH, SCREEN_HEIGHT, rgb);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = "cannot create " + path;
+    return false;
+  }
+  bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  if (std::fclose(file) != 0) written = false;
+  if (!written) {
+    error = "cannot write " + path;
+    std::remove(path.c_str());
+  }
+  return written;
+}
+
+std::string Machine::writeSnapshot(bool final) {
+  if (options.snapshotDir.empty()) return {};
+  std::string name;
+  if (final) {
+    name = "final.png";
+  } else {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d.png", ++snapshotCount);
+    name = number;
+  }
+  std::string error;
+  if (!writePng((std::filesystem::path(options.snapshotDir) / name).string(), error)) {
+    std::fprintf(stderr, "snapshot: %s\n", error.c_str());
+  }
+  return name;
+}
+
+Machine* currentMachine() { return machines().empty() ? nullptr : machines().back().get(); }
+
+Machine& requireMachine(const char* operation) {
+  Machine* machine = currentMachine();
+  if (machine == nullptr) {
+    throw std::logic_error(std::string(operation) + " needs an installed machine");
+  }
+  return *machine;
+}
+
+void installMachine(std::unique_ptr<Backend> backend, const MachineOptions& options) {
+  auto machine = std::make_unique<Machine>();
+  machine->backend = std::move(backend);
+  machine->options = options;
+  std::vector<uint8_t> keys;
+  std::string error;
+  if (!parseKeys(options.keys, keys, error)) throw std::invalid_argument(error);
+  machine->keys.assign(keys.begin(), keys.end());
+  machine->generator.seed(options.seeded ? options.seed : 0);
+  if (!options.traceFile.empty()) {
+    machine->trace = std::fopen(options.traceFile.c_str(), "w");
+    if (machine->trace == nullptr) {
+      std::fprintf(stderr, "trace: cannot create %s\n", options.traceFile.c_str());
+    }
+  }
+  if (!options.snapshotDir.empty()) {
+    std::error_code failed;
+    std::filesystem::create_directories(options.snapshotDir, failed);
+    if (failed) {
+      std::fprintf(stderr, "snapshots: cannot create %s\n", options.snapshotDir.c_str());
+    }
+  }
+  machines().push_back(std::move(machine));
+}
+
+void uninstallMachine() {
+  if (!machines().empty()) machines().pop_back();
+}
+
+void uninstallMachine(Machine* machine) {
+  auto& stack = machines();
+  for (auto it = stack.begin(); it != stack.end(); ++it) {
+    if (it->get() == machine) {
+      stack.erase(it);
+      return;
+    }
+  }
+}
+
+int runOnMachine(int (*entry)()) {
+  Machine& machine = requireMachine("runOnMachine");
+  int code = 0;
+  try {
+    code = entry();
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  }
+  TraceEvent event;
+  event.ev = "exit";
+  event.value = code;
+  machine.emit(event);
+  machine.writeSnapshot(true);
+  return code;
+}
+
+bool writeScreenPng(const std::string& path, std::string& error) {
+  Machine* machine = currentMachine();
+  if (machine == nullptr) {
+    error = "no screen";
+    return false;
+  }
+  return machine->writePng(path, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// Inside the platform layer: the state of the current machine, shared by the
+// graphics, keyboard, timer, speaker, random and console calls and by every
+// backend. Graphics, keyboard and timer calls need an installed machine (they
+// throw std::logic_error otherwise); the console, ending the program, the
+// speaker and the random generator also work without one.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+struct Machine {
+  std::unique_ptr<Backend> backend;
+  MachineOptions options;
+
+  // The screen and the drawing state.
+  std::vector<uint8_t> screen = std::vector<uint8_t>(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
+  int mode = 1;
+  int background = 0;
+  int thickness = 1;
+  int viewX1 = 0, viewY1 = 0, viewX2 = SCREEN_WIDTH - 1, viewY2 = SCREEN_HEIGHT - 1;
+  bool clip = true;
+  int currentX = 0, currentY = 0;
+
+  std::deque<uint8_t> keys;  // scripted keys, taken before the backend's
+
+  bool keepEvents = false;  // in-process machines keep every event for the tests
+  std::vector<TraceEvent> events;
+  FILE* trace = nullptr;
+  int snapshotCount = 0;
+
+  bool haveDeadline = false;
+  uint64_t lastDeadline = 0;
+
+  std::mt19937 generator;
+
+  ~Machine();
+  void emit(TraceEvent event);
+  void resetDrawingState();
+  // Writes the screen as a PNG; false with a message when it cannot.
+  bool writePng(const std::string& path, std::string& error) const;
+  // The next numbered snapshot (0001.png, ...) or final.png; returns the name
+  // written, empty when snapshots are off.
+  std::string writeSnapshot(bool final);
+};
+
+// The current machine, or nullptr.
+Machine* currentMachine();
+// The current machine; throws std::logic_error when none is installed.
+Machine& requireMachine(const char* operation);
+// Removes this machine wherever it stands in the stack of installed machines.
+void uninstallMachine(Machine* machine);
+
+// 0xRRGGBB shown for a pixel value in a mode on a background.
+uint32_t colourFor(int mode, int background, uint8_t pixelValue);
+
+std::string traceJson(const TraceEvent& event, bool withSnapshot);
+
+}  // namespace platform

@@ -1,0 +1,267 @@
+#include "platform/record_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/system_calls.h"
+
+namespace platform {
+
+namespace {
+
+std::string withoutTrailingBlanks(std::string_view name) {
+  size_t end = name.size();
+  while (end > 0 && name[end - 1] == ' ') --end;
+  return std::string(name.substr(0, end));
+}
+
+// The folder part of a path, with its slash, and the name in it.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    folder.clear();
+    name = path;
+  } else {
+    folder = path.substr(0, slash + 1);
+    name = path.substr(slash + 1);
+  }
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool folderExists(const std::string& path) {
+  std::string folder, name;
+  splitPath(path, folder, name);
+  struct stat status;
+  return sys::statPath(folder.empty() ? "." : folder, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The DOS result code for a failed open or create of `path`.
+int dosCode(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return folderExists(path) ? IO_FILE_NOT_FOUND : IO_PATH_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return IO_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE:
+      return IO_TOO_MANY_FILES;
+    default:  // EACCES, EPERM, EISDIR, EROFS, ETXTBSY and the like
+      return IO_ACCESS_DENIED;
+  }
+}
+
+bool readWhole(int fd, uint8_t* bytes, size_t length, off_t offset) {
+  while (length > 0) {
+    ssize_t got = sys::readAt(fd, bytes, length, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    length -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+bool writeWhole(int fd, const uint8_t* bytes, size_t length, off_t offset) {
+  while (length > 0) {
+    ssize_t put = sys::writeAt(fd, bytes, length, offset);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes += put;
+    length -= static_cast<size_t>(put);
+    offset += put;
+  }
+  return true;
+}
+
+bool flushWhole(int fd) {
+  for (;;) {
+    if (sys::flushData(fd) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// A name for the new copy beside the target that no other file has yet; the
+// exclusive create makes sure of it.
+std::string tempName(const std::string& path, int attempt) {
+  static std::atomic<unsigned> counter{0};
+  auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  unsigned mixed = static_cast<unsigned>(ticks) ^ (static_cast<unsigned>(::getpid()) << 12) ^
+                   (counter.fetch_add(1) * 2654435761u) ^ static_cast<unsigned>(attempt);
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".tmp-%06x", mixed & 0xFFFFFF);
+  return path + suffix;
+}
+
+}  // namespace
+
+std::string resolveFileName(std::string_view name) {
+  std::string path = withoutTrailingBlanks(name);
+  if (path.empty()) return path;
+  struct stat status;
+  if (sys::lstatPath(path, &status) == 0) return path;
+  std::string folder, base;
+  splitPath(path, folder, base);
+  if (base.empty()) return path;
+  std::vector<std::string> names;
+  if (!sys::listFolder(folder.empty() ? "." : folder, names)) return path;
+  // The first in name order, so that the choice does not depend on the folder's order.
+  std::sort(names.begin(), names.end());
+  for (const std::string& candidate : names) {
+    if (sameIgnoringCase(candidate, base)) return folder + candidate;
+  }
+  return path;
+}
+
+RecordFile::~RecordFile() { close(); }
+
+int RecordFile::open(std::string_view name, int recordSize) {
+  close();
+  if (recordSize <= 0) return IO_ACCESS_DENIED;
+  std::string path = resolveFileName(name);
+  if (path.empty()) return IO_FILE_NOT_FOUND;
+  bool writable = true;
+  int fd = sys::openFile(path, O_RDWR);
+  if (fd < 0) {
+    int error = errno;
+    if (error != EACCES && error != EPERM && error != EROFS && error != ETXTBSY) {
+      return dosCode(error, path);
+    }
+    writable = false;
+    fd = sys::openFile(path, O_RDONLY);
+    if (fd < 0) return dosCode(errno, path);
+  }
+  struct stat status;
+  if (sys::statFile(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    sys::closeFile(fd);
+    return IO_ACCESS_DENIED;
+  }
+  fd_ = fd;
+  recordSize_ = recordSize;
+  position_ = 0;
+  writable_ = writable;
+  path_ = path;
+  return IO_OK;
+}
+
+bool RecordFile::isOpen() const { return fd_ >= 0; }
+
+long RecordFile::count() const {
+  if (fd_ < 0) return 0;
+  struct stat status;
+  if (sys::statFile(fd_, &status) != 0) return 0;
+  return static_cast<long>(status.st_size / recordSize_);
+}
+
+int RecordFile::read(long index, uint8_t* bytes) {
+  if (fd_ < 0 || index < 0 || index >= count()) return IO_READ_ERROR;
+  off_t offset = static_cast<off_t>(index) * recordSize_;
+  if (!readWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset)) return IO_READ_ERROR;
+  position_ = index + 1;
+  return IO_OK;
+}
+
+int RecordFile::readNext(uint8_t* bytes) { return read(position_, bytes); }
+
+bool RecordFile::atEnd() const { return position_ >= count(); }
+
+int RecordFile::write(long index, const uint8_t* bytes) {
+  if (fd_ < 0) return IO_WRITE_ERROR;
+  if (!writable_) return IO_ACCESS_DENIED;
+  if (index < 0 || index > count()) return IO_WRITE_ERROR;
+  off_t offset = static_cast<off_t>(index) * recordSize_;
+  if (!writeWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset) || !flushWhole(fd_)) {
+    return IO_WRITE_ERROR;
+  }
+  position_ = index + 1;
+  return IO_OK;
+}
+
+int RecordFile::close() {
+  if (fd_ < 0) return IO_OK;
+  int result = sys::closeFile(fd_);
+  fd_ = -1;
+  recordSize_ = 0;
+  position_ = 0;
+  writable_ = false;
+  path_.clear();
+  // The data were flushed at every write; a failing close loses nothing written.
+  return result == 0 || errno == EINTR ? IO_OK : IO_WRITE_ERROR;
+}
+
+int rewriteFile(std::string_view name, int recordSize,
+                const std::vector<std::vector<uint8_t>>& records) {
+  for (const auto& record : records) {
+    if (recordSize <= 0 || record.size() != static_cast<size_t>(recordSize)) {
+      throw std::invalid_argument("rewriteFile: a record of the wrong size");
+    }
+  }
+  std::string path = resolveFileName(name);
+  if (path.empty()) return IO_PATH_NOT_FOUND;
+
+  struct stat old;
+  bool exists = sys::statPath(path, &old) == 0;
+  if (exists) {
+    if (S_ISDIR(old.st_mode)) return IO_ACCESS_DENIED;
+    // Creating over a read-only file is refused, however the folder stands.
+    if (sys::canWrite(path) != 0) return dosCode(errno, path);
+  }
+
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = tempName(path, attempt);
+    fd = sys::createFile(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) return dosCode(errno, temp);
+  }
+  if (exists) sys::setMode(fd, old.st_mode & 07777);  // the new copy keeps the old one's rights
+
+  bool written = true;
+  off_t offset = 0;
+  for (const auto& record : records) {
+    if (!writeWhole(fd, record.data(), record.size(), offset)) {
+      written = false;
+      break;
+    }
+    offset += static_cast<off_t>(record.size());
+  }
+  if (written) written = flushWhole(fd);
+  if (sys::closeFile(fd) != 0) written = false;
+  if (written) written = sys::renameFile(temp, path) == 0;
+  if (!written) {
+    sys::removeFile(temp);
+    return IO_WRITE_ERROR;
+  }
+
+  // Make the rename itself durable. Some file systems cannot flush a folder;
+  // the new file is in place by now, so a failure here is not reported.
+  std::string folder, base;
+  splitPath(path, folder, base);
+  int folderFd = sys::openFile(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+  if (folderFd >= 0) {
+    sys::flushFolder(folderFd);
+    sys::closeFile(folderFd);
+  }
+  return IO_OK;
+}
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+// Keyboard, timer, speaker, random generator, console and the program's end:
+// each goes through the current machine.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/machine_core.h"
+#include "platform/program_end.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
+
+namespace platform {
+
+namespace {
+
+// A pause that begins within this many milliseconds of the previous pause's
+// deadline is timed from that deadline, so that a run of pauses and notes keeps
+// its cadence however long the drawing between them takes.
+constexpr uint64_t DEADLINE_SLACK_MS = 10;
+
+void emitValue(Machine& m, const char* ev, int value) {
+  TraceEvent event;
+  event.ev = ev;
+  event.value = value;
+  m.emit(event);
+}
+
+// Used when no machine is installed (a test calling a generator-using helper
+// directly); seeded like a fresh machine.
+std::mt19937& looseGenerator() {
+  static std::mt19937 generator(0);
+  return generator;
+}
+
+}  // namespace
+
+uint8_t readKey() {
+  Machine& m = requireMachine("readKey");
+  TraceEvent wait;
+  wait.ev = "wait-key";
+  wait.s = m.writeSnapshot(false);
+  m.emit(wait);
+  uint8_t key = 0;
+  if (!m.keys.empty()) {
+    key = m.keys.front();
+    m.keys.pop_front();
+  } else {
+    int exitCode = 0;
+    if (!m.backend->waitKey(key, exitCode)) endProgram(exitCode);
+  }
+  emitValue(m, "key", key);
+  return key;
+}
+
+void delay_ms(int delay_ms) {
+  Machine& m = requireMachine("delay_ms");
+  emitValue(m, "pause", delay_ms);
+  if (delay_ms <= 0) return;
+  uint64_t now = m.backend->now_ms();
+  uint64_t start = m.haveDeadline && now <= m.lastDeadline + DEADLINE_SLACK_MS ? m.lastDeadline : now;
+  m.lastDeadline = start + static_cast<uint64_t>(delay_ms);
+  m.haveDeadline = true;
+  int exitCode = 0;
+  if (!m.backend->waitUntil(m.lastDeadline, exitCode)) endProgram(exitCode);
+}
+
+uint64_t now_ms() {
+  Machine* m = currentMachine();
+  return m == nullptr ? 0 : m->backend->now_ms();
+}
+
+void sound(int frequency_hz) {
+  Machine* m = currentMachine();
+  if (m == nullptr) return;
+  emitValue(*m, "tone", frequency_hz);
+  m->backend->tone(frequency_hz);
+}
+
+void noSound() { sound(0); }
+
+void randomize() {
+  Machine* m = currentMachine();
+  if (m != nullptr && m->options.seeded) return;
+  auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count();
+  uint64_t mixed = static_cast<uint64_t>(micros);
+  uint32_t seed = static_cast<uint32_t>(mixed ^ (mixed >> 32));
+  (m != nullptr ? m->generator : looseGenerator()).seed(seed);
+}
+
+int random(int n) {
+  if (n <= 0) return 0;
+  Machine* m = currentMachine();
+  std::mt19937& generator = m != nullptr ? m->generator : looseGenerator();
+  // Rejection keeps every value equally likely: the lowest 2^32 mod n outputs
+  // are thrown away, leaving a whole number of runs of n.
+  uint32_t range = static_cast<uint32_t>(n);
+  uint32_t threshold = static_cast<uint32_t>(-range) % range;
+  for (;;) {
+    uint32_t value = static_cast<uint32_t>(generator());
+    if (value >= threshold) return static_cast<int>(value % range);
+  }
+}
+
+void consoleLine(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  Machine* m = currentMachine();
+  if (m == nullptr) return;
+  TraceEvent event;
+  event.ev = "console";
+  event.s = text;
+  m->emit(event);
+}
+
+void endProgram(int code) { throw ProgramEnd{code}; }
+
+void runtimeError(int code) {
+  consoleLine("Runtime error " + std::to_string(code));
+  endProgram(code);
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// Inside the platform layer: every system call that the record files make goes
+// through these few wrappers, so that a test build can make the Nth create,
+// write, flush, rename or close fail and check that nothing on disk is lost.
+// Each returns what the system call returns and leaves errno as it set it.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace platform::sys {
+
+int openFile(const std::string& path, int flags);
+int createFile(const std::string& path, int flags, mode_t mode);  // flags include O_CREAT
+int closeFile(int fd);
+ssize_t readAt(int fd, void* bytes, size_t length, off_t offset);
+ssize_t writeAt(int fd, const void* bytes, size_t length, off_t offset);
+int flushData(int fd);    // fdatasync
+int flushFolder(int fd);  // fsync of an open folder
+int renameFile(const std::string& from, const std::string& to);
+int removeFile(const std::string& path);
+int statFile(int fd, struct stat* status);
+int statPath(const std::string& path, struct stat* status);
+int lstatPath(const std::string& path, struct stat* status);
+int canWrite(const std::string& path);  // 0 when the effective user may write it
+int setMode(int fd, mode_t mode);
+// The names in a folder, "." and ".." left out; false (errno set) on failure.
+bool listFolder(const std::string& folder, std::vector<std::string>& names);
+
+}  // namespace platform::sys

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+platform::HeadlessOptions options(std::string keys, std::optional<uint32_t> seed = {},
+                                  std::string traceFile = "", std::string snapshotDir = "") {
+  platform::HeadlessOptions result;
+  result.keys = keys;
+  result.seed = seed;
+  result.traceFile = traceFile;
+  result.snapshotDir = snapshotDir;
+  return result;
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Decodes the PNGs this layer writes (truecolour, stored deflate blocks,
+// filter 0) and checks every checksum on the way. Returns 0xRRGGBB pixels.
+uint32_t bigEndian(const std::vector<uint8_t>& bytes, size_t at) {
+  return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+         bytes[at + 3];
+}
+
+uint32_t crc(const uint8_t* bytes, size_t length) {
+  uint32_t c = 0xFFFFFFFF;
+  for (size_t i = 0; i < length; ++i) {
+    c ^= bytes[i];
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+std::vector<uint32_t> decodePng(const std::vector<uint8_t>& png, int& width, int& height) {
+  const std::vector<uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_TRUE(png.size() > 8 && std::equal(signature.begin(), signature.end(), png.begin()));
+  std::vector<uint8_t> zlib;
+  size_t at = 8;
+  bool ended = false;
+  while (at + 12 <= png.size() && !ended) {
+    uint32_t length = bigEndian(png, at);
+    std::string type(png.begin() + at + 4, png.begin() + at + 8);
+    EXPECT_EQ(crc(png.data() + at + 4, length + 4), bigEndian(png, at + 8 + length)) << type;
+    if (type == "IHDR") {
+      width = int(bigEndian(png, at + 8));
+      height = int(bigEndian(png, at + 12));
+      EXPECT_EQ(png[at + 16], 8);  // bit depth
+      EXPECT_EQ(png[at + 17], 2);  // truecolour
+    } else if (type == "IDAT") {
+      zlib.insert(zlib.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+    }
+    ended = type == "IEND";
+    at += 12 + length;
+  }
+  EXPECT_TRUE(ended);
+  std::vector<uint8_t> raw;
+  size_t z = 2;
+  for (bool last = false; !last && z + 5 <= zlib.size();) {
+    last = zlib[z] & 1;
+    EXPECT_EQ(zlib[z] & 6, 0) << "stored blocks only";
+    size_t length = zlib[z + 1] | zlib[z + 2] << 8;
+    EXPECT_EQ(length ^ 0xFFFF, size_t(zlib[z + 3] | zlib[z + 4] << 8));
+    raw.insert(raw.end(), zlib.begin() + z + 5, zlib.begin() + z + 5 + length);
+    z += 5 + length;
+  }
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  EXPECT_EQ(bigEndian(zlib, z), b << 16 | a);
+  std::vector<uint32_t> pixels;
+  EXPECT_EQ(raw.size(), size_t(height) * (size_t(width) * 3 + 1));
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = raw.data() + size_t(y) * (size_t(width) * 3 + 1);
+    EXPECT_EQ(row[0], 0);
+    for (int x = 0; x < width; ++x) {
+      pixels.push_back(uint32_t(row[1 + 3 * x]) << 16 | uint32_t(row[2 + 3 * x]) << 8 |
+                       row[3 + 3 * x]);
+    }
+  }
+  return pixels;
+}
+
+std::vector<std::string> eventNames(const platform::HeadlessMachine& machine) {
+  std::vector<std::string> names;
+  for (const auto& event : machine.events()) names.push_back(event.ev);
+  return names;
+}
+
+TEST(Keys, ScriptedKeysComeInOrderThenTheProgramEnds99) {
+  platform::HeadlessMachine machine(options("a\\0H"));
+  EXPECT_EQ(machine.keysLeft(), 3u);
+  EXPECT_EQ(platform::readKey(), 'a');
+  machine.addKeys("\\r");
+  EXPECT_EQ(platform::readKey(), 0);
+  EXPECT_EQ(platform::readKey(), 'H');
+  EXPECT_EQ(platform::readKey(), 13);
+  EXPECT_EQ(machine.keysLeft(), 0u);
+  try {
+    platform::readKey();
+    FAIL() << "no key left must end the program";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.code, 99);
+  }
+  EXPECT_EQ(eventNames(machine),
+            (std::vector<std::string>{"wait-key", "key", "wait-key", "key", "wait-key", "key",
+                                      "wait-key", "key", "wait-key"}));
+  EXPECT_EQ(machine.events()[3].value, 0);
+  EXPECT_THROW(machine.addKeys("\\y"), std::invalid_argument);
+}
+
+int readForever() {
+  for (;;) platform::readKey();
+}
+
+TEST(Run, OutOfKeysWritesEverySnapshotAndTheFinalOne) {
+  testsupport::TempDir dir;
+  platform::HeadlessMachine machine(options("xy", {}, "", "shots"));
+  platform::setGraphicsMode(0);
+  platform::setBackgroundColour(1);
+  platform::outTextXY(0, 0, "A");
+  EXPECT_EQ(machine.run(readForever), 99);
+  EXPECT_TRUE(std::filesystem::exists("shots/0001.png"));
+  EXPECT_TRUE(std::filesystem::exists("shots/0002.png"));
+  EXPECT_TRUE(std::filesystem::exists("shots/0003.png"));
+  EXPECT_FALSE(std::filesystem::exists("shots/0004.png"));
+  ASSERT_TRUE(std::filesystem::exists("shots/final.png"));
+  std::vector<std::string> snapshots;
+  for (const auto& event : machine.events()) {
+    if (event.ev == "wait-key") snapshots.push_back(event.s);
+  }
+  EXPECT_EQ(snapshots, (std::vector<std::string>{"0001.png", "0002.png", "0003.png"}));
+  EXPECT_EQ(machine.events().back().ev, "exit");
+  EXPECT_EQ(machine.events().back().value, 99);
+
+  int width = 0, height = 0;
+  auto pixels = decodePng(testsupport::readFileBytes("shots/final.png"), width, height);
+  ASSERT_EQ(width, 320);
+  ASSERT_EQ(height, 200);
+  ASSERT_EQ(pixels.size(), 64000u);
+  EXPECT_EQ(pixels[2], 0xFFFF55u);              // a pixel of the 'A', yellow
+  EXPECT_EQ(pixels[0], 0x0000AAu);              // background, blue
+  EXPECT_EQ(pixels[199 * 320 + 319], 0x0000AAu);
+}
+
+int smallProgram() {
+  platform::setGraphicsMode(1);
+  platform::setBackgroundColour(4);
+  platform::setLineThickness(3);
+  platform::outTextXY(20, 100, " \"Hi\"\\ \xE9 ");
+  platform::drawLine(1, 2, 3, 4);
+  platform::sound(440);
+  platform::delay_ms(500);
+  platform::noSound();
+  platform::Image image;
+  platform::getImage(1, 1, 8, 10, image);
+  platform::putImage(5, 6, image, platform::PutOp::notPut);
+  platform::clearDevice();
+  platform::consoleLine("done");
+  platform::readKey();
+  return 7;
+}
+
+TEST(Run, TraceFileHasOneJsonObjectALine) {
+  testsupport::TempDir dir;
+  platform::HeadlessMachine machine(options("q", {}, "trace.jsonl"));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(machine.run(smallProgram), 7);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "done\n");
+  const std::vector<std::string> expected = {
+      R"({"t":0,"ev":"mode","mode":1})",
+      R"({"t":0,"ev":"background","colour":4})",
+      R"({"t":0,"ev":"thickness","width":3})",
+      R"({"t":0,"ev":"text","x":20,"y":100,"s":" \"Hi\"\\ \u00e9 "})",
+      R"({"t":0,"ev":"line","x1":1,"y1":2,"x2":3,"y2":4})",
+      R"({"t":0,"ev":"tone","hz":440})",
+      R"({"t":0,"ev":"pause","ms":500})",
+      R"({"t":500,"ev":"tone","hz":0})",
+      R"({"t":500,"ev":"get","x1":1,"y1":1,"x2":8,"y2":10})",
+      R"({"t":500,"ev":"put","x":5,"y":6,"op":"not"})",
+      R"({"t":500,"ev":"clear"})",
+      R"({"t":500,"ev":"console","s":"done"})",
+      R"({"t":500,"ev":"wait-key"})",
+      R"({"t":500,"ev":"key","code":113})",
+      R"({"t":500,"ev":"exit","code":7})",
+  };
+  EXPECT_EQ(readLines("trace.jsonl"), expected);
+  EXPECT_EQ(machine.events().size(), expected.size());
+}
+
+TEST(Time, PausesAdvanceTheVirtualClockExactly) {
+  platform::HeadlessMachine machine;
+  platform::delay_ms(500);
+  platform::delay_ms(1500);
+  platform::delay_ms(0);
+  platform::delay_ms(1);
+  EXPECT_EQ(machine.clockMs(), 2001u);
+  EXPECT_EQ(platform::now_ms(), 2001u);
+  std::vector<std::pair<uint64_t, int>> pauses;
+  for (const auto& event : machine.events()) pauses.push_back({event.t, event.value});
+  EXPECT_EQ(pauses, (std::vector<std::pair<uint64_t, int>>{{0, 500}, {500, 1500}, {2000, 0},
+                                                           {2000, 1}}));
+}
+
+// A backend with a clock the test moves: every wait wakes up a little late and
+// every screen change costs a little time, as on a real machine.
+class SlowBackend : public platform::Backend {
+ public:
+  uint64_t clock = 0;
+  uint64_t lateness = 2;
+  uint64_t drawCost = 3;
+  bool closed = false;
+  std::vector<uint64_t> deadlines;
+
+  int openDisplay(const std::string&, std::string&) override { return 0; }
+  void closeDisplay() override {}
+  void screenChanged() override { clock += drawCost; }
+  bool waitKey(uint8_t&, int& exitCode) override {
+    exitCode = 0;
+    return false;
+  }
+  bool waitUntil(uint64_t deadline, int& exitCode) override {
+    deadlines.push_back(deadline);
+    if (closed) {
+      exitCode = 0;
+      return false;
+    }
+    clock = std::max(clock, deadline) + lateness;
+    return true;
+  }
+  uint64_t now_ms() override { return clock; }
+  void tone(int) override {}
+};
+
+TEST(Time, APauseSequenceDoesNotDrift) {
+  auto backend = std::make_unique<SlowBackend>();
+  SlowBackend* slow = backend.get();
+  platform::installMachine(std::move(backend), {});
+  slow->clock = 1000;
+  for (int i = 0; i < 10; ++i) {
+    platform::drawLine(0, 0, 1, 1);
+    platform::delay_ms(100);
+  }
+  EXPECT_EQ(slow->deadlines.front(), 1103u);  // the first one from its start
+  EXPECT_EQ(slow->deadlines.back(), 2003u);   // the rest from the previous deadline
+  // After a long gap (a key wait) the next pause starts from the present.
+  slow->clock += 5000;
+  platform::delay_ms(100);
+  EXPECT_EQ(slow->deadlines.back(), slow->clock - slow->lateness);
+  EXPECT_EQ(slow->deadlines.back(), 2005u + 5000u + 100u);
+  // A window closed during a pause ends the program from the pause.
+  slow->closed = true;
+  try {
+    platform::delay_ms(100);
+    ADD_FAILURE() << "the pause must end the program";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  platform::uninstallMachine();
+}
+
+TEST(Random, SeededRunsRepeatAndStayInRange) {
+  std::vector<int> first, second;
+  {
+    platform::HeadlessMachine machine(options("", 42));
+    platform::randomize();  // does nothing with a fixed seed
+    for (int i = 0; i < 200; ++i) first.push_back(platform::random(10));
+  }
+  {
+    platform::HeadlessMachine machine(options("", 42));
+    for (int i = 0; i < 200; ++i) second.push_back(platform::random(10));
+    EXPECT_EQ(platform::random(0), 0);
+    EXPECT_EQ(platform::random(-3), 0);
+    EXPECT_EQ(platform::random(1), 0);
+  }
+  EXPECT_EQ(first, second);
+  int counts[10] = {};
+  for (int value : first) {
+    ASSERT_GE(value, 0);
+    ASSERT_LT(value, 10);
+    ++counts[value];
+  }
+  for (int count : counts) EXPECT_GT(count, 5);
+  // The sequence for a seed is part of reproducible runs on every machine.
+  // (std::mt19937 seeded with 42 starts 1608637542, 3421126067, ...)
+  EXPECT_EQ(std::vector<int>(first.begin(), first.begin() + 8),
+            (std::vector<int>{2, 7, 6, 4, 6, 5, 0, 4}));
+}
+
+TEST(Random, LargeRangesAreCoveredEvenly) {
+  platform::HeadlessMachine machine(options("", 7));
+  // 3 * 2^30 does not divide 2^32: a plain modulo would favour the low third.
+  const int n = 3 << 29;
+  int low = 0;
+  for (int i = 0; i < 30000; ++i) low += platform::random(n) < n / 3;
+  EXPECT_NEAR(low, 10000, 400);
+}
+
+TEST(Console, RuntimeErrorReportsAndEndsWithItsCode) {
+  platform::HeadlessMachine machine;
+  testing::internal::CaptureStdout();
+  try {
+    platform::runtimeError(101);
+    FAIL();
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.code, 101);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 101\n");
+  ASSERT_EQ(machine.events().size(), 1u);
+  EXPECT_EQ(machine.events()[0].ev, "console");
+  EXPECT_EQ(machine.events()[0].s, "Runtime error 101");
+}
+
+TEST(Console, WorksWithoutAMachine) {
+  testing::internal::CaptureStdout();
+  platform::consoleLine("Program aborted...");
+  platform::sound(440);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Program aborted...\n");
+  EXPECT_THROW(platform::readKey(), std::logic_error);
+}
+
+TEST(Machines, AnInnerMachineLeavesTheOuterOneIntact) {
+  platform::HeadlessMachine outer(options("o"));
+  platform::outTextXY(0, 0, "X");
+  {
+    platform::HeadlessMachine inner(options("i"));
+    EXPECT_EQ(platform::getPixel(0, 0), 0);
+    EXPECT_EQ(platform::readKey(), 'i');
+  }
+  EXPECT_EQ(platform::readKey(), 'o');
+  EXPECT_NE(outer.pixel(0, 0) + outer.pixel(1, 0) + outer.pixel(5, 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/record_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// Root may write anywhere; the tests of read-only files and folders run their
+// critical step as an ordinary user.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() {
+    if (geteuid() != 0) return;  // already one
+    if (setegid(65534) != 0) {
+      failed_ = true;
+    } else if (seteuid(65534) != 0) {
+      failed_ = true;
+      if (setegid(0) != 0) std::abort();
+    } else {
+      dropped_ = true;
+    }
+  }
+  ~AsOrdinaryUser() {
+    if (dropped_ && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
+  }
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+  bool failed() const { return failed_; }
+
+ private:
+  bool dropped_ = false;
+  bool failed_ = false;
+};
+
+std::vector<std::string> folderNames(const fs::path& folder = ".") {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(RecordFileOpen, ResultCodes) {
+  testsupport::TempDir dir;
+  fs::create_directory("SHORT.FRM");
+  testsupport::writeFileBytes("LONG.FRM", {1, 2, 3, 4});
+  struct Case {
+    const char* name;
+    int code;
+  };
+  const Case cases[] = {
+      {"MISSING.PIN", platform::IO_FILE_NOT_FOUND},
+      {"NOFOLDER/X.PIN", platform::IO_PATH_NOT_FOUND},
+      {"LONG.FRM/X.PIN", platform::IO_PATH_NOT_FOUND},
+      {"SHORT.FRM", platform::IO_ACCESS_DENIED},  // a folder with the file's name
+      {"", platform::IO_FILE_NOT_FOUND},
+      {"LONG.FRM", platform::IO_OK},
+  };
+  for (const auto& c : cases) {
+    platform::RecordFile file;
+    EXPECT_EQ(file.open(c.name, 2), c.code) << c.name;
+    EXPECT_EQ(file.isOpen(), c.code == platform::IO_OK) << c.name;
+  }
+}
+
+TEST(RecordFileOpen, TrailingBlanksDroppedAndLetterCaseMatched) {
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("foreia01.pin", {9, 9});
+  EXPECT_EQ(platform::resolveFileName("FOREIA01.PIN   "), "foreia01.pin");
+  EXPECT_EQ(platform::resolveFileName("NEW.PIN  "), "NEW.PIN");
+  platform::RecordFile file;
+  ASSERT_EQ(file.open("FOREIA01.PIN ", 2), platform::IO_OK);
+  EXPECT_EQ(file.count(), 1);
+
+  // The exact name wins over one that differs in case.
+  testsupport::writeFileBytes("FOREIA01.PIN", {1, 1, 1, 1});
+  EXPECT_EQ(platform::resolveFileName("FOREIA01.PIN"), "FOREIA01.PIN");
+  // A rewrite replaces the file that is there under another case, adds none.
+  fs::remove("FOREIA01.PIN");
+  ASSERT_EQ(platform::rewriteFile("Foreia01.Pin", 2, {{5, 6}}), platform::IO_OK);
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"foreia01.pin"});
+  EXPECT_EQ(testsupport::readFileBytes("foreia01.pin"), (Bytes{5, 6}));
+}
+
+TEST(RecordFileAccess, CountReadWriteAndEnd) {
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("F.DAT", {1, 2, 3, 4, 5, 6, 7});  // two records and a partial one
+  platform::RecordFile file;
+  ASSERT_EQ(file.open("F.DAT", 3), platform::IO_OK);
+  EXPECT_EQ(file.count(), 2);
+  Bytes record(3);
+  EXPECT_FALSE(file.atEnd());
+  EXPECT_EQ(file.readNext(record.data()), platform::IO_OK);
+  EXPECT_EQ(record, (Bytes{1, 2, 3}));
+  EXPECT_EQ(file.readNext(record.data()), platform::IO_OK);
+  EXPECT_EQ(record, (Bytes{4, 5, 6}));
+  EXPECT_TRUE(file.atEnd());
+  EXPECT_EQ(file.readNext(record.data()), platform::IO_READ_ERROR);
+  EXPECT_EQ(file.read(-1, record.data()), platform::IO_READ_ERROR);
+
+  // Appending at the count writes over the partial record.
+  Bytes appended = {8, 8, 8};
+  EXPECT_EQ(file.write(2, appended.data()), platform::IO_OK);
+  EXPECT_EQ(file.count(), 3);
+  EXPECT_EQ(file.write(4, appended.data()), platform::IO_WRITE_ERROR);  // past the end
+  Bytes changed = {0, 0, 0};
+  EXPECT_EQ(file.write(0, changed.data()), platform::IO_OK);
+  EXPECT_EQ(file.read(1, record.data()), platform::IO_OK);
+  EXPECT_EQ(record, (Bytes{4, 5, 6}));
+  EXPECT_EQ(file.close(), platform::IO_OK);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(testsupport::readFileBytes("F.DAT"), (Bytes{0, 0, 0, 4, 5, 6, 8, 8, 8}));
+  EXPECT_EQ(file.read(0, record.data()), platform::IO_READ_ERROR);
+}
+
+TEST(RecordFileAccess, ReadOnlyFileOpensForReadingOnly) {
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("R.DAT", {1, 2});
+  fs::permissions("R.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  AsOrdinaryUser user;
+  if (user.failed()) GTEST_SKIP() << "cannot act as an ordinary user";
+  platform::RecordFile file;
+  ASSERT_EQ(file.open("R.DAT", 2), platform::IO_OK);
+  Bytes record(2);
+  EXPECT_EQ(file.read(0, record.data()), platform::IO_OK);
+  EXPECT_EQ(file.write(0, record.data()), platform::IO_ACCESS_DENIED);
+  EXPECT_EQ(file.write(1, record.data()), platform::IO_ACCESS_DENIED);
+  file.close();
+  EXPECT_EQ(testsupport::readFileBytes("R.DAT"), (Bytes{1, 2}));
+}
+
+TEST(RewriteFile, CreatesOrReplacesWholeAndLeavesNoTempFile) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(platform::rewriteFile("ZUZO.SHU  ", 2, {{1, 2}, {3, 4}}), platform::IO_OK);
+  EXPECT_EQ(testsupport::readFileBytes("ZUZO.SHU"), (Bytes{1, 2, 3, 4}));
+  fs::permissions("ZUZO.SHU", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(platform::rewriteFile("ZUZO.SHU", 2, {{9, 9}}), platform::IO_OK);
+  EXPECT_EQ(testsupport::readFileBytes("ZUZO.SHU"), (Bytes{9, 9}));
+  EXPECT_EQ(fs::status("ZUZO.SHU").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(platform::rewriteFile("EMPTY.FRM", 2, {}), platform::IO_OK);
+  EXPECT_TRUE(testsupport::readFileBytes("EMPTY.FRM").empty());
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"EMPTY.FRM", "ZUZO.SHU"}));
+  EXPECT_THROW(platform::rewriteFile("BAD.FRM", 2, {{1, 2, 3}}), std::invalid_argument);
+  EXPECT_FALSE(fs::exists("BAD.FRM"));
+}
+
+TEST(RewriteFile, RefusalsLeaveTheOldFileIntact) {
+  testsupport::TempDir dir;
+  const auto readOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+  fs::create_directory("ro");
+  testsupport::writeFileBytes("ro/ZUZO.SHU", {7, 7});
+  fs::permissions("ro/ZUZO.SHU", fs::perms::all);
+  fs::permissions("ro", readOnlyFolder);
+  fs::create_directory("rw");
+  testsupport::writeFileBytes("rw/LOCKED.FRM", {5, 5});
+  fs::permissions("rw/LOCKED.FRM", fs::perms::owner_read | fs::perms::others_read);
+  fs::permissions("rw", fs::perms::all);
+  {
+    AsOrdinaryUser user;
+    if (user.failed()) GTEST_SKIP() << "cannot act as an ordinary user";
+    // A read-only folder: no new copy can be made beside the old file.
+    EXPECT_EQ(platform::rewriteFile("ro/ZUZO.SHU", 2, {{1, 1}}), platform::IO_ACCESS_DENIED);
+    // A read-only file in a writable folder is not replaced either.
+    EXPECT_EQ(platform::rewriteFile("rw/LOCKED.FRM", 2, {{1, 1}}), platform::IO_ACCESS_DENIED);
+  }
+  EXPECT_EQ(testsupport::readFileBytes("ro/ZUZO.SHU"), (Bytes{7, 7}));
+  EXPECT_EQ(folderNames("ro"), std::vector<std::string>{"ZUZO.SHU"});
+  EXPECT_EQ(testsupport::readFileBytes("rw/LOCKED.FRM"), (Bytes{5, 5}));
+  EXPECT_EQ(folderNames("rw"), std::vector<std::string>{"LOCKED.FRM"});
+
+  fs::create_directory("FOLDER.FRM");
+  EXPECT_EQ(platform::rewriteFile("FOLDER.FRM", 2, {{1, 1}}), platform::IO_ACCESS_DENIED);
+  EXPECT_TRUE(fs::is_directory("FOLDER.FRM"));
+  EXPECT_EQ(platform::rewriteFile("NOFOLDER/X.FRM", 2, {{1, 1}}), platform::IO_PATH_NOT_FOUND);
+}
+
+}  // namespace

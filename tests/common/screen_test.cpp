@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <set>
 #include <ostream>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "common/settings.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
 #include "tests/common/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -209,6 +212,48 @@ TEST(Screen, StartUpOrderAndImages) {
   const auto last = std::find_if(get.rbegin(), get.rend(),
                                  [](const platform::TraceEvent& e) { return e.ev == "get"; });
   EXPECT_EQ(std::tie(last->x1, last->y1, last->x2, last->y2), std::make_tuple(1, 1, 8, 10));
+}
+
+// A machine whose display cannot be opened.
+class NoDisplayBackend : public platform::Backend {
+ public:
+  int openDisplay(const std::string&, std::string& message) override {
+    message = "no display found";
+    return -2;
+  }
+  void closeDisplay() override {}
+  void screenChanged() override {}
+  bool waitKey(uint8_t&, int& exitCode) override {
+    exitCode = 99;
+    return false;
+  }
+  bool waitUntil(uint64_t deadline_ms, int&) override {
+    now_ = deadline_ms;
+    return true;
+  }
+  uint64_t now_ms() override { return now_; }
+  void tone(int) override {}
+
+ private:
+  uint64_t now_ = 0;
+};
+
+TEST(Screen, GraphicsFailureEndsWithConsoleLines) {
+  platform::installMachine(std::make_unique<NoDisplayBackend>(), platform::MachineOptions{});
+  testing::internal::CaptureStdout();
+  int code = -1;
+  try {
+    common::openGraphicsScreen();
+  } catch (const platform::ProgramEnd& end) {
+    code = end.code;
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  platform::uninstallMachine();
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(out,
+            "Graphics error: no display found\n"
+            "(you probably don't have a graphics card!)\n"
+            "Program aborted...\n");
 }
 
 TEST(Screen, RightAligned) {

@@ -1,10 +1,12 @@
 #include "common/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -209,6 +211,66 @@ TEST(LoadSettings, OtherOpenErrorEndsTheProgram) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.shown(), (std::vector<std::string>{t.diskProblem, "pause 5000"}));
   }
+}
+
+// Files may grow to only a few bytes while it lives, so that writing a whole
+// record fails after the file was created.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_;
+    small.rlim_cur = 20;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST(LoadSettings, WriteFailureAfterCreationIsAFailedCreation) {
+  testsupport::TempDir dir;
+  std::vector<std::string> shown;
+  SettingsRecord loaded;
+  {
+    FileSizeLimit limit;
+    LoadRun run(ProgramId::fendu);
+    EXPECT_EQ(run.exitCode, -1);
+    shown = run.shown();
+    loaded = run.session.settings;
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Writing new param file @0,20", "pause 3000",
+                                             "Could not write New Param File @0,30",
+                                             "pause 2000"}));
+  EXPECT_EQ(loaded, common::defaultSettings(ProgramId::fendu));
+  EXPECT_FALSE(std::filesystem::exists("ZUZO.SHU"));
+}
+
+TEST(SaveSettings, WriteFailureAfterCreationIsARuntimeError) {
+  testsupport::TempDir dir;
+  platform::HeadlessMachine machine;
+  const std::vector<uint8_t> old = bytesOf(common::defaultSettings(ProgramId::tibren));
+  testsupport::writeFileBytes("ZUZO.SHU", old);
+  int code = -1;
+  {
+    FileSizeLimit limit;
+    try {
+      common::saveSettings(common::defaultSettings(ProgramId::fendu));
+    } catch (const platform::ProgramEnd& end) {
+      code = end.code;
+    }
+  }
+  EXPECT_EQ(code, 101);
+  EXPECT_EQ(testsupport::readFileBytes("ZUZO.SHU"), old) << "the old file is kept";
+  bool reported = false;
+  for (const auto& e : machine.events()) reported = reported || e.s == "Runtime error 101";
+  EXPECT_TRUE(reported);
 }
 
 TEST(SaveSettings, RewritesTheWholeFile) {

@@ -1,0 +1,227 @@
+#include "trainer/quiz.h"
+
+#include <array>
+#include <string>
+
+#include "common/entry_fields.h"
+#include "common/renderer.h"
+#include "common/screen.h"
+#include "platform/graphics.h"
+#include "platform/random.h"
+#include "platform/timer.h"
+#include "trainer/study.h"
+#include "trainer/vocabulary.h"
+
+namespace trainer {
+
+namespace {
+
+constexpr double GIVEN_SCALE = 1.15;
+constexpr double OFFERED_SCALE = 0.45;
+constexpr int END_SCREEN_MS = 2000;
+
+struct Line {
+  int x1, y1, x2, y2;
+};
+struct Point {
+  int x, y;
+};
+
+template <size_t N>
+void drawUnits(const std::array<Line, N>& unit, int count, int spacing) {
+  for (int j = 0; j < count; ++j) {
+    for (const Line& line : unit)
+      platform::drawLine(line.x1 + spacing * j, line.y1, line.x2 + spacing * j, line.y2);
+  }
+}
+
+constexpr std::array<Line, 5> CHARACTER_QUESTION_UNIT = {{
+    {8, 8, 8, 24},
+    {8, 8, 16, 8},
+    {8, 24, 24, 24},
+    {16, 8, 16, 16},
+    {24, 0, 24, 24},
+}};
+
+constexpr std::array<Line, 14> ENGLISH_QUESTION_UNIT = {{
+    {10, 0, 10, 24},
+    {10, 0, 34, 0},
+    {28, 12, 34, 12},
+    {10, 24, 46, 24},
+    {16, 0, 16, 24},
+    {28, 0, 28, 12},
+    {34, 0, 34, 12},
+    {46, 0, 78, 0},
+    {46, 0, 46, 24},
+    {58, 24, 78, 24},
+    {58, 12, 64, 12},
+    {58, 12, 58, 24},
+    {64, 12, 64, 24},
+    {78, 0, 78, 24},
+}};
+
+constexpr std::array<Line, 18> SOUND_QUESTION_UNIT = {{
+    {5, 0, 25, 0},    {5, 5, 20, 5},    {10, 10, 20, 10}, {15, 15, 25, 15}, {25, 0, 25, 15},
+    {20, 5, 20, 10},  {10, 10, 10, 25}, {15, 15, 15, 20}, {10, 25, 45, 25}, {15, 20, 40, 20},
+    {40, 15, 40, 20}, {40, 15, 30, 15}, {45, 25, 45, 10}, {30, 0, 30, 15},  {30, 0, 50, 0},
+    {45, 10, 35, 10}, {35, 10, 35, 5},  {35, 5, 50, 5},
+}};
+
+// Where the four offered items stand, position 1..4 at index 0..3.
+constexpr std::array<Point, 4> CHARACTER_LABELS = {{{0, 100}, {140, 100}, {0, 150}, {140, 150}}};
+constexpr std::array<Point, 4> CHARACTER_ITEMS = {{{20, 100}, {160, 100}, {20, 150}, {160, 150}}};
+constexpr std::array<Point, 4> SOUND_LABELS = {{{0, 140}, {140, 140}, {0, 170}, {140, 170}}};
+constexpr std::array<Point, 4> SOUND_MARKS = {{{20, 130}, {160, 130}, {20, 160}, {160, 160}}};
+constexpr std::array<Point, 4> SOUND_ITEMS = {{{20, 140}, {160, 140}, {20, 170}, {160, 170}}};
+constexpr std::array<Point, 4> ENGLISH_LABELS = {{{20, 100}, {20, 120}, {20, 140}, {20, 160}}};
+constexpr std::array<Point, 4> ENGLISH_ITEMS = {{{40, 100}, {40, 120}, {40, 140}, {40, 160}}};
+
+const std::array<std::string, 4> POSITION_LABELS = {"1)", "2)", "3)", "4)"};
+
+// A ZUZO.SHU written by other means may hold a kind the test does not know;
+// the test then gives characters and offers English, the default pair.
+char knownKind(char kind, char fallback) {
+  return kind == 'C' || kind == 'R' || kind == 'E' ? kind : fallback;
+}
+
+// Fills order[1..n] with a random permutation of 1..n, from the last slot on.
+template <size_t N>
+void shuffle(std::array<int16_t, N>& order, int n) {
+  std::array<int16_t, N> pool{};
+  for (int i = 1; i <= n; ++i) pool[i] = static_cast<int16_t>(i);
+  for (int i = n; i >= 1; --i) {
+    const int j = platform::random(i) + 1;
+    order[i] = pool[j];
+    for (int m = j; m < n; ++m) pool[m] = pool[m + 1];
+  }
+}
+
+void drawGivenItem(TibrenState& state, int k, char givenKind) {
+  const common::LessonScreen& screen = state.lessonTable[k];
+  switch (givenKind) {
+    case 'E':
+      drawEnglishQuestionBorder();
+      shuffleChoices(state);
+      platform::outTextXY(60, 60, screen.meaning[0].str());
+      break;
+    case 'R':
+      drawSoundQuestionBorder();
+      shuffleChoices(state);
+      common::drawToneMarkRow(60, 50, screen, 1);
+      platform::outTextXY(60, 60, screen.sound[0].str());
+      break;
+    default:  // C
+      drawCharacterQuestionBorder();
+      shuffleChoices(state);
+      common::drawCharacterRow(characterSource(state), wordStartX(screen), 40, GIVEN_SCALE, screen,
+                               1);
+      break;
+  }
+}
+
+void drawOfferedItems(TibrenState& state, int k, char selectKind) {
+  const common::LessonScreen& screen = state.lessonTable[k];
+  for (int p = 1; p <= 4; ++p) {
+    const int c = state.choiceOrder[p];
+    const std::string& label = POSITION_LABELS[p - 1];
+    switch (selectKind) {
+      case 'C':
+        platform::outTextXY(CHARACTER_LABELS[p - 1].x, CHARACTER_LABELS[p - 1].y, label);
+        common::drawCharacterRow(characterSource(state), CHARACTER_ITEMS[p - 1].x,
+                                 CHARACTER_ITEMS[p - 1].y, OFFERED_SCALE, screen, c);
+        break;
+      case 'R':
+        platform::outTextXY(SOUND_LABELS[p - 1].x, SOUND_LABELS[p - 1].y, label);
+        common::drawToneMarkRow(SOUND_MARKS[p - 1].x, SOUND_MARKS[p - 1].y, screen, c);
+        platform::outTextXY(SOUND_ITEMS[p - 1].x, SOUND_ITEMS[p - 1].y, screen.sound[c - 1].str());
+        break;
+      default:  // E
+        platform::outTextXY(ENGLISH_LABELS[p - 1].x, ENGLISH_LABELS[p - 1].y, label);
+        platform::outTextXY(ENGLISH_ITEMS[p - 1].x, ENGLISH_ITEMS[p - 1].y,
+                            screen.meaning[c - 1].str());
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int wordStartX(const common::LessonScreen& screen) {
+  const auto& word = screen.characterNumber[0];
+  if (word[1] == 0) return 120;
+  if (word[2] == 0) return 90;
+  if (word[3] == 0) return 60;
+  return 30;
+}
+
+void shuffleQuestions(TibrenState& state) { shuffle(state.questionOrder, state.screenCount); }
+
+void shuffleChoices(TibrenState& state) { shuffle(state.choiceOrder, CHOICE_SLOTS); }
+
+void runTest(TibrenState& state, char& done) {
+  const common::SettingsRecord& settings = state.session.settings;
+  const char givenKind = knownKind(settings.givenKind, 'C');
+  const char selectKind = knownKind(settings.selectKind, 'E');
+
+  // Small characters side by side read better in thin lines.
+  if (selectKind == 'C') platform::setLineThickness(1);
+  state.studyList[1] = END_MARK;
+  int q = 0;
+  int m = 0;
+  platform::randomize();
+  shuffleQuestions(state);
+
+  // A table without screens has no question to ask.
+  bool over = state.screenCount == 0;
+  while (!over) {
+    q = q + 1;
+    const int k = state.questionOrder[q];
+    platform::clearDevice();
+    drawGivenItem(state, k, givenKind);
+    drawOfferedItems(state, k, selectKind);
+    platform::outTextXY(10, 190, "select  correct answer  or  Quit");
+    const char key = common::readMenuKey(state.session, "1234Q", "   Must  be  1 thru 4  or Q  ");
+    if (key != 'Q' && state.choiceOrder[key - '0'] != 1) {
+      common::showWrongAnswer(state.session, "  Sorry that was wrong  ");
+      m = m + 1;
+      state.studyList[m] = static_cast<int16_t>(k);
+      state.studyList[m + 1] = END_MARK;
+    }
+    over = key == 'Q' || q == state.screenCount;
+  }
+
+  platform::setLineThickness(settings.lineWidth == 'N' ? 1 : 3);
+  platform::clearDevice();
+  common::drawCornerFrame();
+  if (state.studyList[1] != END_MARK) {
+    platform::outTextXY(100, 100, "You missed these words");
+    platform::delay_ms(END_SCREEN_MS);
+    char studied = 'N';
+    studyScreens(state, studied);
+  } else {
+    platform::outTextXY(100, 100, "You made no mistakes !");
+    platform::delay_ms(END_SCREEN_MS);
+    studyWholeLesson(state);
+  }
+  done = 'Y';
+}
+
+void drawCharacterQuestionBorder() {
+  platform::drawLine(0, 0, 312, 0);
+  drawUnits(CHARACTER_QUESTION_UNIT, 14, 22);
+}
+
+void drawEnglishQuestionBorder() {
+  drawUnits(ENGLISH_QUESTION_UNIT, 4, 68);
+  platform::drawLine(282, 0, 288, 0);
+  platform::drawLine(288, 0, 288, 24);
+  platform::drawLine(282, 24, 288, 24);
+}
+
+void drawSoundQuestionBorder() {
+  platform::drawLine(5, 0, 5, 25);
+  drawUnits(SOUND_QUESTION_UNIT, 7, 40);
+  platform::drawLine(290, 0, 290, 25);
+}
+
+}  // namespace trainer

@@ -1,0 +1,26 @@
+// The multiple-choice test: every screen asked once in random order, the four
+// choices offered in random positions, the missed screens reviewed at the end.
+#pragma once
+
+#include "common/lesson_file.h"
+#include "trainer/tibren.h"
+
+namespace trainer {
+
+// Runs one whole test and sets `done` to 'Y' at its end.
+void runTest(TibrenState& state, char& done);
+
+// questionOrder[1..screenCount] and choiceOrder[1..4]: uniform random
+// permutations, filled from the last slot to the first.
+void shuffleQuestions(TibrenState& state);
+void shuffleChoices(TibrenState& state);
+
+// Where a word of choice 1 starts so that fewer than four characters stand
+// towards the middle: 120, 90, 60 or 30.
+int wordStartX(const common::LessonScreen& screen);
+
+void drawCharacterQuestionBorder();
+void drawEnglishQuestionBorder();
+void drawSoundQuestionBorder();
+
+}  // namespace trainer

@@ -1,0 +1,41 @@
+#include "trainer/study.h"
+
+#include "common/entry_fields.h"
+#include "common/renderer.h"
+#include "common/screen.h"
+#include "platform/graphics.h"
+#include "trainer/quiz.h"
+#include "trainer/vocabulary.h"
+
+namespace trainer {
+
+namespace {
+
+void showStudyScreen(const TibrenState& state, int k) {
+  const common::LessonScreen& screen = state.lessonTable[k];
+  platform::clearDevice();
+  common::drawCornerFrame();
+  platform::outTextXY(80, 190, "Next            Quit");
+  const int x = wordStartX(screen);
+  common::drawCharacterRow(characterSource(state), x, 40, 1.0, screen, 1);
+  platform::outTextXY(60, 150, screen.meaning[0].str());
+  common::drawToneMarkRow(x, 120, screen, 1);
+  platform::outTextXY(x, 130, screen.sound[0].str());
+}
+
+}  // namespace
+
+void studyScreens(TibrenState& state, char& done) {
+  uint8_t p = 1;
+  // An empty list (no screens loaded) shows nothing.
+  while (state.studyList[p] != END_MARK) {
+    showStudyScreen(state, state.studyList[p]);
+    const char key = common::readMenuKey(state.session, "NQ", "  Must be N or Q  ");
+    if (key == 'Q') break;
+    p = p + 1;
+  }
+  studyWholeLesson(state);
+  done = 'Y';
+}
+
+}  // namespace trainer

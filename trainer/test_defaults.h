@@ -1,0 +1,15 @@
+// The test-defaults dialog: what the test gives and what the student selects,
+// and the form of characters (which character file is used).
+#pragma once
+
+#include "trainer/tibren.h"
+
+namespace trainer {
+
+// One pass: draws the dialog, handles one option and returns; `done` becomes
+// 'Q' on Q, which also rewrites ZUZO.SHU.
+void testDefaultsDialog(TibrenState& state, char& done);
+
+void drawTestDefaultsBorder();
+
+}  // namespace trainer

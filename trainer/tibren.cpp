@@ -1,0 +1,119 @@
+#include "trainer/tibren.h"
+
+#include <memory>
+
+#include "common/display_defaults.h"
+#include "common/entry_fields.h"
+#include "common/screen.h"
+#include "common/title_screens.h"
+#include "platform/graphics.h"
+#include "platform/program_end.h"
+#include "trainer/quiz.h"
+#include "trainer/study.h"
+#include "trainer/test_defaults.h"
+#include "trainer/vocabulary.h"
+#include "trainer/vocabulary_set.h"
+
+namespace trainer {
+
+namespace {
+
+constexpr int MENU_X = 50;
+
+struct Line {
+  int x1, y1, x2, y2;
+};
+
+// One unit of the menu band: two interlocking square spirals.
+constexpr Line MENU_UNIT[17] = {
+    {10, 0, 28, 0},   {10, 6, 22, 6},   {16, 12, 22, 12}, {16, 18, 28, 18}, {10, 24, 52, 24},
+    {22, 6, 22, 12},  {28, 0, 28, 18},  {16, 12, 16, 18}, {34, 0, 58, 0},   {40, 6, 52, 6},
+    {40, 12, 46, 12}, {34, 18, 46, 18}, {34, 0, 34, 18},  {40, 6, 40, 12},  {46, 12, 46, 18},
+    {52, 6, 52, 24},  {58, 6, 58, 24},
+};
+constexpr int MENU_UNIT_SPACING = 48;
+constexpr int MENU_FULL_UNITS = 5;
+
+}  // namespace
+
+void drawMenuBorder() {
+  platform::drawLine(10, 0, 10, 24);
+  for (int k = 0; k <= MENU_FULL_UNITS; ++k) {
+    const int shift = MENU_UNIT_SPACING * k;
+    const bool closing = k == MENU_FULL_UNITS;
+    for (int n = 1; n <= 17; ++n) {
+      Line line = MENU_UNIT[n - 1];
+      // The last unit closes the band at x = 292 instead of reaching on.
+      if (closing) {
+        if (n == 9) line = {34, 0, 52, 0};
+        if (n == 16) line = {52, 0, 52, 24};
+        if (n == 17) continue;
+      }
+      platform::drawLine(line.x1 + shift, line.y1, line.x2 + shift, line.y2);
+    }
+  }
+}
+
+void mainMenu(TibrenState& state, char& command) {
+  platform::clearDevice();
+  drawMenuBorder();
+  char testDefaultsFlag = 'N';
+  char displayDefaultsFlag = 'N';
+  char vocabularyFlag = 'N';
+  char studyFlag = 'N';
+  char testFlag = 'N';
+
+  platform::outTextXY(MENU_X, 40, "P   Program Information");
+  platform::outTextXY(MENU_X, 60, "T   Change Test Defaults ");
+  platform::outTextXY(MENU_X, 80, "D   Change Display Defaults");
+  platform::outTextXY(MENU_X, 100, "V   Change Vocabulary Set");
+  platform::outTextXY(MENU_X, 120, "S   Study  ");
+  platform::outTextXY(MENU_X, 140, "B   Begin Test  ");
+  platform::outTextXY(MENU_X, 160, "Q   Quit  ");
+
+  command = common::readMenuKey(state.session, "PTDVSBQ", "   Must  be  P T D V S B or Q   ");
+
+  switch (command) {
+    case 'P':
+      common::showInformationScreen(state.session);
+      break;
+    case 'T':
+      while (testDefaultsFlag != 'Q') testDefaultsDialog(state, testDefaultsFlag);
+      break;
+    case 'D':
+      while (displayDefaultsFlag != 'Q') common::changeDisplayDefaults(state.session, displayDefaultsFlag);
+      break;
+    case 'V':
+      while (vocabularyFlag != 'Q') vocabularySetDialog(state, vocabularyFlag);
+      break;
+    case 'S':
+      while (studyFlag != 'Y') studyScreens(state, studyFlag);
+      break;
+    case 'B':
+      while (testFlag != 'Y') runTest(state, testFlag);
+      break;
+    default:  // Q
+      break;
+  }
+}
+
+}  // namespace trainer
+
+int tibrenMain() {
+  using namespace trainer;
+  try {
+    // The tables are large; they live on the heap for the run.
+    auto state = std::make_unique<TibrenState>();
+    common::startUp(state->session, common::ProgramId::tibren);
+    common::showTitleScreen(state->session);
+    state->vocabularyLoaded = false;
+    loadVocabulary(*state, state->vocabularyLoaded);
+    // Without a vocabulary there is nothing to study or test: the menu is skipped.
+    state->command = state->vocabularyLoaded ? 'E' : 'Q';
+    while (state->command != 'Q') mainMenu(*state, state->command);
+    common::closeGraphicsScreen();
+    platform::endProgram(0);
+  } catch (const platform::ProgramEnd& end) {
+    return end.code;
+  }
+}

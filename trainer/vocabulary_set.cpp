@@ -1,0 +1,164 @@
+#include "trainer/vocabulary_set.h"
+
+#include <string>
+
+#include "common/entry_fields.h"
+#include "common/lesson_file.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "common/short_string.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "trainer/vocabulary.h"
+
+namespace trainer {
+
+namespace {
+
+constexpr char BACKSPACE = 8;
+constexpr int NAME_X = 120;
+constexpr int NAME_Y = 180;
+constexpr int NAME_LENGTH = 8;
+constexpr int CELL_WIDTH = 8;
+constexpr int DOT_X = 184;
+constexpr int METHOD_X = 192;
+
+const std::string YES_NO_COMPLAINT = "    Must be Y or N ";
+
+void drawQuestion(const common::SettingsRecord& settings) {
+  platform::clearDevice();
+  drawVocabularyBorder();
+  platform::outTextXY(0, 30, "The Vocabulary from file:");
+  platform::outTextXY(0, 40, settings.lessonFile.str());
+  platform::outTextXY(0, 50, "is now loaded into TIBREN");
+  platform::outTextXY(0, 60, "do you want to change that? ");
+  platform::outTextXY(0, 70, "Yes or No  (Y/N)");
+  platform::drawLine(0, 85, 310, 85);
+}
+
+void drawGuidance() {
+  platform::outTextXY(0, 90, "1..5 First 5 letters of file = first 5 ");
+  platform::outTextXY(0, 100, "     letters of author's name ");
+  platform::outTextXY(0, 110, "     FOREI = Foreign Languages Press.");
+  platform::outTextXY(0, 120, "6    What textbook series A..Z");
+  platform::outTextXY(0, 130, "7..8 What lesson number 01..99");
+  platform::outTextXY(0, 140, "9    What romanization method; ");
+  platform::outTextXY(0, 150, "     P=PIN, W=WAD, Y=YAL, C=CAT ");
+  platform::outTextXY(120, 170, "12345678.9");
+}
+
+// The eight characters of a name, each a letter, a digit or "-". False when
+// the student backs out with Backspace at the first position.
+bool enterName(common::Session& session, std::string& name) {
+  static const std::string NAME_KEYS =
+      std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") + BACKSPACE;
+  name.assign(NAME_LENGTH, ' ');  // name[position - 1]
+  int position = 1;
+  int x = NAME_X;
+  common::showCursor(session, x, NAME_Y);
+  while (position <= NAME_LENGTH) {
+    const char key = common::readMenuKey(session, NAME_KEYS, "   Not a valid character ");
+    if (key == BACKSPACE) {
+      if (position == 1) return false;
+      position = position - 1;
+      name[position - 1] = ' ';
+      common::eraseCell(session, x, NAME_Y);
+      x = x - CELL_WIDTH;
+      common::showCursor(session, x, NAME_Y);
+    } else {
+      common::eraseCell(session, x, NAME_Y);
+      platform::outTextXY(x, NAME_Y, std::string(1, key));
+      name[position - 1] = key;
+      x = x + CELL_WIDTH;
+      position = position + 1;
+      common::showCursor(session, x, NAME_Y);
+    }
+  }
+  return true;
+}
+
+// The name and its ninth key; false when the entry was abandoned.
+bool enterLessonName(common::Session& session, std::string& lessonName) {
+  for (;;) {
+    std::string name;
+    if (!enterName(session, name)) return false;
+    common::eraseCell(session, DOT_X, NAME_Y);
+    platform::outTextXY(DOT_X, NAME_Y, ".");
+    common::showCursor(session, METHOD_X, NAME_Y);
+    char key = common::upperCaseKey(platform::readKey());
+    while (key != 'P' && key != 'Y' && key != 'W' && key != 'C' && key != BACKSPACE) {
+      common::showMessage(session, "    Must be P,Y,W,or C ");
+      common::showCursor(session, METHOD_X, NAME_Y);
+      key = common::upperCaseKey(platform::readKey());
+    }
+    if (key != BACKSPACE) {
+      lessonName = name + "." + common::lessonFileExtension(key);
+      return true;
+    }
+    // A fresh name from the first position; the cursor there covers the first cell.
+    for (int cellX = METHOD_X; cellX >= NAME_X + CELL_WIDTH; cellX -= CELL_WIDTH)
+      common::eraseCell(session, cellX, NAME_Y);
+  }
+}
+
+void saveOrComplain(common::Session& session, const std::string& complaint) {
+  if (common::saveSettings(session.settings) != 0) common::showMessage(session, complaint);
+}
+
+}  // namespace
+
+void vocabularySetDialog(TibrenState& state, char& done) {
+  common::Session& session = state.session;
+  drawQuestion(session.settings);
+  const char answer = common::readMenuKey(session, "YN", YES_NO_COMPLAINT);
+  const common::ShortString<15> oldName = session.settings.lessonFile;
+  if (answer == 'N') {
+    done = 'Q';
+    return;
+  }
+
+  drawGuidance();
+  bool loaded = false;
+  std::string lessonName;
+  if (enterLessonName(session, lessonName)) {
+    session.settings.lessonFile.assign(lessonName);
+    platform::clearDevice();
+    drawVocabularyBorder();
+    platform::outTextXY(10, 70, "Do you want to load file:");
+    platform::outTextXY(10, 90, session.settings.lessonFile.str());
+    platform::outTextXY(10, 110, "     Yes or No (Y/N)");
+    if (common::readMenuKey(session, "YN", YES_NO_COMPLAINT) == 'N') {
+      session.settings.lessonFile = oldName;
+      return;
+    }
+    loadVocabulary(state, loaded);
+  }
+
+  if (loaded) {
+    saveOrComplain(session, "could not write file");
+    return;
+  }
+  session.settings.lessonFile = oldName;
+  saveOrComplain(session, "problems writing file");
+  platform::clearDevice();
+  common::showMessage(session, "Keeping old lesson file");
+}
+
+void drawVocabularyBorder() {
+  platform::drawLine(0, 0, 288, 0);
+  platform::drawLine(288, 0, 288, 24);
+  platform::drawLine(288, 24, 0, 24);
+  platform::drawLine(0, 24, 0, 0);
+  for (int j = 0; j < 9; ++j) {
+    const int dx = 32 * j;
+    platform::drawLine(0 + dx, 16, 8 + dx, 16);
+    platform::drawLine(8 + dx, 8, 8 + dx, 16);
+    platform::drawLine(8 + dx, 8, 24 + dx, 8);
+    platform::drawLine(16 + dx, 8, 16 + dx, 24);
+    platform::drawLine(24 + dx, 8, 24 + dx, 16);
+    platform::drawLine(24 + dx, 16, 32 + dx, 16);
+    platform::drawLine(32 + dx, 0, 32 + dx, 16);
+  }
+}
+
+}  // namespace trainer

@@ -32,10 +32,13 @@ const FieldComplaints& complaintsFor(ProgramId program) {
   return program == ProgramId::fendu ? FENDU_COMPLAINTS : MELDOR_COMPLAINTS;
 }
 
-bool isDigit(int key) { return key >= '0' && key <= '9'; }
+bool isDigit(int key) {
+  return key >= '0' && key <= '9';
+}
 
 bool isTextFieldKey(int key) {
-  if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || isDigit(key)) return true;
+  if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || isDigit(key))
+    return true;
   switch (key) {
     case '(':
     case ')':
@@ -58,8 +61,8 @@ bool isNumberFieldKey(int key) {
 
 }  // namespace
 
-void textField(Session& session, int& x, int y, int& position, std::string& text,
-               bool& backedOut, int maxLength, bool upperCase) {
+void textField(Session& session, int& x, int y, int& position, std::string& text, bool& backedOut,
+               int maxLength, bool upperCase) {
   const FieldComplaints& complaints = complaintsFor(session.program);
   backedOut = false;
   std::string buffer(TEXT_RESULT_LENGTH, ' ');  // buffer[p - 1] is text[p]
@@ -72,7 +75,8 @@ void textField(Session& session, int& x, int y, int& position, std::string& text
       showMessage(session, complaints.invalidCharacter);
       key = platform::readKey();
     }
-    if (upperCase) key = upperCaseKey(key);
+    if (upperCase)
+      key = upperCaseKey(key);
 
     if (key == BACKSPACE) {
       if (p == 1) {
@@ -96,7 +100,8 @@ void textField(Session& session, int& x, int y, int& position, std::string& text
 
     const int q = p >= 3 ? p : 3;
     const bool twoBlanks = p >= 3 && key == ' ' && buffer[p - 3] == ' ';
-    if (backedOut || q > maxLength || key == ENTER || twoBlanks) done = true;
+    if (backedOut || q > maxLength || key == ENTER || twoBlanks)
+      done = true;
   }
   eraseCell(session, x, y);
   position = p;
@@ -137,7 +142,8 @@ void numberField(Session& session, int x, int y, int& value, bool& backedOut, in
         p = p + 1;
         showCursor(session, x, y);
       }
-      if (p > maxDigits || key == ' ' || key == ENTER || backedOut) entryDone = true;
+      if (p > maxDigits || key == ' ' || key == ENTER || backedOut)
+        entryDone = true;
     }
 
     // Digits read from the right; blanks are skipped.
@@ -169,15 +175,19 @@ char readMenuKey(Session& session, std::string_view accepted, const std::string&
   for (;;) {
     const int key = platform::readKey();
     const char answer = upperCase ? upperCaseKey(key) : static_cast<char>(key);
-    if (answer != '\0' && accepted.find(answer) != std::string_view::npos) return answer;
+    if (answer != '\0' && accepted.find(answer) != std::string_view::npos)
+      return answer;
     showMessage(session, complaint);
   }
 }
 
-void pressAnyKey() { platform::readKey(); }
+void pressAnyKey() {
+  platform::readKey();
+}
 
 char upperCaseKey(int key) {
-  if (key >= 'a' && key <= 'z') return static_cast<char>(key - 'a' + 'A');
+  if (key >= 'a' && key <= 'z')
+    return static_cast<char>(key - 'a' + 'A');
   return static_cast<char>(key);
 }
 

@@ -146,7 +146,8 @@ void enterLessonFileName(Session& session) {
         session.settings.lessonFile.assign(name + "." + extension);
         return;
       }
-      if (key == BACKSPACE) break;
+      if (key == BACKSPACE)
+        break;
       showMessage(session, "  Must be P, Y, W, or C ");
       showCursor(session, METHOD_X, NAME_Y);
     }

@@ -73,7 +73,9 @@ void applyDisplaySettings(const SettingsRecord& settings) {
   platform::setLineThickness(settings.lineWidth == 'N' ? 1 : 3);
 }
 
-void closeGraphicsScreen() { platform::closeGraphics(); }
+void closeGraphicsScreen() {
+  platform::closeGraphics();
+}
 
 void showMessage(Session& session, const std::string& text) {
   const std::string shown = text.substr(0, MESSAGE_LENGTH);
@@ -92,7 +94,8 @@ void showMessage(Session& session, const std::string& text) {
     }
   } else {
     // MELDOR and FENDU start the beep before the screen changes.
-    if (soundOn) platform::sound(BEEP_HZ);
+    if (soundOn)
+      platform::sound(BEEP_HZ);
     saveScreenAndClear(session);
     platform::outTextXY(MESSAGE_X, MESSAGE_Y, shown);
     if (soundOn) {

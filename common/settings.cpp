@@ -37,15 +37,14 @@ struct SettingsTexts {
 };
 
 const SettingsTexts& textsFor(ProgramId program) {
-  static const SettingsTexts TIBREN_TEXTS{
-      "Opening new param file", 0, 0, 5000, "Problem writing param file", 10, 20,
-      "Disk problems"};
+  static const SettingsTexts TIBREN_TEXTS{"Opening new param file",     0,  0,  5000,
+                                          "Problem writing param file", 10, 20, "Disk problems"};
   static const SettingsTexts MELDOR_TEXTS{
-      "Writing New Param file", 0, 20, 2500, "could not write New Param File", 0, 30,
-      "disk problems reading param file"};
+      "Writing New Param file",         0, 20, 2500,
+      "could not write New Param File", 0, 30, "disk problems reading param file"};
   static const SettingsTexts FENDU_TEXTS{
-      "Writing new param file", 0, 20, 3000, "Could not write New Param File", 0, 30,
-      "Disk problems reading Param File"};
+      "Writing new param file",         0, 20, 3000,
+      "Could not write New Param File", 0, 30, "Disk problems reading Param File"};
   switch (program) {
     case ProgramId::meldor:
       return MELDOR_TEXTS;
@@ -73,9 +72,8 @@ void createSettingsFile(Session& session, const SettingsTexts& texts) {
   platform::delay_ms(texts.noticeMs);
   session.settings = defaultSettings(session.program);
   const auto bytes = encodeSettings(session.settings);
-  const int result = platform::rewriteFile(
-      SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE,
-      {std::vector<uint8_t>(bytes.begin(), bytes.end())});
+  const int result = platform::rewriteFile(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE,
+                                           {std::vector<uint8_t>(bytes.begin(), bytes.end())});
   // A write failure after the creation is treated like a failed creation: there
   // was no file before, so nothing is lost, and the next start tries again.
   if (result != platform::IO_OK) {
@@ -146,7 +144,8 @@ void loadSettings(Session& session) {
     std::array<uint8_t, SETTINGS_RECORD_SIZE> bytes{};
     const int readResult = file.read(0, bytes.data());
     file.close();
-    if (readResult != platform::IO_OK) diskProblem(texts);
+    if (readResult != platform::IO_OK)
+      diskProblem(texts);
     session.settings = decodeSettings(bytes.data());
   } else if (result == platform::IO_FILE_NOT_FOUND) {
     createSettingsFile(session, texts);
@@ -157,10 +156,10 @@ void loadSettings(Session& session) {
 
 int saveSettings(const SettingsRecord& settings) {
   const auto bytes = encodeSettings(settings);
-  const int result =
-      platform::rewriteFile(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE,
-                            {std::vector<uint8_t>(bytes.begin(), bytes.end())});
-  if (result == platform::IO_WRITE_ERROR) platform::runtimeError(platform::IO_WRITE_ERROR);
+  const int result = platform::rewriteFile(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE,
+                                           {std::vector<uint8_t>(bytes.begin(), bytes.end())});
+  if (result == platform::IO_WRITE_ERROR)
+    platform::runtimeError(platform::IO_WRITE_ERROR);
   return result;
 }
 

@@ -35,7 +35,9 @@ struct TextCase {
   size_t keysLeft;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextFieldTest : public testing::TestWithParam<TextCase> {};
 
@@ -69,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"TwoLeadingBlanks", "  Z", 25, false, "", 3, 2, false, 0, 1},
         TextCase{"Enter", "AB\\rZ", 25, false, "AB", 3, 2, false, 0, 1},
         TextCase{"BackspaceDeletes", "AB\\bC\\r", 25, false, "AC", 3, 2, false, 0, 0},
-        TextCase{"BackspaceToFirstCellGoesOn", "A\\bB\\r", 25, false, "B", 2, 1, false, 0,
-                 0},
+        TextCase{"BackspaceToFirstCellGoesOn", "A\\bB\\r", 25, false, "B", 2, 1, false, 0, 0},
         TextCase{"EndsAtMaxLength", "abcdefghZ", 8, true, "ABCDEFGH", 9, 8, false, 0, 1},
         TextCase{"LengthOneCharacter", "yZ", 1, true, "Y", 2, 1, false, 0, 1},
         TextCase{"LengthOneEnter", "\\rZ", 1, true, "", 1, 0, false, 0, 1},
@@ -114,7 +115,7 @@ TEST(TextField, CursorIsTenRowsAndBackspaceClearsTheCell) {
   }
   // Waiting: the cursor stands over the deleted B, a solid 8 x 10 block.
   EXPECT_TRUE(f.allPixels(48, 50, 55, 59, 3));
-  EXPECT_EQ(f.machine.pixel(44, 59), 0);  // under A: cleared with its cell
+  EXPECT_EQ(f.machine.pixel(44, 59), 0);        // under A: cleared with its cell
   EXPECT_TRUE(f.allPixels(56, 50, 63, 59, 0));  // the cell after it was cleared
   EXPECT_EQ(f.machine.pixel(30, 59), 3);        // the line outside the field stays
   EXPECT_EQ(f.machine.pixel(70, 59), 3);
@@ -135,7 +136,9 @@ struct NumberCase {
   size_t keysLeft;
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NumberFieldTest : public testing::TestWithParam<NumberCase> {};
 
@@ -162,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"DigitThenBlank", "4 Z", 40, 2, 4, false, 0, 1},
                     NumberCase{"TooLargeRestarts", "454 ", 40, 2, 4, false, 1, 0},
                     NumberCase{"AtMaxValue", "40Z", 40, 2, 40, false, 0, 1},
-                    NumberCase{"FourDigitsEndByThemselves", "1234Z", 9999, 4, 1234, false, 0,
-                               1},
+                    NumberCase{"FourDigitsEndByThemselves", "1234Z", 9999, 4, 1234, false, 0, 1},
                     NumberCase{"OneDigitTooLarge", "87", 7, 1, 7, false, 1, 0},
                     NumberCase{"BackspaceDeletes", "12\\b3\\r", 9999, 4, 13, false, 0, 0},
                     NumberCase{"RefusedKeys", "x\\0H5", 9, 1, 5, false, 3, 0}),
@@ -177,7 +179,8 @@ TEST(NumberField, TooLargeErasesBackToTheFirstCell) {
   common::numberField(f.session, 40, 50, value, backedOut, 40, 2);
   std::vector<std::pair<std::string, int>> drawn;
   for (const auto& event : f.eventsOf("text"))
-    if (event.s.size() == 1) drawn.emplace_back(event.s, event.x);
+    if (event.s.size() == 1)
+      drawn.emplace_back(event.s, event.x);
   const std::vector<std::pair<std::string, int>> expected{
       {"4", 40}, {"5", 48}, {"4", 40}, {" ", 48}};
   EXPECT_EQ(drawn, expected);
@@ -208,7 +211,8 @@ TEST(EntryFields, ComplaintTextsPerProgram) {
     const std::vector<std::string> complaints{t.character, t.number, t.tooLarge};
     std::vector<std::string> shown;
     for (const auto& event : f.eventsOf("text"))
-      if (event.s.size() > 1) shown.push_back(event.s);
+      if (event.s.size() > 1)
+        shown.push_back(event.s);
     EXPECT_EQ(shown, complaints) << static_cast<int>(t.program);
     EXPECT_EQ(value, 5);
   }

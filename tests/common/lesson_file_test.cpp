@@ -43,8 +43,8 @@ TEST(LessonFile, HeaderRecordBytes) {
 }
 
 TEST(LessonFile, ClearedScreen) {
-  LessonScreen screen = common::decodeLessonScreen(
-      common::encodeLessonScreen(common::headerLessonScreen()).data());
+  LessonScreen screen =
+      common::decodeLessonScreen(common::encodeLessonScreen(common::headerLessonScreen()).data());
   screen.screenNumber = 12;
   screen.characterNumber[3][3] = 77;
   screen.statusFlag = 'D';
@@ -125,7 +125,9 @@ struct NameCase {
   int complaints;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EnterLessonFileNameTest : public testing::TestWithParam<NameCase> {};
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -49,7 +49,9 @@ struct MessageCase {
   int frameLines;
 };
 
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MessageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MessageTest : public testing::TestWithParam<MessageCase> {};
 
@@ -82,17 +84,37 @@ TEST_P(MessageTest, SoundTimingAndRestoredScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, MessageTest,
     testing::Values(
-        MessageCase{"TibrenSound", ProgramId::tibren, false, 1,
-                    {"tone 440", "pause 500", "tone 0", "pause 1500"}, 2000, 20},
+        MessageCase{"TibrenSound",
+                    ProgramId::tibren,
+                    false,
+                    1,
+                    {"tone 440", "pause 500", "tone 0", "pause 1500"},
+                    2000,
+                    20},
         MessageCase{"TibrenSilent", ProgramId::tibren, false, 0, {"pause 2000"}, 2000, 20},
-        MessageCase{"MeldorSound", ProgramId::meldor, false, 1,
-                    {"tone 440", "pause 500", "tone 0", "pause 500"}, 1000, 0},
+        MessageCase{"MeldorSound",
+                    ProgramId::meldor,
+                    false,
+                    1,
+                    {"tone 440", "pause 500", "tone 0", "pause 500"},
+                    1000,
+                    0},
         MessageCase{"MeldorSilent", ProgramId::meldor, false, 0, {"pause 2000"}, 2000, 0},
-        MessageCase{"FenduSound", ProgramId::fendu, false, 1,
-                    {"tone 440", "pause 500", "tone 0", "pause 500"}, 1000, 0},
+        MessageCase{"FenduSound",
+                    ProgramId::fendu,
+                    false,
+                    1,
+                    {"tone 440", "pause 500", "tone 0", "pause 500"},
+                    1000,
+                    0},
         MessageCase{"FenduSilent", ProgramId::fendu, false, 0, {"pause 2000"}, 2000, 0},
-        MessageCase{"WrongAnswerSound", ProgramId::tibren, true, 1,
-                    {"tone 300", "pause 500", "tone 277", "pause 1000", "tone 0"}, 1500, 0},
+        MessageCase{"WrongAnswerSound",
+                    ProgramId::tibren,
+                    true,
+                    1,
+                    {"tone 300", "pause 500", "tone 277", "pause 1000", "tone 0"},
+                    1500,
+                    0},
         MessageCase{"WrongAnswerSilent", ProgramId::tibren, true, 0, {"pause 2000"}, 2000, 0}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
@@ -140,10 +162,10 @@ TEST(Screen, ApplyDisplaySettings) {
     int mode, background, thickness;
   };
   const Case table[] = {
-      {1, 4, 'N', 1, 4, 1},    // white on red, narrow
-      {0, 0, 'W', 0, 0, 3},    // gold on black, wide
-      {0, 1, 'x', 0, 1, 3},    // anything but N is wide
-      {7, 20, 'N', 0, 4, 1},   // foreign values: gold letters, CGA number kept to 0..15
+      {1, 4, 'N', 1, 4, 1},   // white on red, narrow
+      {0, 0, 'W', 0, 0, 3},   // gold on black, wide
+      {0, 1, 'x', 0, 1, 3},   // anything but N is wide
+      {7, 20, 'N', 0, 4, 1},  // foreign values: gold letters, CGA number kept to 0..15
       {-1, -1, 'N', 0, 15, 1},
   };
   SessionFixture f(ProgramId::meldor);

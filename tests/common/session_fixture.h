@@ -33,7 +33,8 @@ struct SessionFixture {
   std::vector<platform::TraceEvent> eventsOf(const std::string& kind) const {
     std::vector<platform::TraceEvent> found;
     for (const auto& event : machine.events())
-      if (event.ev == kind) found.push_back(event);
+      if (event.ev == kind)
+        found.push_back(event);
     return found;
   }
 
@@ -48,7 +49,8 @@ struct SessionFixture {
   bool allPixels(int x1, int y1, int x2, int y2, uint8_t value) const {
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x)
-        if (machine.pixel(x, y) != value) return false;
+        if (machine.pixel(x, y) != value)
+          return false;
     return true;
   }
 };

@@ -61,8 +61,7 @@ TEST(SettingsRecord, DecodeEncodeRoundTrip) {
 
   const SettingsRecord decoded = common::decodeSettings(bytes.data());
   EXPECT_EQ(decoded.letterColour, static_cast<int16_t>(0x8580));
-  EXPECT_EQ(decoded.strokeDelay,
-            static_cast<int16_t>(bytes[41] | (bytes[42] << 8)));
+  EXPECT_EQ(decoded.strokeDelay, static_cast<int16_t>(bytes[41] | (bytes[42] << 8)));
   EXPECT_EQ(decoded.characterFile.length, 9);
   EXPECT_EQ(decoded.lessonFile.length, 12);
 }
@@ -100,8 +99,10 @@ struct LoadRun {
     for (const auto& e : machine.events()) {
       if (e.ev == "text")
         found.push_back(e.s + " @" + std::to_string(e.x) + "," + std::to_string(e.y));
-      if (e.ev == "pause") found.push_back("pause " + std::to_string(e.value));
-      if (e.ev == "console") found.push_back("console " + e.s);
+      if (e.ev == "pause")
+        found.push_back("pause " + std::to_string(e.value));
+      if (e.ev == "console")
+        found.push_back("console " + e.s);
     }
     return found;
   }
@@ -177,8 +178,8 @@ TEST(LoadSettings, ShortFileIsMadeAnewWithTheDefaults) {
 // been removed while it is the current one.
 void makeCurrentFolderUnwritable(const testsupport::TempDir& dir) {
   if (geteuid() != 0) {
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     return;
   }
   const auto gone = dir.path() / "gone";
@@ -245,9 +246,9 @@ TEST(LoadSettings, WriteFailureAfterCreationIsAFailedCreation) {
     shown = run.shown();
     loaded = run.session.settings;
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"Writing new param file @0,20", "pause 3000",
-                                             "Could not write New Param File @0,30",
-                                             "pause 2000"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"Writing new param file @0,20", "pause 3000",
+                                      "Could not write New Param File @0,30", "pause 2000"}));
   EXPECT_EQ(loaded, common::defaultSettings(ProgramId::fendu));
   EXPECT_FALSE(std::filesystem::exists("ZUZO.SHU"));
 }

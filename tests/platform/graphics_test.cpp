@@ -213,6 +213,9 @@ TEST(Modes, ColourSetsAndBackgrounds) {
       {1, 4, {0xAA0000, 0x55FFFF, 0xFF55FF, 0xFFFFFF}},  // white on red
       {1, 1, {0x0000AA, 0x55FFFF, 0xFF55FF, 0xFFFFFF}},  // white on blue
       {1, 6, {0xAA5500, 0x55FFFF, 0xFF55FF, 0xFFFFFF}},
+      {1, 20, {0xAA0000, 0x55FFFF, 0xFF55FF, 0xFFFFFF}},  // numbers taken modulo 16
+      {2, 0, {0x000000, 0x00AA00, 0xAA0000, 0xAA5500}},
+      {3, 0, {0x000000, 0x00AAAA, 0xAA00AA, 0xAAAAAA}},
   };
   for (const auto& c : cases) {
     platform::setGraphicsMode(c.mode);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -132,6 +134,32 @@ TEST(Keys, ScriptedKeysComeInOrderThenTheProgramEnds99) {
   EXPECT_THROW(machine.addKeys("\\y"), std::invalid_argument);
 }
 
+TEST(Keys, StandardInputFollowsTheScriptedKeys) {
+  int saved = dup(STDIN_FILENO);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(write(pipeEnds[1], "b\0", 2), 2);
+  close(pipeEnds[1]);
+  dup2(pipeEnds[0], STDIN_FILENO);
+  close(pipeEnds[0]);
+  {
+    platform::HeadlessOptions fromStdin = options("a");
+    fromStdin.keysStdin = true;
+    platform::HeadlessMachine machine(fromStdin);
+    EXPECT_EQ(platform::readKey(), 'a');
+    EXPECT_EQ(platform::readKey(), 'b');
+    EXPECT_EQ(platform::readKey(), 0);  // raw bytes, one a key
+    try {
+      platform::readKey();
+      ADD_FAILURE() << "standard input at its end must end the program";
+    } catch (const platform::ProgramEnd& end) {
+      EXPECT_EQ(end.code, 99);
+    }
+  }
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+}
+
 int readForever() {
   for (;;) platform::readKey();
 }
@@ -209,6 +237,20 @@ TEST(Run, TraceFileHasOneJsonObjectALine) {
   };
   EXPECT_EQ(readLines("trace.jsonl"), expected);
   EXPECT_EQ(machine.events().size(), expected.size());
+}
+
+TEST(Run, AnUnwritableTraceOrSnapshotFolderDoesNotStopTheProgram) {
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("file", {1});
+  testing::internal::CaptureStderr();
+  platform::HeadlessMachine machine(options("q", {}, "missing/trace.jsonl", "file/shots"));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(machine.run(smallProgram), 7);
+  testing::internal::GetCapturedStdout();
+  std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_NE(messages.find("missing/trace.jsonl"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("file/shots"), std::string::npos) << messages;
+  EXPECT_EQ(machine.events().back().ev, "exit");
 }
 
 TEST(Time, PausesAdvanceTheVirtualClockExactly) {

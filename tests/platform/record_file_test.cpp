@@ -181,6 +181,7 @@ TEST(RewriteFile, RefusalsLeaveTheOldFileIntact) {
   EXPECT_EQ(platform::rewriteFile("FOLDER.FRM", 2, {{1, 1}}), platform::IO_ACCESS_DENIED);
   EXPECT_TRUE(fs::is_directory("FOLDER.FRM"));
   EXPECT_EQ(platform::rewriteFile("NOFOLDER/X.FRM", 2, {{1, 1}}), platform::IO_PATH_NOT_FOUND);
+  EXPECT_EQ(platform::rewriteFile("   ", 2, {{1, 1}}), platform::IO_PATH_NOT_FOUND);
 }
 
 }  // namespace

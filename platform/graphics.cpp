@@ -11,18 +11,22 @@ namespace platform {
 namespace {
 
 // The sixteen colours of the CGA (RGBI, with the brown of colour 6).
-constexpr uint32_t CGA_COLOURS[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr uint32_t CGA_COLOURS[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // Pixel values 1..3 in the four colour sets of the 320 x 200 modes.
 constexpr int COLOUR_SETS[4][3] = {{10, 12, 14}, {11, 13, 15}, {2, 4, 6}, {3, 5, 7}};
 
 constexpr int LETTER_COLOUR = 3;
 
-Machine& machine(const char* operation) { return requireMachine(operation); }
+Machine& machine(const char* operation) {
+  return requireMachine(operation);
+}
 
-void changed(Machine& m) { m.backend->screenChanged(); }
+void changed(Machine& m) {
+  m.backend->screenChanged();
+}
 
 // Sets a pixel given in viewport coordinates, clipped to the viewport when
 // clipping is on and always to the screen.
@@ -33,14 +37,16 @@ void plot(Machine& m, int x, int y, uint8_t value) {
       (screenX < m.viewX1 || screenX > m.viewX2 || screenY < m.viewY1 || screenY > m.viewY2)) {
     return;
   }
-  if (screenX < 0 || screenX >= SCREEN_WIDTH || screenY < 0 || screenY >= SCREEN_HEIGHT) return;
+  if (screenX < 0 || screenX >= SCREEN_WIDTH || screenY < 0 || screenY >= SCREEN_HEIGHT)
+    return;
   m.screen[static_cast<size_t>(screenY * SCREEN_WIDTH + screenX)] = value;
 }
 
 uint8_t peek(const Machine& m, int x, int y) {
   int screenX = m.viewX1 + x;
   int screenY = m.viewY1 + y;
-  if (screenX < 0 || screenX >= SCREEN_WIDTH || screenY < 0 || screenY >= SCREEN_HEIGHT) return 0;
+  if (screenX < 0 || screenX >= SCREEN_WIDTH || screenY < 0 || screenY >= SCREEN_HEIGHT)
+    return 0;
   return m.screen[static_cast<size_t>(screenY * SCREEN_WIDTH + screenX)];
 }
 
@@ -51,7 +57,8 @@ void thinLine(Machine& m, int x1, int y1, int x2, int y2) {
   int error = dx + dy;
   for (;;) {
     plot(m, x1, y1, LETTER_COLOUR);
-    if (x1 == x2 && y1 == y2) break;
+    if (x1 == x2 && y1 == y2)
+      break;
     int twice = 2 * error;
     if (twice >= dy) {
       error += dy;
@@ -70,7 +77,8 @@ void drawText(Machine& m, int x, int y, const std::string& text) {
     int left = x + static_cast<int>(i) * 8;
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
-        if (glyph[row] & (0x80 >> column)) plot(m, left + column, y + row, LETTER_COLOUR);
+        if (glyph[row] & (0x80 >> column))
+          plot(m, left + column, y + row, LETTER_COLOUR);
       }
     }
   }
@@ -105,7 +113,8 @@ void emitValue(Machine& m, const char* ev, int value) {
 }  // namespace
 
 uint32_t colourFor(int mode, int background, uint8_t pixelValue) {
-  if (pixelValue == 0) return CGA_COLOURS[background & 15];
+  if (pixelValue == 0)
+    return CGA_COLOURS[background & 15];
   return CGA_COLOURS[COLOUR_SETS[mode & 3][(pixelValue - 1) % 3]];
 }
 
@@ -129,14 +138,17 @@ void setGraphicsMode(int mode) {
   Machine& m = machine("setGraphicsMode");
   // The CGA driver knows the four colour sets of 320 x 200; any other mode is
   // refused and leaves the screen as it is.
-  if (mode < 0 || mode > 3) return;
+  if (mode < 0 || mode > 3)
+    return;
   m.mode = mode;
   m.resetDrawingState();
   emitValue(m, "mode", mode);
   changed(m);
 }
 
-int graphicsMode() { return machine("graphicsMode").mode; }
+int graphicsMode() {
+  return machine("graphicsMode").mode;
+}
 
 void setBackgroundColour(int cgaColour) {
   Machine& m = machine("setBackgroundColour");
@@ -145,16 +157,21 @@ void setBackgroundColour(int cgaColour) {
   changed(m);
 }
 
-int backgroundColour() { return machine("backgroundColour").background; }
+int backgroundColour() {
+  return machine("backgroundColour").background;
+}
 
 void setLineThickness(int width) {
   Machine& m = machine("setLineThickness");
-  if (width != 1 && width != 3) return;  // the library knows thin and thick lines only
+  if (width != 1 && width != 3)
+    return;  // the library knows thin and thick lines only
   m.thickness = width;
   emitValue(m, "thickness", width);
 }
 
-int lineThickness() { return machine("lineThickness").thickness; }
+int lineThickness() {
+  return machine("lineThickness").thickness;
+}
 
 void setViewport(int x1, int y1, int x2, int y2, bool clip) {
   Machine& m = machine("setViewport");
@@ -253,11 +270,14 @@ void putImage(int x, int y, const Image& image, PutOp op) {
   for (int row = 0; row < image.height; ++row) {
     for (int column = 0; column < image.width; ++column) {
       size_t index = static_cast<size_t>(row * image.width + column);
-      if (index >= image.pixels.size()) return;
+      if (index >= image.pixels.size())
+        return;
       uint8_t source = image.pixels[index] & 3;
       uint8_t value = source;
-      if (op == PutOp::andPut) value = peek(m, x + column, y + row) & source;
-      if (op == PutOp::notPut) value = static_cast<uint8_t>(3 - source);
+      if (op == PutOp::andPut)
+        value = peek(m, x + column, y + row) & source;
+      if (op == PutOp::notPut)
+        value = static_cast<uint8_t>(3 - source);
       plot(m, x + column, y + row, value);
     }
   }
@@ -266,11 +286,14 @@ void putImage(int x, int y, const Image& image, PutOp op) {
 
 uint8_t getPixel(int x, int y) {
   const Machine& m = machine("getPixel");
-  if (x < 0 || x >= SCREEN_WIDTH || y < 0 || y >= SCREEN_HEIGHT) return 0;
+  if (x < 0 || x >= SCREEN_WIDTH || y < 0 || y >= SCREEN_HEIGHT)
+    return 0;
   return m.screen[static_cast<size_t>(y * SCREEN_WIDTH + x)];
 }
 
-const std::vector<uint8_t>& framebuffer() { return machine("framebuffer").screen; }
+const std::vector<uint8_t>& framebuffer() {
+  return machine("framebuffer").screen;
+}
 
 uint32_t shownColour(uint8_t pixelValue) {
   const Machine& m = machine("shownColour");

@@ -80,7 +80,8 @@ std::string traceJson(const TraceEvent& event, bool withSnapshot) {
   } else if (ev == "tone") {
     appendField(out, "hz", event.value);
   } else if (ev == "wait-key") {
-    if (withSnapshot) appendField(out, "snapshot", event.s);
+    if (withSnapshot)
+      appendField(out, "snapshot", event.s);
   } else if (ev == "key" || ev == "exit") {
     appendField(out, "code", event.value);
   } else if (ev == "console") {
@@ -91,7 +92,8 @@ std::string traceJson(const TraceEvent& event, bool withSnapshot) {
 }
 
 Machine::~Machine() {
-  if (trace != nullptr) std::fclose(trace);
+  if (trace != nullptr)
+    std::fclose(trace);
 }
 
 void Machine::emit(TraceEvent event) {
@@ -102,7 +104,8 @@ void Machine::emit(TraceEvent event) {
     std::fwrite(line.data(), 1, line.size(), trace);
     std::fflush(trace);
   }
-  if (keepEvents) events.push_back(std::move(event));
+  if (keepEvents)
+    events.push_back(std::move(event));
 }
 
 void Machine::resetDrawingState() {
@@ -136,7 +139,8 @@ bool Machine::writePng(const std::string& path, std::string& error) const {
     return false;
   }
   bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  if (std::fclose(file) != 0) written = false;
+  if (std::fclose(file) != 0)
+    written = false;
   if (!written) {
     error = "cannot write " + path;
     std::remove(path.c_str());
@@ -145,7 +149,8 @@ bool Machine::writePng(const std::string& path, std::string& error) const {
 }
 
 std::string Machine::writeSnapshot(bool final) {
-  if (options.snapshotDir.empty()) return {};
+  if (options.snapshotDir.empty())
+    return {};
   std::string name;
   if (final) {
     name = "final.png";
@@ -161,7 +166,9 @@ std::string Machine::writeSnapshot(bool final) {
   return name;
 }
 
-Machine* currentMachine() { return machines().empty() ? nullptr : machines().back().get(); }
+Machine* currentMachine() {
+  return machines().empty() ? nullptr : machines().back().get();
+}
 
 Machine& requireMachine(const char* operation) {
   Machine* machine = currentMachine();
@@ -177,7 +184,8 @@ void installMachine(std::unique_ptr<Backend> backend, const MachineOptions& opti
   machine->options = options;
   std::vector<uint8_t> keys;
   std::string error;
-  if (!parseKeys(options.keys, keys, error)) throw std::invalid_argument(error);
+  if (!parseKeys(options.keys, keys, error))
+    throw std::invalid_argument(error);
   machine->keys.assign(keys.begin(), keys.end());
   machine->generator.seed(options.seeded ? options.seed : 0);
   if (!options.traceFile.empty()) {
@@ -197,7 +205,8 @@ void installMachine(std::unique_ptr<Backend> backend, const MachineOptions& opti
 }
 
 void uninstallMachine() {
-  if (!machines().empty()) machines().pop_back();
+  if (!machines().empty())
+    machines().pop_back();
 }
 
 void uninstallMachine(Machine* machine) {

@@ -32,8 +32,8 @@ class Backend {
 // Options of the platform layer shared by every backend.
 struct MachineOptions {
   std::string programName;
-  std::string keys;         // key notation, taken before the backend's keys
-  bool keysStdin = false;   // headless only
+  std::string keys;        // key notation, taken before the backend's keys
+  bool keysStdin = false;  // headless only
   bool seeded = false;
   uint32_t seed = 0;
   std::string traceFile;

@@ -12,20 +12,26 @@ namespace platform {
 namespace {
 
 int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
 bool parseSeed(const std::string& text, uint32_t& seed) {
-  if (text.empty() || text.size() > 10) return false;
+  if (text.empty() || text.size() > 10)
+    return false;
   uint64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9')
+      return false;
     value = value * 10 + static_cast<uint64_t>(c - '0');
   }
-  if (value > 0xFFFFFFFFu) return false;
+  if (value > 0xFFFFFFFFu)
+    return false;
   seed = static_cast<uint32_t>(value);
   return true;
 }
@@ -46,12 +52,24 @@ bool parseKeys(const std::string& notation, std::vector<uint8_t>& keys, std::str
     }
     char escape = notation[++i];
     switch (escape) {
-      case 'r': result.push_back(13); break;
-      case 'b': result.push_back(8); break;
-      case 'e': result.push_back(27); break;
-      case 't': result.push_back(9); break;
-      case '0': result.push_back(0); break;
-      case '\\': result.push_back('\\'); break;
+      case 'r':
+        result.push_back(13);
+        break;
+      case 'b':
+        result.push_back(8);
+        break;
+      case 'e':
+        result.push_back(27);
+        break;
+      case 't':
+        result.push_back(9);
+        break;
+      case '0':
+        result.push_back(0);
+        break;
+      case '\\':
+        result.push_back('\\');
+        break;
       case 'x': {
         int high = i + 1 < notation.size() ? hexDigit(notation[i + 1]) : -1;
         int low = i + 2 < notation.size() ? hexDigit(notation[i + 2]) : -1;
@@ -103,7 +121,8 @@ bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless
           std::string text((std::istreambuf_iterator<char>(file)), {});
           keys.clear();
           for (char c : text) {
-            if (c != '\n' && c != '\r') keys += c;
+            if (c != '\n' && c != '\r')
+              keys += c;
           }
         }
         // Each piece must stand on its own: a backslash may not reach into the next.

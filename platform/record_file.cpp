@@ -35,12 +35,16 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 }
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
+    if (x >= 'a' && x <= 'z')
+      x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z')
+      y = static_cast<char>(y - 'a' + 'A');
+    if (x != y)
+      return false;
   }
   return true;
 }
@@ -72,8 +76,10 @@ int dosCode(int error, const std::string& path) {
 bool readWhole(int fd, uint8_t* bytes, size_t length, off_t offset) {
   while (length > 0) {
     ssize_t got = sys::readAt(fd, bytes, length, offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
     bytes += got;
     length -= static_cast<size_t>(got);
     offset += got;
@@ -84,8 +90,10 @@ bool readWhole(int fd, uint8_t* bytes, size_t length, off_t offset) {
 bool writeWhole(int fd, const uint8_t* bytes, size_t length, off_t offset) {
   while (length > 0) {
     ssize_t put = sys::writeAt(fd, bytes, length, offset);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return false;
     bytes += put;
     length -= static_cast<size_t>(put);
     offset += put;
@@ -95,8 +103,10 @@ bool writeWhole(int fd, const uint8_t* bytes, size_t length, off_t offset) {
 
 bool flushWhole(int fd) {
   for (;;) {
-    if (sys::flushData(fd) == 0) return true;
-    if (errno != EINTR) return false;
+    if (sys::flushData(fd) == 0)
+      return true;
+    if (errno != EINTR)
+      return false;
   }
 }
 
@@ -116,29 +126,38 @@ std::string tempName(const std::string& path, int attempt) {
 
 std::string resolveFileName(std::string_view name) {
   std::string path = withoutTrailingBlanks(name);
-  if (path.empty()) return path;
+  if (path.empty())
+    return path;
   struct stat status;
-  if (sys::lstatPath(path, &status) == 0) return path;
+  if (sys::lstatPath(path, &status) == 0)
+    return path;
   std::string folder, base;
   splitPath(path, folder, base);
-  if (base.empty()) return path;
+  if (base.empty())
+    return path;
   std::vector<std::string> names;
-  if (!sys::listFolder(folder.empty() ? "." : folder, names)) return path;
+  if (!sys::listFolder(folder.empty() ? "." : folder, names))
+    return path;
   // The first in name order, so that the choice does not depend on the folder's order.
   std::sort(names.begin(), names.end());
   for (const std::string& candidate : names) {
-    if (sameIgnoringCase(candidate, base)) return folder + candidate;
+    if (sameIgnoringCase(candidate, base))
+      return folder + candidate;
   }
   return path;
 }
 
-RecordFile::~RecordFile() { close(); }
+RecordFile::~RecordFile() {
+  close();
+}
 
 int RecordFile::open(std::string_view name, int recordSize) {
   close();
-  if (recordSize <= 0) return IO_ACCESS_DENIED;
+  if (recordSize <= 0)
+    return IO_ACCESS_DENIED;
   std::string path = resolveFileName(name);
-  if (path.empty()) return IO_FILE_NOT_FOUND;
+  if (path.empty())
+    return IO_FILE_NOT_FOUND;
   bool writable = true;
   int fd = sys::openFile(path, O_RDWR);
   if (fd < 0) {
@@ -148,7 +167,8 @@ int RecordFile::open(std::string_view name, int recordSize) {
     }
     writable = false;
     fd = sys::openFile(path, O_RDONLY);
-    if (fd < 0) return dosCode(errno, path);
+    if (fd < 0)
+      return dosCode(errno, path);
   }
   struct stat status;
   if (sys::statFile(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -163,31 +183,44 @@ int RecordFile::open(std::string_view name, int recordSize) {
   return IO_OK;
 }
 
-bool RecordFile::isOpen() const { return fd_ >= 0; }
+bool RecordFile::isOpen() const {
+  return fd_ >= 0;
+}
 
 long RecordFile::count() const {
-  if (fd_ < 0) return 0;
+  if (fd_ < 0)
+    return 0;
   struct stat status;
-  if (sys::statFile(fd_, &status) != 0) return 0;
+  if (sys::statFile(fd_, &status) != 0)
+    return 0;
   return static_cast<long>(status.st_size / recordSize_);
 }
 
 int RecordFile::read(long index, uint8_t* bytes) {
-  if (fd_ < 0 || index < 0 || index >= count()) return IO_READ_ERROR;
+  if (fd_ < 0 || index < 0 || index >= count())
+    return IO_READ_ERROR;
   off_t offset = static_cast<off_t>(index) * recordSize_;
-  if (!readWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset)) return IO_READ_ERROR;
+  if (!readWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset))
+    return IO_READ_ERROR;
   position_ = index + 1;
   return IO_OK;
 }
 
-int RecordFile::readNext(uint8_t* bytes) { return read(position_, bytes); }
+int RecordFile::readNext(uint8_t* bytes) {
+  return read(position_, bytes);
+}
 
-bool RecordFile::atEnd() const { return position_ >= count(); }
+bool RecordFile::atEnd() const {
+  return position_ >= count();
+}
 
 int RecordFile::write(long index, const uint8_t* bytes) {
-  if (fd_ < 0) return IO_WRITE_ERROR;
-  if (!writable_) return IO_ACCESS_DENIED;
-  if (index < 0 || index > count()) return IO_WRITE_ERROR;
+  if (fd_ < 0)
+    return IO_WRITE_ERROR;
+  if (!writable_)
+    return IO_ACCESS_DENIED;
+  if (index < 0 || index > count())
+    return IO_WRITE_ERROR;
   off_t offset = static_cast<off_t>(index) * recordSize_;
   if (!writeWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset) || !flushWhole(fd_)) {
     return IO_WRITE_ERROR;
@@ -197,7 +230,8 @@ int RecordFile::write(long index, const uint8_t* bytes) {
 }
 
 int RecordFile::close() {
-  if (fd_ < 0) return IO_OK;
+  if (fd_ < 0)
+    return IO_OK;
   int result = sys::closeFile(fd_);
   fd_ = -1;
   recordSize_ = 0;
@@ -216,14 +250,17 @@ int rewriteFile(std::string_view name, int recordSize,
     }
   }
   std::string path = resolveFileName(name);
-  if (path.empty()) return IO_PATH_NOT_FOUND;
+  if (path.empty())
+    return IO_PATH_NOT_FOUND;
 
   struct stat old;
   bool exists = sys::statPath(path, &old) == 0;
   if (exists) {
-    if (S_ISDIR(old.st_mode)) return IO_ACCESS_DENIED;
+    if (S_ISDIR(old.st_mode))
+      return IO_ACCESS_DENIED;
     // Creating over a read-only file is refused, however the folder stands.
-    if (sys::canWrite(path) != 0) return dosCode(errno, path);
+    if (sys::canWrite(path) != 0)
+      return dosCode(errno, path);
   }
 
   std::string temp;
@@ -231,9 +268,11 @@ int rewriteFile(std::string_view name, int recordSize,
   for (int attempt = 0; fd < 0; ++attempt) {
     temp = tempName(path, attempt);
     fd = sys::createFile(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) return dosCode(errno, temp);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100))
+      return dosCode(errno, temp);
   }
-  if (exists) sys::setMode(fd, old.st_mode & 07777);  // the new copy keeps the old one's rights
+  if (exists)
+    sys::setMode(fd, old.st_mode & 07777);  // the new copy keeps the old one's rights
 
   bool written = true;
   off_t offset = 0;
@@ -244,9 +283,12 @@ int rewriteFile(std::string_view name, int recordSize,
     }
     offset += static_cast<off_t>(record.size());
   }
-  if (written) written = flushWhole(fd);
-  if (sys::closeFile(fd) != 0) written = false;
-  if (written) written = sys::renameFile(temp, path) == 0;
+  if (written)
+    written = flushWhole(fd);
+  if (sys::closeFile(fd) != 0)
+    written = false;
+  if (written)
+    written = sys::renameFile(temp, path) == 0;
   if (!written) {
     sys::removeFile(temp);
     return IO_WRITE_ERROR;

@@ -49,7 +49,8 @@ uint8_t readKey() {
     m.keys.pop_front();
   } else {
     int exitCode = 0;
-    if (!m.backend->waitKey(key, exitCode)) endProgram(exitCode);
+    if (!m.backend->waitKey(key, exitCode))
+      endProgram(exitCode);
   }
   emitValue(m, "key", key);
   return key;
@@ -58,13 +59,16 @@ uint8_t readKey() {
 void delay_ms(int delay_ms) {
   Machine& m = requireMachine("delay_ms");
   emitValue(m, "pause", delay_ms);
-  if (delay_ms <= 0) return;
+  if (delay_ms <= 0)
+    return;
   uint64_t now = m.backend->now_ms();
-  uint64_t start = m.haveDeadline && now <= m.lastDeadline + DEADLINE_SLACK_MS ? m.lastDeadline : now;
+  uint64_t start =
+      m.haveDeadline && now <= m.lastDeadline + DEADLINE_SLACK_MS ? m.lastDeadline : now;
   m.lastDeadline = start + static_cast<uint64_t>(delay_ms);
   m.haveDeadline = true;
   int exitCode = 0;
-  if (!m.backend->waitUntil(m.lastDeadline, exitCode)) endProgram(exitCode);
+  if (!m.backend->waitUntil(m.lastDeadline, exitCode))
+    endProgram(exitCode);
 }
 
 uint64_t now_ms() {
@@ -74,16 +78,20 @@ uint64_t now_ms() {
 
 void sound(int frequency_hz) {
   Machine* m = currentMachine();
-  if (m == nullptr) return;
+  if (m == nullptr)
+    return;
   emitValue(*m, "tone", frequency_hz);
   m->backend->tone(frequency_hz);
 }
 
-void noSound() { sound(0); }
+void noSound() {
+  sound(0);
+}
 
 void randomize() {
   Machine* m = currentMachine();
-  if (m != nullptr && m->options.seeded) return;
+  if (m != nullptr && m->options.seeded)
+    return;
   auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count();
   uint64_t mixed = static_cast<uint64_t>(micros);
@@ -92,7 +100,8 @@ void randomize() {
 }
 
 int random(int n) {
-  if (n <= 0) return 0;
+  if (n <= 0)
+    return 0;
   Machine* m = currentMachine();
   std::mt19937& generator = m != nullptr ? m->generator : looseGenerator();
   // Rejection keeps every value equally likely: the lowest 2^32 mod n outputs
@@ -101,7 +110,8 @@ int random(int n) {
   uint32_t threshold = static_cast<uint32_t>(-range) % range;
   for (;;) {
     uint32_t value = static_cast<uint32_t>(generator());
-    if (value >= threshold) return static_cast<int>(value % range);
+    if (value >= threshold)
+      return static_cast<int>(value % range);
   }
 }
 
@@ -110,14 +120,17 @@ void consoleLine(const std::string& text) {
   std::fputc('\n', stdout);
   std::fflush(stdout);
   Machine* m = currentMachine();
-  if (m == nullptr) return;
+  if (m == nullptr)
+    return;
   TraceEvent event;
   event.ev = "console";
   event.s = text;
   m->emit(event);
 }
 
-void endProgram(int code) { throw ProgramEnd{code}; }
+void endProgram(int code) {
+  throw ProgramEnd{code};
+}
 
 void runtimeError(int code) {
   consoleLine("Runtime error " + std::to_string(code));

@@ -1,3 +1,5 @@
+#include "platform/graphics.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -5,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics.h"
 #include "platform/headless.h"
 
 namespace {
@@ -16,7 +17,8 @@ Pixels lit(const platform::HeadlessMachine& machine) {
   Pixels result;
   for (int y = 0; y < platform::SCREEN_HEIGHT; ++y) {
     for (int x = 0; x < platform::SCREEN_WIDTH; ++x) {
-      if (machine.pixel(x, y) != 0) result.insert({x, y});
+      if (machine.pixel(x, y) != 0)
+        result.insert({x, y});
     }
   }
   return result;
@@ -143,7 +145,8 @@ TEST(Text, OutTextAdvancesTheCurrentPosition) {
   platform::outText(" C ");
   std::vector<std::pair<int, std::string>> texts;
   for (const auto& event : machine.events()) {
-    if (event.ev == "text") texts.push_back({event.x, event.s});
+    if (event.ev == "text")
+      texts.push_back({event.x, event.s});
   }
   EXPECT_EQ(texts, (std::vector<std::pair<int, std::string>>{{8, "AB"}, {24, " C "}}));
   EXPECT_EQ(machine.events().back().y, 40);
@@ -164,7 +167,8 @@ TEST(Images, BlankCellPutWithNotIsASolidBlockAndAndClearsIt) {
 
   std::vector<std::string> ops;
   for (const auto& event : machine.events()) {
-    if (event.ev == "put") ops.push_back(event.op);
+    if (event.ev == "put")
+      ops.push_back(event.op);
   }
   EXPECT_EQ(ops, (std::vector<std::string>{"not", "and"}));
 }

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/machine.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +14,6 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/random.h"
 #include "platform/speaker.h"
@@ -178,7 +178,8 @@ TEST(Run, OutOfKeysWritesEverySnapshotAndTheFinalOne) {
   ASSERT_TRUE(std::filesystem::exists("shots/final.png"));
   std::vector<std::string> snapshots;
   for (const auto& event : machine.events()) {
-    if (event.ev == "wait-key") snapshots.push_back(event.s);
+    if (event.ev == "wait-key")
+      snapshots.push_back(event.s);
   }
   EXPECT_EQ(snapshots, (std::vector<std::string>{"0001.png", "0002.png", "0003.png"}));
   EXPECT_EQ(machine.events().back().ev, "exit");
@@ -189,8 +190,8 @@ TEST(Run, OutOfKeysWritesEverySnapshotAndTheFinalOne) {
   ASSERT_EQ(width, 320);
   ASSERT_EQ(height, 200);
   ASSERT_EQ(pixels.size(), 64000u);
-  EXPECT_EQ(pixels[2], 0xFFFF55u);              // a pixel of the 'A', yellow
-  EXPECT_EQ(pixels[0], 0x0000AAu);              // background, blue
+  EXPECT_EQ(pixels[2], 0xFFFF55u);  // a pixel of the 'A', yellow
+  EXPECT_EQ(pixels[0], 0x0000AAu);  // background, blue
   EXPECT_EQ(pixels[199 * 320 + 319], 0x0000AAu);
 }
 
@@ -263,8 +264,8 @@ TEST(Time, PausesAdvanceTheVirtualClockExactly) {
   EXPECT_EQ(platform::now_ms(), 2001u);
   std::vector<std::pair<uint64_t, int>> pauses;
   for (const auto& event : machine.events()) pauses.push_back({event.t, event.value});
-  EXPECT_EQ(pauses, (std::vector<std::pair<uint64_t, int>>{{0, 500}, {500, 1500}, {2000, 0},
-                                                           {2000, 1}}));
+  EXPECT_EQ(pauses,
+            (std::vector<std::pair<uint64_t, int>>{{0, 500}, {500, 1500}, {2000, 0}, {2000, 1}}));
 }
 
 // A backend with a clock the test moves: every wait wakes up a little late and

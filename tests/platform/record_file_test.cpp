@@ -1,3 +1,5 @@
+#include "platform/record_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/record_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -19,18 +20,21 @@ using Bytes = std::vector<uint8_t>;
 class AsOrdinaryUser {
  public:
   AsOrdinaryUser() {
-    if (geteuid() != 0) return;  // already one
+    if (geteuid() != 0)
+      return;  // already one
     if (setegid(65534) != 0) {
       failed_ = true;
     } else if (seteuid(65534) != 0) {
       failed_ = true;
-      if (setegid(0) != 0) std::abort();
+      if (setegid(0) != 0)
+        std::abort();
     } else {
       dropped_ = true;
     }
   }
   ~AsOrdinaryUser() {
-    if (dropped_ && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
+    if (dropped_ && (seteuid(0) != 0 || setegid(0) != 0))
+      std::abort();
   }
   AsOrdinaryUser(const AsOrdinaryUser&) = delete;
   AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
@@ -126,7 +130,8 @@ TEST(RecordFileAccess, ReadOnlyFileOpensForReadingOnly) {
   testsupport::writeFileBytes("R.DAT", {1, 2});
   fs::permissions("R.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   AsOrdinaryUser user;
-  if (user.failed()) GTEST_SKIP() << "cannot act as an ordinary user";
+  if (user.failed())
+    GTEST_SKIP() << "cannot act as an ordinary user";
   platform::RecordFile file;
   ASSERT_EQ(file.open("R.DAT", 2), platform::IO_OK);
   Bytes record(2);
@@ -166,7 +171,8 @@ TEST(RewriteFile, RefusalsLeaveTheOldFileIntact) {
   fs::permissions("rw", fs::perms::all);
   {
     AsOrdinaryUser user;
-    if (user.failed()) GTEST_SKIP() << "cannot act as an ordinary user";
+    if (user.failed())
+      GTEST_SKIP() << "cannot act as an ordinary user";
     // A read-only folder: no new copy can be made beside the old file.
     EXPECT_EQ(platform::rewriteFile("ro/ZUZO.SHU", 2, {{1, 1}}), platform::IO_ACCESS_DENIED);
     // A read-only file in a writable folder is not replaced either.

@@ -32,7 +32,8 @@ class HeadlessBackend : public Backend {
           key = byte;
           return true;
         }
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EINTR)
+          continue;
         stdinEnded_ = true;
         break;
       }
@@ -42,7 +43,8 @@ class HeadlessBackend : public Backend {
   }
 
   bool waitUntil(uint64_t deadline_ms, int&) override {
-    if (deadline_ms > clock_ms_) clock_ms_ = deadline_ms;
+    if (deadline_ms > clock_ms_)
+      clock_ms_ = deadline_ms;
     return true;
   }
 
@@ -61,7 +63,9 @@ std::unordered_map<const HeadlessMachine*, Machine*>& ownMachines() {
   return table;
 }
 
-Machine& own(const HeadlessMachine* headless) { return *ownMachines().at(headless); }
+Machine& own(const HeadlessMachine* headless) {
+  return *ownMachines().at(headless);
+}
 
 }  // namespace
 
@@ -99,23 +103,33 @@ int HeadlessMachine::run(int (*entry)()) {
 void HeadlessMachine::addKeys(const std::string& notation) {
   std::vector<uint8_t> keys;
   std::string error;
-  if (!parseKeys(notation, keys, error)) throw std::invalid_argument(error);
+  if (!parseKeys(notation, keys, error))
+    throw std::invalid_argument(error);
   Machine& machine = own(this);
   machine.keys.insert(machine.keys.end(), keys.begin(), keys.end());
 }
 
 uint8_t HeadlessMachine::pixel(int x, int y) const {
   const Machine& machine = own(this);
-  if (x < 0 || x >= SCREEN_WIDTH || y < 0 || y >= SCREEN_HEIGHT) return 0;
+  if (x < 0 || x >= SCREEN_WIDTH || y < 0 || y >= SCREEN_HEIGHT)
+    return 0;
   return machine.screen[static_cast<size_t>(y * SCREEN_WIDTH + x)];
 }
 
-const std::vector<TraceEvent>& HeadlessMachine::events() const { return own(this).events; }
+const std::vector<TraceEvent>& HeadlessMachine::events() const {
+  return own(this).events;
+}
 
-void HeadlessMachine::clearEvents() { own(this).events.clear(); }
+void HeadlessMachine::clearEvents() {
+  own(this).events.clear();
+}
 
-uint64_t HeadlessMachine::clockMs() const { return own(this).backend->now_ms(); }
+uint64_t HeadlessMachine::clockMs() const {
+  return own(this).backend->now_ms();
+}
 
-size_t HeadlessMachine::keysLeft() const { return own(this).keys.size(); }
+size_t HeadlessMachine::keysLeft() const {
+  return own(this).keys.size();
+}
 
 }  // namespace platform

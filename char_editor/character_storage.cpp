@@ -1,0 +1,203 @@
+#include "char_editor/character_storage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "common/entry_fields.h"
+#include "common/screen.h"
+#include "platform/graphics.h"
+#include "platform/program_end.h"
+#include "platform/record_file.h"
+#include "platform/timer.h"
+
+namespace char_editor {
+
+namespace {
+
+constexpr int REPORT_PAUSE_MS = 2000;
+
+const std::string NUMBER_NOT_IN_RANGE = "CHARACTER NUMBER NOT IN RANGE 1-9999";
+const std::string SAVED_TO = "This character will be saved to:";
+const std::string OPENING_NEW_FILE = "Opening New File";
+const std::string DISK_PROBLEMS = " Disk Problems!";
+const std::string DISK_PROBLEMS_AGAIN = "        DISK PROBLEMS !        ";
+const std::string OLD_RECORD_COUNT = " old record count was: ";
+const std::string FILE_HAS_NUMBER = "This file has a character by";
+const std::string OVERWRITE_QUESTION = "this number. Okay overwrite (N/Y)";
+const std::string OVERWRITE_Y_OR_N = "    Only Y or N are valid     ";
+const std::string DID_NOT_WRITE = "Did not write:";
+// Our own: the sorted copy could not replace the file, which keeps every record
+// but stays in the order of the append until the next save sorts it.
+const std::string NOT_SORTED = " Disk Problems! Not sorted";
+
+using RecordBytes = std::vector<uint8_t>;
+
+RecordBytes characterBytes(const common::CharacterRecord& character) {
+  const auto bytes = common::encodeCharacter(character);
+  return RecordBytes(bytes.begin(), bytes.end());
+}
+
+// A read or write that fails on an open file ends the program with the run-time
+// error report; the file is closed first, and every operation before it left
+// whole records on disk.
+void failOn(platform::RecordFile& file, int code) {
+  file.close();
+  platform::runtimeError(code);
+}
+
+// A file that opened for reading only refuses every write; nothing was written,
+// so it is reported like a file that cannot be opened and the program goes on.
+bool refusedAsReadOnly(FenduState& fendu, platform::RecordFile& file, int writeResult) {
+  if (writeResult != platform::IO_ACCESS_DENIED)
+    return false;
+  file.close();
+  common::showMessage(fendu.session, DISK_PROBLEMS_AGAIN);
+  platform::delay_ms(REPORT_PAUSE_MS);
+  return true;
+}
+
+int16_t numberOf(const RecordBytes& record) {
+  return static_cast<int16_t>(static_cast<uint16_t>(record[0] | (record[1] << 8)));
+}
+
+}  // namespace
+
+void saveCharacter(FenduState& fendu) {
+  platform::clearDevice();
+  if (fendu.currentCharacter.dictionaryNumber == 0) {
+    platform::outTextXY(0, 0, NUMBER_NOT_IN_RANGE);
+    platform::delay_ms(REPORT_PAUSE_MS);
+    return;
+  }
+  platform::outTextXY(0, 0, SAVED_TO);
+  switch (fendu.session.settings.characterForm) {
+    case 'S':
+      platform::outTextXY(0, 10, "SHORT.FRM ");
+      writeCharacterToFile(fendu, "SHORT.FRM ");
+      break;
+    case 'L':
+      platform::outTextXY(0, 10, "LONG.FRM  ");
+      writeCharacterToFile(fendu, "LONG.FRM ");
+      break;
+    case 'B':
+      platform::outTextXY(0, 10, "both LONG.FRM and SHORT.FRM");
+      writeCharacterToFile(fendu, "LONG.FRM  ");
+      writeCharacterToFile(fendu, "SHORT.FRM  ");
+      break;
+    default:
+      break;
+  }
+  platform::delay_ms(REPORT_PAUSE_MS);
+}
+
+void writeCharacterToFile(FenduState& fendu, const std::string& name) {
+  const common::CharacterRecord& character = fendu.currentCharacter;
+  const int dy = name[0] == 'S' ? 100 : 0;
+  bool found = false;
+
+  platform::RecordFile file;
+  const int result = file.open(name, common::CHARACTER_RECORD_SIZE);
+  if (result == platform::IO_FILE_NOT_FOUND) {
+    platform::outTextXY(0, dy + 30, OPENING_NEW_FILE);
+    platform::delay_ms(REPORT_PAUSE_MS);
+    // A failed creation leaves no file, which the second opening reports.
+    platform::rewriteFile(name, common::CHARACTER_RECORD_SIZE,
+                          {characterBytes(common::headerCharacterRecord())});
+  } else if (result != platform::IO_OK) {
+    common::showMessage(fendu.session, DISK_PROBLEMS);
+    platform::delay_ms(300);
+  }
+  file.close();
+
+  if (file.open(name, common::CHARACTER_RECORD_SIZE) != platform::IO_OK) {
+    common::showMessage(fendu.session, DISK_PROBLEMS_AGAIN);
+    platform::delay_ms(REPORT_PAUSE_MS);
+    return;
+  }
+
+  const long count = file.count();
+  platform::outTextXY(10, dy + 40, name);
+  platform::outTextXY(90, dy + 40, OLD_RECORD_COUNT);
+  platform::outTextXY(270, dy + 40, std::to_string(count));
+  platform::delay_ms(REPORT_PAUSE_MS);
+
+  // Every matching record not marked "D" is offered; the last answer counts.
+  char answer = 'N';
+  long position = 0;
+  RecordBytes record(common::CHARACTER_RECORD_SIZE);
+  for (long k = 0; !file.atEnd(); ++k) {
+    const int readResult = file.readNext(record.data());
+    if (readResult != platform::IO_OK)
+      failOn(file, readResult);
+    const common::CharacterRecord stored = common::decodeCharacter(record.data());
+    if (stored.dictionaryNumber == character.dictionaryNumber && stored.statusFlag != 'D') {
+      found = true;
+      platform::outTextXY(0, dy + 50, FILE_HAS_NUMBER);
+      platform::outTextXY(0, dy + 60, OVERWRITE_QUESTION);
+      answer = common::readMenuKey(fendu.session, "YN", OVERWRITE_Y_OR_N);
+      position = k;
+    }
+  }
+
+  // A character numbered 0 is never written (the save refuses it before).
+  if (character.dictionaryNumber == 0) {
+    found = true;
+    answer = 'N';
+  }
+
+  if (found && answer == 'Y') {
+    const int writeResult = file.write(position, characterBytes(character).data());
+    if (refusedAsReadOnly(fendu, file, writeResult))
+      return;
+    if (writeResult != platform::IO_OK)
+      failOn(file, writeResult);
+    file.close();
+  } else if (found) {
+    platform::outTextXY(0, dy + 70, DID_NOT_WRITE);
+    platform::outTextXY(130, dy + 70, name);
+    platform::delay_ms(REPORT_PAUSE_MS);
+    file.close();
+  } else {
+    const int writeResult = file.write(count, characterBytes(character).data());
+    if (refusedAsReadOnly(fendu, file, writeResult))
+      return;
+    if (writeResult != platform::IO_OK)
+      failOn(file, writeResult);
+    file.close();
+    sortCharacterFile(fendu, name);
+  }
+}
+
+void sortCharacterFile(FenduState& fendu, const std::string& name) {
+  platform::RecordFile file;
+  const int result = file.open(name, common::CHARACTER_RECORD_SIZE);
+  if (result != platform::IO_OK)
+    platform::runtimeError(result);
+  const long n = file.count();
+  std::vector<RecordBytes> records;
+  records.reserve(static_cast<size_t>(n));
+  for (long i = 0; i < n; ++i) {
+    RecordBytes record(common::CHARACTER_RECORD_SIZE);
+    const int readResult = file.read(i, record.data());
+    if (readResult != platform::IO_OK)
+      failOn(file, readResult);
+    records.push_back(std::move(record));
+  }
+  file.close();
+
+  // The header record stays at index 0; the characters follow in ascending
+  // number. The file itself is only ever replaced whole, so that a crash or a
+  // full disk cannot lose or double a record.
+  auto byNumber = [](const RecordBytes& a, const RecordBytes& b) {
+    return numberOf(a) < numberOf(b);
+  };
+  if (records.size() < 2 || std::is_sorted(records.begin() + 1, records.end(), byNumber))
+    return;
+  std::stable_sort(records.begin() + 1, records.end(), byNumber);
+  if (platform::rewriteFile(name, common::CHARACTER_RECORD_SIZE, records) != platform::IO_OK) {
+    common::showMessage(fendu.session, NOT_SORTED);
+  }
+}
+
+}  // namespace char_editor

@@ -1,0 +1,21 @@
+// Saving the current character into SHORT.FRM, LONG.FRM or both, with the
+// overwrite question, and keeping each file in ascending dictionary number.
+#pragma once
+
+#include <string>
+
+#include "char_editor/fendu.h"
+
+namespace char_editor {
+
+// The main menu's "S": the target file or files from characterForm.
+void saveCharacter(FenduState& fendu);
+// Writes currentCharacter into the named (blank-padded) file: creates the file
+// with its header record, asks before overwriting a record of the same number,
+// otherwise appends and sorts.
+void writeCharacterToFile(FenduState& fendu, const std::string& name);
+// Puts the named file into ascending dictionary number, the header record
+// first, by replacing it with a sorted copy.
+void sortCharacterFile(FenduState& fendu, const std::string& name);
+
+}  // namespace char_editor

@@ -1,0 +1,106 @@
+#include "char_editor/fendu.h"
+
+#include <string>
+
+#include "char_editor/character_storage.h"
+#include "char_editor/entry_form.h"
+#include "char_editor/file_listing.h"
+#include "char_editor/retrieval.h"
+#include "common/display_defaults.h"
+#include "common/entry_fields.h"
+#include "common/screen.h"
+#include "common/title_screens.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+
+namespace char_editor {
+
+namespace {
+
+constexpr int MENU_X = 30;
+
+struct MenuLine {
+  int y;
+  const char* text;
+};
+
+constexpr MenuLine MENU_LINES[] = {
+    {20, "P    Program information "},  {40, "C    Change defaults     "},
+    {60, "L    List the file       "},  {80, "A    Add a character     "},
+    {100, "S    Save the character  "}, {120, "R    Retrieve a character"},
+    {140, "M    Modify character    "}, {160, "Q    Quit                "},
+};
+
+const std::string WRONG_KEY = "Only A R M P L C S Q are valid";
+const std::string BOTH_FILES_NOT_LISTED = "Select file to list";
+
+void runEditMenu(FenduState& fendu) {
+  char key = 'E';
+  while (key != 'Q') editMenu(fendu, key);
+}
+
+}  // namespace
+
+void mainMenu(FenduState& fendu) {
+  platform::clearDevice();
+  for (const MenuLine& line : MENU_LINES) platform::outTextXY(MENU_X, line.y, line.text);
+  fendu.command = common::upperCaseKey(platform::readKey());
+
+  switch (fendu.command) {
+    case 'A':
+      fendu.currentCharacter = common::newCharacter();
+      runEditMenu(fendu);
+      break;
+    case 'M':
+      runEditMenu(fendu);
+      break;
+    case 'R': {
+      char answer = 'N';
+      while (answer != 'Y') retrieveCharacter(fendu, answer);
+      break;
+    }
+    case 'S':
+      saveCharacter(fendu);
+      break;
+    case 'L':
+      if (fendu.session.settings.characterForm == 'B') {
+        common::showMessage(fendu.session, BOTH_FILES_NOT_LISTED);
+      } else {
+        char answer = 'N';
+        while (answer != 'Y') listCharacterFile(fendu, answer);
+      }
+      break;
+    case 'C': {
+      char done = '*';
+      while (done != 'Q') common::changeDisplayDefaults(fendu.session, done);
+      break;
+    }
+    case 'P':
+      common::showInformationScreen(fendu.session);
+      break;
+    case 'Q':
+      break;
+    default:
+      common::showMessage(fendu.session, WRONG_KEY);
+      break;
+  }
+}
+
+}  // namespace char_editor
+
+int fenduMain() {
+  using namespace char_editor;
+  try {
+    FenduState fendu;
+    common::startUp(fendu.session, common::ProgramId::fendu);
+    fendu.currentCharacter = common::startCharacter();
+    common::showTitleScreen(fendu.session);
+    fendu.command = 'E';
+    while (fendu.command != 'Q') mainMenu(fendu);
+    common::closeGraphicsScreen();
+    return 0;
+  } catch (const platform::ProgramEnd& end) {
+    return end.code;
+  }
+}

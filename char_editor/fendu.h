@@ -1,0 +1,22 @@
+// FENDU, the character editor: its program-wide state and its main menu.
+#pragma once
+
+#include "common/character_file.h"
+#include "common/session.h"
+
+namespace char_editor {
+
+// Everything FENDU keeps from start-up to its end, created fresh for each run.
+struct FenduState {
+  common::Session session;
+  common::CharacterRecord currentCharacter = common::startCharacter();
+  char command = 'E';  // the last main-menu key, upper case
+};
+
+// Draws the menu, reads one key into fendu.command and runs the command.
+void mainMenu(FenduState& fendu);
+
+}  // namespace char_editor
+
+// The program: start-up, title screen, the main menu until Q. Returns the exit code.
+int fenduMain();

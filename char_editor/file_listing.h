@@ -1,0 +1,14 @@
+// Paging through the character file record by record.
+#pragma once
+
+#include "char_editor/fendu.h"
+
+namespace char_editor {
+
+// Pages through characterFile from record 0; sets answer to 'Y' when the
+// listing ends. Each record shown becomes currentCharacter.
+void listCharacterFile(FenduState& fendu, char& answer);
+// Clears the screen and draws currentCharacter as the listing shows it.
+void showListEntry(FenduState& fendu);
+
+}  // namespace char_editor

@@ -1,0 +1,91 @@
+#include "char_editor/retrieval.h"
+
+#include <string>
+
+#include "char_editor/entry_form.h"
+#include "common/entry_fields.h"
+#include "common/screen.h"
+#include "platform/graphics.h"
+#include "platform/program_end.h"
+#include "platform/record_file.h"
+
+namespace char_editor {
+
+namespace {
+
+const std::string ENTER_NUMBER = "Enter the number of the character";
+const std::string FILE_NOT_FOUND = "    File not found   ";
+const std::string DISK_PROBLEMS = "    disk problems!   ";
+const std::string IS_THIS_CORRECT = "       Is this correct (Y/N) ?";
+const std::string GIVE_UP = "Character not found; give up (Y/N)?";
+const std::string Y_OR_N = "   Only  Y  or  N  are valid   ";
+
+}  // namespace
+
+void retrieveCharacter(FenduState& fendu, char& answer) {
+  platform::clearDevice();
+  fendu.currentCharacter.dictionaryNumber = 0;
+  platform::outTextXY(0, 40, ENTER_NUMBER);
+  int number = 0;
+  bool backedOut = false;
+  common::numberField(fendu.session, 0, 70, number, backedOut, 9999, 4);
+  if (backedOut) {
+    answer = 'Y';
+    return;
+  }
+
+  bool found = false;
+  {
+    platform::RecordFile file;
+    const int result =
+        file.open(fendu.session.settings.characterFile.str(), common::CHARACTER_RECORD_SIZE);
+    if (result == platform::IO_FILE_NOT_FOUND) {
+      common::showMessage(fendu.session, FILE_NOT_FOUND);
+      answer = 'Y';
+      return;
+    }
+    if (result != platform::IO_OK) {
+      common::showMessage(fendu.session, DISK_PROBLEMS);
+      answer = 'Y';
+      return;
+    }
+    // Number 0 is the header record's; it is never taken as the character.
+    uint8_t bytes[common::CHARACTER_RECORD_SIZE];
+    while (number != 0 && !found && !file.atEnd()) {
+      const int readResult = file.readNext(bytes);
+      if (readResult != platform::IO_OK) {
+        file.close();
+        platform::runtimeError(readResult);
+      }
+      const common::CharacterRecord record = common::decodeCharacter(bytes);
+      if (record.dictionaryNumber == number) {
+        fendu.currentCharacter = record;
+        found = true;
+      }
+    }
+    file.close();
+  }
+
+  if (found) {
+    drawCharacterForm(fendu);
+    platform::outTextXY(0, 190, IS_THIS_CORRECT);
+  } else {
+    platform::outTextXY(0, 100, GIVE_UP);
+  }
+
+  for (;;) {
+    int x = 260;
+    int position = 0;
+    std::string text;
+    common::textField(fendu.session, x, 190, position, text, backedOut, 1, true);
+    if (backedOut || text[0] == 'N')
+      return;  // the answer stays 'N'
+    if (text[0] == 'Y') {
+      answer = 'Y';
+      return;
+    }
+    common::showMessage(fendu.session, Y_OR_N);
+  }
+}
+
+}  // namespace char_editor

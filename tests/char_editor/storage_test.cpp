@@ -1,0 +1,315 @@
+// Saving characters: new files with their header record, the sorted order, the
+// overwrite question, the "D" mark, both files, and files that cannot be written.
+#include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/char_editor/fendu_fixture.h"
+
+namespace {
+
+using common::CharacterRecord;
+using fendutest::character;
+using fendutest::FenduRunTest;
+using fendutest::numbersIn;
+using fendutest::readCharacterFile;
+using fendutest::writeCharacterFile;
+
+// "A", the number, "Q" out of the form, "S".
+std::string saveKeys(int number) {
+  return "AN" + std::to_string(number) + "\rYQS";
+}
+
+std::vector<int> pausesBetween(const fendutest::Trace& trace, int from, int to) {
+  std::vector<int> pauses;
+  for (int i = from; i < to; ++i)
+    if (trace.events[i].ev == "pause")
+      pauses.push_back(trace.events[i].value);
+  return pauses;
+}
+
+std::vector<std::string> pinyinsIn(const std::string& name) {
+  std::vector<std::string> pinyins;
+  for (const auto& record : readCharacterFile(name)) pinyins.push_back(record.pinyin.str());
+  return pinyins;
+}
+
+TEST_F(FenduRunTest, FirstSaveCreatesTheFileWithItsHeaderRecord) {
+  ASSERT_EQ(run(saveKeys(300) + "Q"), 0);
+  const std::vector<uint8_t> bytes = testsupport::readFileBytes("SHORT.FRM");
+  ASSERT_EQ(bytes.size(), 428u);
+
+  std::vector<uint8_t> header(214, ' ');
+  header[0] = 0;
+  header[1] = 0;
+  header[2] = 8;
+  const std::string pinyin = "This  is";
+  const std::string mark = "TIBREN compa   le";
+  std::copy(pinyin.begin(), pinyin.end(), header.begin() + 3);
+  std::copy(mark.begin(), mark.end(), header.begin() + 13);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 214), header);
+  EXPECT_EQ(common::decodeCharacter(bytes.data() + 214), character(300));
+
+  const int start = trace.findText(0, 0, "This character will be saved to:");
+  ASSERT_GE(start, 0);
+  EXPECT_TRUE(trace.hasText(0, 10, "SHORT.FRM "));
+  const int opening = trace.findText(0, 130, "Opening New File", start);
+  ASSERT_GT(opening, start);
+  EXPECT_TRUE(trace.hasText(10, 140, "SHORT.FRM "));
+  EXPECT_TRUE(trace.hasText(90, 140, " old record count was: "));
+  EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{"1"});
+  // Opening the new file, the record count, the report: 2000 ms each.
+  EXPECT_EQ(pausesBetween(trace, start, static_cast<int>(trace.events.size())),
+            (std::vector<int>{2000, 2000, 2000}));
+}
+
+struct OrderCase {
+  std::vector<int> saved;
+  std::vector<int> file;
+};
+
+class SaveOrderTest : public FenduRunTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(SaveOrderTest, EachSaveLeavesTheFileSorted) {
+  std::string keys;
+  for (int number : GetParam().saved) keys += saveKeys(number);
+  ASSERT_EQ(run(keys + "Q"), 0);
+  EXPECT_EQ(numbersIn("SHORT.FRM"), GetParam().file);
+  // The count before each save, header included.
+  EXPECT_EQ(trace.textsAt(270, 140), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveOrderTest,
+                         testing::Values(OrderCase{{300, 12, 7}, {0, 7, 12, 300}},
+                                         OrderCase{{20, 5, 12}, {0, 5, 12, 20}}));
+
+TEST_F(FenduRunTest, NumberZeroIsNotSaved) {
+  ASSERT_EQ(run("S" + std::string("AQS") + "Q"), 0);
+  EXPECT_EQ(trace.countText("CHARACTER NUMBER NOT IN RANGE 1-9999"), 2);
+  EXPECT_TRUE(trace.hasText(0, 0, "CHARACTER NUMBER NOT IN RANGE 1-9999"));
+  EXPECT_EQ(trace.countText("This character will be saved to:"), 0);
+  EXPECT_FALSE(std::filesystem::exists("SHORT.FRM"));
+}
+
+TEST_F(FenduRunTest, FileWithOnlyTheHeaderTakesTheFirstCharacterAtIndexOne) {
+  writeCharacterFile("SHORT.FRM", {});
+  ASSERT_EQ(run(saveKeys(9) + "Q"), 0);
+  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 9}));
+  EXPECT_EQ(trace.countText("Opening New File"), 0);
+  EXPECT_EQ(trace.countText("this number. Okay overwrite (N/Y)"), 0);
+  EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{"1"});
+}
+
+struct OverwriteCase {
+  const char* name;
+  std::vector<CharacterRecord> existing;  // after the header
+  const char* answers;
+  std::vector<std::string> pinyinsAfter;  // header first
+  int questions;
+  bool didNotWrite;
+  int complaints;
+};
+
+class OverwriteTest : public FenduRunTest, public testing::WithParamInterface<OverwriteCase> {};
+
+// The new 12 is "MA"; records already there keep their place, and an overwrite
+// does not sort the file.
+TEST_P(OverwriteTest, AsksForEveryMatch) {
+  const OverwriteCase& c = GetParam();
+  writeCharacterFile("SHORT.FRM", c.existing);
+  ASSERT_EQ(run(std::string("AN12\rYPma\r11YQS") + c.answers + "Q"), 0);
+  EXPECT_EQ(pinyinsIn("SHORT.FRM"), c.pinyinsAfter);
+  EXPECT_EQ(trace.countText("This file has a character by"), c.questions);
+  EXPECT_EQ(trace.countText("this number. Okay overwrite (N/Y)"), c.questions);
+  EXPECT_TRUE(trace.hasText(0, 150, "This file has a character by"));
+  EXPECT_TRUE(trace.hasText(0, 160, "this number. Okay overwrite (N/Y)"));
+  EXPECT_EQ(trace.hasText(0, 170, "Did not write:"), c.didNotWrite);
+  EXPECT_EQ(trace.hasText(130, 170, "SHORT.FRM "), c.didNotWrite);
+  EXPECT_EQ(trace.countText(std::string("    Only Y or N are valid     ").substr(0, 30)),
+            c.complaints);
+}
+
+const std::string HEADER = "This  is";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverwriteTest,
+    testing::Values(
+        OverwriteCase{"YesInPlace",
+                      {character(300, "OLD"), character(12, "OLD")},
+                      "Y",
+                      {HEADER, "OLD     ", "MA      "},
+                      1,
+                      false,
+                      0},
+        OverwriteCase{"LowerCaseYes",
+                      {character(300, "OLD"), character(12, "OLD")},
+                      "y",
+                      {HEADER, "OLD     ", "MA      "},
+                      1,
+                      false,
+                      0},
+        OverwriteCase{"NoWritesNothing",
+                      {character(12, "OLD"), character(300, "OLD")},
+                      "n",
+                      {HEADER, "OLD     ", "OLD     "},
+                      1,
+                      true,
+                      0},
+        OverwriteCase{
+            "OtherKeyAskedAgain", {character(12, "OLD")}, "xN", {HEADER, "OLD     "}, 1, true, 1},
+        OverwriteCase{"LastAnswerAndPositionCount",
+                      {character(12, "ONE"), character(12, "TWO")},
+                      "NY",
+                      {HEADER, "ONE     ", "MA      "},
+                      2,
+                      false,
+                      0},
+        OverwriteCase{"LastAnswerNo",
+                      {character(12, "ONE"), character(12, "TWO")},
+                      "YN",
+                      {HEADER, "ONE     ", "TWO     "},
+                      2,
+                      true,
+                      0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FenduRunTest, RecordMarkedDeletedIsPassedOverAndTheNewOneSortedBesideIt) {
+  CharacterRecord deleted = character(12, "DEL");
+  deleted.statusFlag = 'D';
+  writeCharacterFile("SHORT.FRM", {deleted, character(30, "X")});
+  ASSERT_EQ(run(std::string("AN12\rYPma\r11YQS") + "Q"), 0);
+  EXPECT_EQ(trace.countText("this number. Okay overwrite (N/Y)"), 0);
+  const auto records = readCharacterFile("SHORT.FRM");
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 12, 12, 30}));
+  // The sort keeps records of equal number in file order.
+  EXPECT_EQ(records[1].statusFlag, 'D');
+  EXPECT_EQ(records[2].pinyin.str(), "MA      ");
+  EXPECT_EQ(records[3].pinyin.str(), "X       ");
+}
+
+class BothFilesTest : public FenduRunTest {
+ protected:
+  void SetUp() override {
+    common::SettingsRecord settings = fendutest::fenduSettings('B');
+    settings.characterFile.assign("SHORT.FRM ");
+    fendutest::writeSettingsFile(settings);
+  }
+};
+
+TEST_F(BothFilesTest, LongFormFileFirstThenShortFormFile) {
+  ASSERT_EQ(run(saveKeys(20) + "Q"), 0);
+  EXPECT_EQ(numbersIn("LONG.FRM"), (std::vector<int>{0, 20}));
+  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 20}));
+  EXPECT_EQ(testsupport::readFileBytes("LONG.FRM").size(), 428u);
+  EXPECT_TRUE(trace.hasText(0, 10, "both LONG.FRM and SHORT.FRM"));
+  const int longOpening = trace.findText(0, 30, "Opening New File");
+  const int longCount = trace.findText(10, 40, "LONG.FRM  ");
+  const int shortOpening = trace.findText(0, 130, "Opening New File");
+  const int shortCount = trace.findText(10, 140, "SHORT.FRM  ");
+  ASSERT_GE(longOpening, 0);
+  EXPECT_LT(longOpening, longCount);
+  EXPECT_LT(longCount, shortOpening);
+  EXPECT_LT(shortOpening, shortCount);
+  EXPECT_EQ(trace.textsAt(270, 40), std::vector<std::string>{"1"});
+  EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{"1"});
+}
+
+TEST_F(BothFilesTest, DeclinedOverwriteOfLongFormsDoesNotStopShortForms) {
+  writeCharacterFile("LONG.FRM", {character(20, "OLD")});
+  const auto longBefore = testsupport::readFileBytes("LONG.FRM");
+  ASSERT_EQ(run(saveKeys(20) + "N" + "Q"), 0);
+  EXPECT_EQ(testsupport::readFileBytes("LONG.FRM"), longBefore);
+  EXPECT_TRUE(trace.hasText(0, 60, "this number. Okay overwrite (N/Y)"));
+  EXPECT_TRUE(trace.hasText(0, 70, "Did not write:"));
+  EXPECT_TRUE(trace.hasText(130, 70, "LONG.FRM  "));
+  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 20}));
+  EXPECT_TRUE(trace.hasText(0, 130, "Opening New File"));
+}
+
+TEST_F(FenduRunTest, FileThatCannotBeOpenedIsReportedAndNothingWritten) {
+  std::filesystem::create_directory("SHORT.FRM");
+  ASSERT_EQ(run(saveKeys(20) + "Q"), 0);
+  EXPECT_TRUE(trace.hasText(20, 100, " Disk Problems!"));
+  EXPECT_TRUE(trace.hasText(20, 100, std::string("        DISK PROBLEMS !        ").substr(0, 30)));
+  EXPECT_EQ(trace.countText(" old record count was: "), 0);
+  EXPECT_TRUE(std::filesystem::is_directory("SHORT.FRM"));
+}
+
+// Write permission taken away for the time of a test. Permission bits do not
+// bind root, so as root the file-system user becomes an unprivileged one, which
+// also drops the powers that override them.
+class WriteProtection {
+ public:
+  WriteProtection() {
+    if (geteuid() == 0) {
+      setfsuid(NOBODY);
+      switched_ = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) == NOBODY;
+    }
+  }
+  ~WriteProtection() {
+    if (switched_)
+      setfsuid(0);
+  }
+  // False (the test should skip) when the folder can still be written.
+  bool folderIsProtected() const {
+    const bool created = static_cast<bool>(std::ofstream("probe"));
+    std::error_code ignored;
+    std::filesystem::remove("probe", ignored);
+    return !created;
+  }
+
+ private:
+  static constexpr uid_t NOBODY = 65534;
+  bool switched_ = false;
+};
+
+TEST_F(FenduRunTest, FailedRewriteOfTheSortKeepsEveryRecord) {
+  writeCharacterFile("SHORT.FRM", {character(300, "A")});
+  ::chmod("SHORT.FRM", 0666);
+  ::chmod(".", 0555);
+  {
+    WriteProtection protection;
+    if (!protection.folderIsProtected()) {
+      ::chmod(".", 0755);
+      GTEST_SKIP() << "the folder cannot be made read-only here";
+    }
+    ASSERT_EQ(run(saveKeys(12) + "Q"), 0);
+  }
+  ::chmod(".", 0755);
+  // Appended, not sorted: every record is there once.
+  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 300, 12}));
+  EXPECT_TRUE(trace.hasText(20, 100, " Disk Problems! Not sorted"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"SHORT.FRM", "ZUZO.SHU"}));
+
+  // The next save sorts the whole file again.
+  ASSERT_EQ(run(saveKeys(5) + "Q"), 0);
+  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 5, 12, 300}));
+}
+
+TEST_F(FenduRunTest, ReadOnlyFileIsReportedAndLeftAsItWas) {
+  writeCharacterFile("SHORT.FRM", {character(300, "A")});
+  ::chmod("SHORT.FRM", 0444);
+  const auto before = testsupport::readFileBytes("SHORT.FRM");
+  {
+    WriteProtection protection;
+    if (static_cast<bool>(std::ofstream("SHORT.FRM", std::ios::app))) {
+      GTEST_SKIP() << "the file cannot be made read-only here";
+    }
+    ASSERT_EQ(run(saveKeys(12) + "Q"), 0);
+  }
+  EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), before);
+  EXPECT_TRUE(trace.hasText(20, 100, std::string("        DISK PROBLEMS !        ").substr(0, 30)));
+}
+
+}  // namespace

@@ -1,6 +1,4 @@
 // The key notation and the platform options of the command line.
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 

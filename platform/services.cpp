@@ -2,7 +2,6 @@
 // each goes through the current machine.
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"

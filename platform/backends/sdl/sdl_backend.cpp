@@ -27,8 +27,9 @@ using Clock = std::chrono::steady_clock;
 // A 320 x 200 pixel is 1.2 times as tall as wide: the picture fills 4:3.
 constexpr int ASPECT_W = 4;
 constexpr int ASPECT_H = 3;
-constexpr int MIN_FRAME_MS = 10;    // repaints while pausing, at most every 10 ms
-constexpr int AUDIO_CHECK_MS = 50;  // how soon a finished tone lets the audio device rest
+constexpr int MIN_FRAME_MS = 10;      // repaints while pausing, at most every 10 ms
+constexpr int AUDIO_CHECK_MS = 20;    // how often a dying tone is looked at
+constexpr int AUDIO_CLOSE_MS = 3000;  // silence after which the audio device is closed
 constexpr int AUDIO_RATE = 48000;
 constexpr int AUDIO_FRAMES = 256;         // 5.3 ms blocks: tone changes land on time
 constexpr int64_t SLEEP_SLACK_US = 2000;  // the end of a pause is slept precisely
@@ -91,7 +92,7 @@ class SdlBackend : public Backend {
   ~SdlBackend() override {
     closeDisplay();
     closeAudio();
-    SDL_Quit();
+    SDL_Quit();  // also the audio subsystem, kept from the first tone on
   }
 
   int openDisplay(const std::string& title, std::string& message) override {
@@ -119,7 +120,6 @@ class SdlBackend : public Backend {
     SDL_StartTextInput();
     fbDirty_ = true;
     presentNeeded_ = true;
-    openAudio();
     paint();
     return 0;
   }
@@ -156,7 +156,7 @@ class SdlBackend : public Backend {
         return false;
       }
       present(true);
-      int timeout = restAudio() ? -1 : AUDIO_CHECK_MS;
+      int timeout = restAudio();
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, timeout))
         handleEvent(event);
@@ -180,8 +180,8 @@ class SdlBackend : public Backend {
         if (nextFrame_us > 0)
           wait_us = std::min(wait_us, nextFrame_us);
       }
-      if (!restAudio())
-        wait_us = std::min<int64_t>(wait_us, AUDIO_CHECK_MS * 1000);
+      if (int audio_ms = restAudio(); audio_ms >= 0)
+        wait_us = std::min<int64_t>(wait_us, std::max(audio_ms, 1) * int64_t{1000});
       if (window_ && wait_us > SLEEP_SLACK_US) {
         // Events wake us early; the timeout ends a little before the deadline.
         SDL_Event event;
@@ -197,6 +197,8 @@ class SdlBackend : public Backend {
 
   void tone(int frequency_hz) override {
     frequency_hz_ = frequency_hz;
+    if (frequency_hz > 0 && audioDevice_ == 0)
+      openAudio();
     if (audioDevice_ == 0)
       return;
     SDL_LockAudioDevice(audioDevice_);
@@ -439,12 +441,15 @@ class SdlBackend : public Backend {
     return scaledTexture_;
   }
 
+  // The device is opened at the first tone and closed again after a few seconds
+  // of silence: an open device keeps a thread waking every few milliseconds.
   void openAudio() {
-    if (audioDevice_ != 0)
+    if (audioUnavailable_)
       return;
-    // No audio device: the program runs silent.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      audioUnavailable_ = true;  // no sound: the program runs silent
       return;
+    }
     SDL_AudioSpec want{};
     want.freq = AUDIO_RATE;
     want.format = AUDIO_F32SYS;
@@ -457,42 +462,45 @@ class SdlBackend : public Backend {
     audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audioDevice_ == 0) {
       audio_.reset();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      audioUnavailable_ = true;
       return;
     }
     if (have.freq != AUDIO_RATE) {
-      SDL_LockAudioDevice(audioDevice_);
       audio_->synth = platform::sdl::SpeakerSynth(have.freq);
       audio_->rate = have.freq;
-      SDL_UnlockAudioDevice(audioDevice_);
     }
-    audioResting_ = true;  // opened paused; the first tone starts it
+    audioResting_ = true;  // opened paused; the tone starts it
   }
 
   void closeAudio() {
-    if (audioDevice_ != 0) {
+    if (audioDevice_ != 0)
       SDL_CloseAudioDevice(audioDevice_);
-      audioDevice_ = 0;
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    audioDevice_ = 0;
     audio_.reset();
   }
 
-  // Pauses the audio device once the last tone has died away, so that an idle
-  // program costs nothing. True when the device rests (or there is none).
-  bool restAudio() {
-    if (audioDevice_ == 0 || audioResting_)
-      return true;
-    if (frequency_hz_ > 0)
-      return false;
-    SDL_LockAudioDevice(audioDevice_);
-    bool quiet = audio_->events.empty() && audio_->synth.silent();
-    SDL_UnlockAudioDevice(audioDevice_);
-    if (!quiet)
-      return false;
-    SDL_PauseAudioDevice(audioDevice_, 1);
-    audioResting_ = true;
-    return true;
+  // Lets the audio device rest once the last tone has died away: paused at
+  // once, closed after AUDIO_CLOSE_MS. Returns the milliseconds until it wants
+  // to be looked at again, -1 for never (no device, or a tone sounding).
+  int restAudio() {
+    if (audioDevice_ == 0 || frequency_hz_ > 0)
+      return -1;
+    int64_t now = microsSince(start_);
+    if (!audioResting_) {
+      SDL_LockAudioDevice(audioDevice_);
+      bool quiet = audio_->events.empty() && audio_->synth.silent();
+      SDL_UnlockAudioDevice(audioDevice_);
+      if (!quiet)
+        return AUDIO_CHECK_MS;
+      SDL_PauseAudioDevice(audioDevice_, 1);
+      audioResting_ = true;
+      restingSince_us_ = now;
+    }
+    int64_t left_us = restingSince_us_ + AUDIO_CLOSE_MS * int64_t{1000} - now;
+    if (left_us > 0)
+      return static_cast<int>((left_us + 999) / 1000);
+    closeAudio();
+    return -1;
   }
 
   std::string programName_;
@@ -512,6 +520,8 @@ class SdlBackend : public Backend {
   SDL_AudioDeviceID audioDevice_ = 0;
   std::unique_ptr<AudioState> audio_;
   bool audioResting_ = true;
+  bool audioUnavailable_ = false;
+  int64_t restingSince_us_ = 0;
   int frequency_hz_ = 0;
 };
 

@@ -1,0 +1,210 @@
+#include "lesson_editor/lesson_storage.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/entry_fields.h"
+#include "common/lesson_file.h"
+#include "common/screen.h"
+#include "lesson_editor/screen_display.h"
+#include "platform/graphics.h"
+#include "platform/program_end.h"
+#include "platform/record_file.h"
+#include "platform/timer.h"
+
+namespace lesson_editor {
+
+namespace {
+
+constexpr int NO_RECORD = -1;
+
+using RecordBytes = std::array<uint8_t, common::LESSON_SCREEN_SIZE>;
+
+void closeOrFail(platform::RecordFile& file) {
+  const int code = file.close();
+  if (code != platform::IO_OK)
+    platform::runtimeError(code);
+}
+
+void readNextOrFail(platform::RecordFile& file, RecordBytes& bytes) {
+  const int code = file.readNext(bytes.data());
+  if (code != platform::IO_OK)
+    platform::runtimeError(code);
+}
+
+// The record as it goes to the file: a screen is always written with a blank
+// status, also one that was retrieved from a record marked "D".
+RecordBytes recordToWrite(const common::LessonScreen& screen) {
+  common::LessonScreen written = screen;
+  written.statusFlag = ' ';
+  return common::encodeLessonScreen(written);
+}
+
+void createLessonFile(const std::string& fileName) {
+  const RecordBytes header = common::encodeLessonScreen(common::headerLessonScreen());
+  const int code = platform::rewriteFile(fileName, common::LESSON_SCREEN_SIZE,
+                                         {std::vector<uint8_t>(header.begin(), header.end())});
+  if (code != platform::IO_OK)
+    platform::runtimeError(code);
+}
+
+// The position of the last record with this screen number that is not marked
+// "D", or NO_RECORD.
+long findLastMatch(platform::RecordFile& file, int screenNumber) {
+  long lastMatch = NO_RECORD;
+  long position = 0;
+  RecordBytes bytes{};
+  while (!file.atEnd()) {
+    readNextOrFail(file, bytes);
+    const common::LessonScreen record = common::decodeLessonScreen(bytes.data());
+    if (record.screenNumber == screenNumber && record.statusFlag != 'D')
+      lastMatch = position;
+    ++position;
+  }
+  return lastMatch;
+}
+
+void confirmWrite(const MeldorState& state) {
+  platform::outTextXY(0, 90, "Writing to screen: ");
+  platform::outTextXY(168, 90, common::rightAligned(state.currentScreen.screenNumber, 3));
+  platform::outTextXY(0, 100, "in lesson : ");
+  platform::outTextXY(100, 100, state.session.settings.lessonFile.str());
+  platform::delay_ms(2000);
+}
+
+void openOrFail(platform::RecordFile& file, const std::string& fileName) {
+  const int code = file.open(fileName, common::LESSON_SCREEN_SIZE);
+  if (code != platform::IO_OK)
+    platform::runtimeError(code);
+}
+
+// Appends the current screen; false when the write failed. A file without a
+// single whole record gets its header first, so that the screen does not land
+// in record 0, which the trainer skips.
+bool appendScreen(const MeldorState& state, const std::string& fileName) {
+  platform::RecordFile file;
+  openOrFail(file, fileName);
+  if (file.count() == 0) {
+    const RecordBytes header = common::encodeLessonScreen(common::headerLessonScreen());
+    if (file.write(0, header.data()) != platform::IO_OK)
+      return false;
+  }
+  const RecordBytes bytes = recordToWrite(state.currentScreen);
+  if (file.write(file.count(), bytes.data()) != platform::IO_OK)
+    return false;
+  closeOrFail(file);
+  return true;
+}
+
+}  // namespace
+
+void saveCurrentScreen(MeldorState& state) {
+  common::Session& session = state.session;
+  const std::string fileName = session.settings.lessonFile.str();
+  platform::clearDevice();
+  {
+    platform::RecordFile file;
+    const int code = file.open(fileName, common::LESSON_SCREEN_SIZE);
+    if (code == platform::IO_OK) {
+      closeOrFail(file);
+    } else if (code == platform::IO_FILE_NOT_FOUND) {
+      platform::outTextXY(0, 30, "Opening New File");
+      platform::delay_ms(2000);
+      createLessonFile(fileName);
+    } else {
+      common::showMessage(session, "  Disk Problems !");
+      platform::delay_ms(300);
+    }
+  }
+
+  long lastMatch = NO_RECORD;
+  {
+    platform::RecordFile file;
+    if (file.open(fileName, common::LESSON_SCREEN_SIZE) != platform::IO_OK)
+      return;
+    lastMatch = findLastMatch(file, state.currentScreen.screenNumber);
+    closeOrFail(file);
+  }
+
+  char answer = 'N';
+  if (lastMatch != NO_RECORD) {
+    platform::outTextXY(0, 50, "this file has a screen by");
+    platform::outTextXY(0, 60, "this number okay to overwrite(N/Y)");
+    answer = common::readMenuKey(session, "YN", " Answer must be Y or N ");
+  }
+  // Screen number 0 is the header's: such a screen is never written.
+  const bool matched = lastMatch != NO_RECORD || state.currentScreen.screenNumber == 0;
+  if (state.currentScreen.screenNumber == 0)
+    answer = 'N';
+
+  if (!matched) {
+    if (!appendScreen(state, fileName)) {
+      common::showMessage(session, " could not write file ");
+      platform::delay_ms(300);
+      return;
+    }
+    confirmWrite(state);
+  } else if (answer == 'Y') {
+    platform::RecordFile file;
+    openOrFail(file, fileName);
+    const RecordBytes bytes = recordToWrite(state.currentScreen);
+    const int code = file.write(lastMatch, bytes.data());
+    if (code != platform::IO_OK)
+      platform::runtimeError(code);
+    confirmWrite(state);
+    closeOrFail(file);
+  } else {
+    platform::outTextXY(0, 70, "Did not write:");
+    platform::outTextXY(130, 70, session.settings.lessonFile.str());
+    platform::delay_ms(2000);
+  }
+}
+
+void retrieveScreen(MeldorState& state, char& done) {
+  common::Session& session = state.session;
+  const std::string fileName = session.settings.lessonFile.str();
+  platform::clearDevice();
+  clearCurrentScreen(state);
+  platform::outTextXY(0, 40, "Enter number of the lesson screen:");
+  int number = 0;
+  bool backedOut = false;
+  common::numberField(session, 0, 70, number, backedOut, 99, 2);
+  if (backedOut)
+    number = 0;
+
+  bool found = false;
+  platform::RecordFile file;
+  const int code = file.open(fileName, common::LESSON_SCREEN_SIZE);
+  if (code == platform::IO_FILE_NOT_FOUND) {
+    platform::outTextXY(0, 80, fileName);
+    platform::outTextXY(0, 90, "file not found");
+  } else if (code != platform::IO_OK) {
+    common::showMessage(session, "  Disk Problems !");
+  } else {
+    // The last record with the number wins; its status is not looked at.
+    RecordBytes bytes{};
+    while (!file.atEnd()) {
+      readNextOrFail(file, bytes);
+      const common::LessonScreen record = common::decodeLessonScreen(bytes.data());
+      if (number != 0 && record.screenNumber == number) {
+        state.currentScreen = record;
+        found = true;
+      }
+    }
+    closeOrFail(file);
+  }
+
+  if (found) {
+    loadDisplayCharacters(state);
+    showCurrentScreen(state);
+    platform::outTextXY(0, 190, "Is this correct (Y/N) ?");
+  } else {
+    platform::outTextXY(0, 100, "lesson screen not found; give up (Y/N)?");
+  }
+  if (common::readMenuKey(session, "YN", " not Y or N") == 'Y')
+    done = 'Y';
+}
+
+}  // namespace lesson_editor

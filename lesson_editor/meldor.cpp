@@ -1,0 +1,100 @@
+#include "lesson_editor/meldor.h"
+
+#include "common/display_defaults.h"
+#include "common/entry_fields.h"
+#include "common/screen.h"
+#include "common/title_screens.h"
+#include "lesson_editor/entry_form.h"
+#include "lesson_editor/lesson_storage.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+
+namespace lesson_editor {
+
+namespace {
+
+constexpr int MENU_X = 30;
+
+void drawMainMenu() {
+  platform::clearDevice();
+  platform::outTextXY(MENU_X, 20, "P     Program information");
+  platform::outTextXY(MENU_X, 40, "C     Change defaults");
+  platform::outTextXY(MENU_X, 60, "A     Add a screen");
+  platform::outTextXY(MENU_X, 80, "S     Save current screen");
+  platform::outTextXY(MENU_X, 100, "R     Retrieve a screen");
+  platform::outTextXY(MENU_X, 120, "M     Modify current screen");
+  platform::outTextXY(MENU_X, 140, "Q     Quit");
+}
+
+void runScreenMenu(MeldorState& state) {
+  char subMenuKey = ' ';
+  do {
+    editScreenMenu(state, subMenuKey);
+  } while (subMenuKey != 'Q');
+}
+
+}  // namespace
+
+void clearCurrentScreen(MeldorState& state) {
+  common::clearLessonScreen(state.currentScreen);
+  for (common::CharacterRecord& slot : state.displaySlots) slot.lines.fill(common::StrokeLine{});
+}
+
+void mainMenuPass(MeldorState& state) {
+  drawMainMenu();
+  state.command = common::upperCaseKey(platform::readKey());
+  switch (state.command) {
+    case 'A':
+      clearCurrentScreen(state);
+      runScreenMenu(state);
+      break;
+    case 'R': {
+      clearCurrentScreen(state);
+      char done = 'N';
+      do {
+        retrieveScreen(state, done);
+      } while (done != 'Y');
+      break;
+    }
+    case 'M':
+      runScreenMenu(state);
+      break;
+    case 'P':
+      common::showInformationScreen(state.session);
+      break;
+    case 'C': {
+      char done = 'N';
+      do {
+        common::changeDisplayDefaults(state.session, done);
+      } while (done != 'Y');
+      break;
+    }
+    case 'S':
+      saveCurrentScreen(state);
+      break;
+    case 'Q':
+      break;
+    default:
+      common::showMessage(state.session, "must be A, R, M, P, C, S or Q ");
+      break;
+  }
+}
+
+}  // namespace lesson_editor
+
+int meldorMain() {
+  using namespace lesson_editor;
+  try {
+    MeldorState state;
+    common::startUp(state.session, common::ProgramId::meldor);
+    clearCurrentScreen(state);
+    common::showTitleScreen(state.session);
+    state.command = 'E';
+    while (state.command != 'Q') mainMenuPass(state);
+    common::closeGraphicsScreen();
+    platform::endProgram(0);
+  } catch (const platform::ProgramEnd& end) {
+    return end.code;
+  }
+}

@@ -1,0 +1,234 @@
+// Saving screens into the lesson file and fetching them back, driven through
+// MELDOR's menus.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/lesson_editor/meldor_fixture.h"
+
+namespace {
+
+using meldortest::clearedScreen;
+using meldortest::LESSON;
+using meldortest::MeldorRun;
+using meldortest::readLesson;
+using meldortest::screenWithMeaning;
+using meldortest::writeLesson;
+
+// Any key past the title screen.
+const std::string TITLE = "t";
+// From the main menu: a fresh screen with this number, back to the main menu.
+std::string addScreen(const std::string& number) {
+  return "AS" + number + "\rxQ";
+}
+const std::string NAME = "FOREIA01.PIN   ";
+
+TEST(LessonStorage, FirstSaveCreatesTheFileWithItsHeader) {
+  MeldorRun meldor;
+  ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "SQ"), 0);
+
+  EXPECT_EQ(std::filesystem::file_size(LESSON), 470u);
+  const auto records = readLesson();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], common::headerLessonScreen());
+  EXPECT_EQ(records[1], clearedScreen(3));
+
+  const auto& trace = meldor.trace;
+  EXPECT_TRUE(trace.hasText(0, 30, "Opening New File"));
+  EXPECT_TRUE(trace.hasText(0, 90, "Writing to screen: "));
+  EXPECT_TRUE(trace.hasText(168, 90, "  3"));
+  EXPECT_TRUE(trace.hasText(0, 100, "in lesson : "));
+  EXPECT_TRUE(trace.hasText(100, 100, NAME));
+  EXPECT_FALSE(trace.hasText("this file has a screen by"));
+  // The notice and the confirmation each stand for 2000 ms.
+  const int notice = trace.findText("Opening New File");
+  EXPECT_EQ(trace.events[notice + 1].ev, "pause");
+  EXPECT_EQ(trace.events[notice + 1].value, 2000);
+}
+
+TEST(LessonStorage, SavingAnExistingNumberAsksBeforeOverwriting) {
+  struct Case {
+    char answer;
+    bool overwritten;
+  };
+  for (const Case& c : {Case{'Y', true}, Case{'y', true}, Case{'N', false}}) {
+    SCOPED_TRACE(c.answer);
+    MeldorRun meldor;
+    writeLesson({screenWithMeaning(3, "old"), screenWithMeaning(8, "other")});
+    const auto before = readLesson();
+    // A wrong key first: it is answered and the question asked again.
+    ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "S" + "x" + c.answer + "Q"), 0);
+
+    const auto& trace = meldor.trace;
+    EXPECT_TRUE(trace.hasText(0, 50, "this file has a screen by"));
+    EXPECT_TRUE(trace.hasText(0, 60, "this number okay to overwrite(N/Y)"));
+    EXPECT_TRUE(trace.hasText(20, 100, " Answer must be Y or N "));
+    const auto after = readLesson();
+    EXPECT_EQ(std::filesystem::file_size(LESSON), 3u * 235u);
+    if (c.overwritten) {
+      EXPECT_EQ(after[1], clearedScreen(3));
+      EXPECT_EQ(after[2], before[2]);
+      EXPECT_TRUE(trace.hasText(168, 90, "  3"));
+      EXPECT_FALSE(trace.hasText("Did not write:"));
+    } else {
+      EXPECT_EQ(after, before);
+      EXPECT_TRUE(trace.hasText(0, 70, "Did not write:"));
+      EXPECT_TRUE(trace.hasText(130, 70, NAME));
+      EXPECT_FALSE(trace.hasText("Writing to screen: "));
+    }
+  }
+}
+
+TEST(LessonStorage, ScreenNumberZeroIsNeverWritten) {
+  // Right after start, and after backing out of the screen number; into a new
+  // file and into one that holds screens; answered Y to the question.
+  for (const std::string& toMenu : {std::string(""), std::string("AS\bQ")}) {
+    for (bool existing : {false, true}) {
+      SCOPED_TRACE(toMenu + (existing ? " existing" : " new"));
+      MeldorRun meldor;
+      if (existing)
+        writeLesson({screenWithMeaning(4, "four")});
+      const auto before = readLesson();
+      ASSERT_EQ(meldor.run(TITLE + toMenu + "SYQ"), 0);
+
+      const auto after = readLesson();
+      if (existing) {
+        EXPECT_EQ(after, before);
+      } else {
+        ASSERT_EQ(after.size(), 1u);  // the header only
+      }
+      EXPECT_TRUE(meldor.trace.hasText(0, 60, "this number okay to overwrite(N/Y)"));
+      EXPECT_TRUE(meldor.trace.hasText(0, 70, "Did not write:"));
+      EXPECT_FALSE(meldor.trace.hasText("Writing to screen: "));
+    }
+  }
+}
+
+TEST(LessonStorage, NewScreensAreAppendedInTheOrderSaved) {
+  MeldorRun meldor;
+  // 5, 2 and 9, then retrieve 2 and show it with M.
+  ASSERT_EQ(meldor.run(TITLE + addScreen("5") + "S" + addScreen("2") + "S" + addScreen("9") + "S" +
+                       "R2\rY" + "MQQ"),
+            0);
+  const auto records = readLesson();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1].screenNumber, 5);
+  EXPECT_EQ(records[2].screenNumber, 2);
+  EXPECT_EQ(records[3].screenNumber, 9);
+  EXPECT_EQ(meldor.trace.countText(168, 90, "  5"), 1);
+  EXPECT_EQ(meldor.trace.countText(168, 90, "  9"), 1);
+
+  // The retrieved screen is shown for the question and again by M.
+  const auto& trace = meldor.trace;
+  const int question = trace.findText("Is this correct (Y/N) ?");
+  ASSERT_GE(question, 0);
+  EXPECT_EQ(trace.events[question].x, 0);
+  EXPECT_EQ(trace.events[question].y, 190);
+  EXPECT_GE(trace.find(question,
+                       [](const auto& e) {
+                         return e.ev == "text" && e.x == 282 && e.y == 174 && e.s == "   2";
+                       }),
+            0);
+}
+
+TEST(LessonStorage, DuplicateNumbersTheLaterRecordWins) {
+  MeldorRun meldor;
+  writeLesson({screenWithMeaning(4, "first"), screenWithMeaning(4, "second")});
+  // Retrieve 4, then store a fresh screen 4 over it.
+  ASSERT_EQ(meldor.run(TITLE + "R4\rY" + addScreen("4") + "SYQ"), 0);
+
+  EXPECT_TRUE(meldor.trace.hasText(16, 0, "second         "));
+  EXPECT_FALSE(meldor.trace.hasText(16, 0, "first          "));
+  const auto records = readLesson();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1], screenWithMeaning(4, "first"));
+  EXPECT_EQ(records[2], clearedScreen(4));
+}
+
+TEST(LessonStorage, RecordMarkedDIsRetrievedButNotOverwritten) {
+  MeldorRun meldor;
+  writeLesson({screenWithMeaning(6, "gone", 'D')});
+  // Retrieve 6, keep it, save it.
+  ASSERT_EQ(meldor.run(TITLE + "R6\rY" + "SQ"), 0);
+
+  EXPECT_TRUE(meldor.trace.hasText(16, 0, "gone           "));
+  EXPECT_FALSE(meldor.trace.hasText("this file has a screen by"));
+  const auto records = readLesson();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1], screenWithMeaning(6, "gone", 'D'));
+  // The new record is an ordinary screen: its status is a blank.
+  EXPECT_EQ(records[2], screenWithMeaning(6, "gone"));
+}
+
+TEST(LessonStorage, RetrieveOfNoScreenAsksToGiveUp) {
+  // Number 0 (the header's), Enter alone, backing out, a number not stored.
+  for (const char* entry : {"0\r", "\r", "\b", "7\r"}) {
+    SCOPED_TRACE(entry);
+    MeldorRun meldor;
+    writeLesson({screenWithMeaning(4, "four")});
+    // N asks again; a wrong key is answered; Y gives up, M shows the cleared screen.
+    ASSERT_EQ(meldor.run(TITLE + "R" + entry + "N" + entry + "xY" + "MQQ"), 0);
+
+    const auto& trace = meldor.trace;
+    EXPECT_EQ(trace.countText(0, 40, "Enter number of the lesson screen:"), 2);
+    EXPECT_EQ(trace.countText(0, 100, "lesson screen not found; give up (Y/N)?"), 2);
+    EXPECT_TRUE(trace.hasText(20, 100, " not Y or N"));
+    EXPECT_FALSE(trace.hasText("Is this correct (Y/N) ?"));
+    EXPECT_FALSE(trace.hasText(16, 0, "four           "));
+    EXPECT_FALSE(trace.hasText(16, 0, "This lesson fil"));
+  }
+}
+
+TEST(LessonStorage, RetrieveNoAnswerClearsAndAsksAgain) {
+  MeldorRun meldor;
+  writeLesson({screenWithMeaning(4, "four"), screenWithMeaning(5, "five")});
+  ASSERT_EQ(meldor.run(TITLE + "R4\rN5\rY" + "MQQ"), 0);
+  const auto& trace = meldor.trace;
+  EXPECT_EQ(trace.countText(0, 190, "Is this correct (Y/N) ?"), 2);
+  // After the second question, M shows five; four is gone.
+  const int second =
+      trace.findText("Is this correct (Y/N) ?", trace.findText("Is this correct (Y/N) ?") + 1);
+  ASSERT_GE(second, 0);
+  auto shownAfter = [&](const std::string& meaning) {
+    return trace.find(second, [&](const auto& e) {
+      return e.ev == "text" && e.x == 16 && e.y == 0 && e.s == meaning;
+    });
+  };
+  EXPECT_GE(shownAfter("five           "), 0);
+  EXPECT_EQ(shownAfter("four           "), -1);
+}
+
+TEST(LessonStorage, RetrieveFromMissingFileNamesIt) {
+  MeldorRun meldor;
+  ASSERT_EQ(meldor.run(TITLE + "R3\rYQ"), 0);
+  const auto& trace = meldor.trace;
+  EXPECT_TRUE(trace.hasText(0, 80, NAME));
+  EXPECT_TRUE(trace.hasText(0, 90, "file not found"));
+  EXPECT_TRUE(trace.hasText(0, 100, "lesson screen not found; give up (Y/N)?"));
+  EXPECT_FALSE(std::filesystem::exists(LESSON));
+}
+
+TEST(LessonStorage, LessonFileThatCannotBeOpenedIsADiskProblem) {
+  MeldorRun meldor;
+  std::filesystem::create_directory(LESSON);
+  ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "S" + "R3\rYQ"), 0);
+  const auto& trace = meldor.trace;
+  EXPECT_EQ(trace.countText(20, 100, "  Disk Problems !"), 2);
+  EXPECT_FALSE(trace.hasText("Opening New File"));
+  EXPECT_FALSE(trace.hasText("Writing to screen: "));
+  EXPECT_TRUE(trace.hasText(0, 100, "lesson screen not found; give up (Y/N)?"));
+  EXPECT_TRUE(std::filesystem::is_directory(LESSON));
+}
+
+TEST(LessonStorage, FileWithoutWholeRecordGetsItsHeaderBeforeTheScreen) {
+  MeldorRun meldor;
+  testsupport::writeFileBytes(LESSON, std::vector<uint8_t>(100, 0x41));
+  ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "SQ"), 0);
+  const auto records = readLesson();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], common::headerLessonScreen());
+  EXPECT_EQ(records[1], clearedScreen(3));
+}
+
+}  // namespace

@@ -186,15 +186,15 @@ void sortCharacterFile(FenduState& fendu, const std::string& name) {
   }
   file.close();
 
-  // The header record stays at index 0; the characters follow in ascending
-  // number. The file itself is only ever replaced whole, so that a crash or a
-  // full disk cannot lose or double a record.
+  // The whole file in ascending number: the header record's 0 keeps it first,
+  // and records of equal number keep their order. The file itself is only ever
+  // replaced whole, so that a crash or a full disk cannot lose or double a record.
   auto byNumber = [](const RecordBytes& a, const RecordBytes& b) {
     return numberOf(a) < numberOf(b);
   };
-  if (records.size() < 2 || std::is_sorted(records.begin() + 1, records.end(), byNumber))
+  if (std::is_sorted(records.begin(), records.end(), byNumber))
     return;
-  std::stable_sort(records.begin() + 1, records.end(), byNumber);
+  std::stable_sort(records.begin(), records.end(), byNumber);
   if (platform::rewriteFile(name, common::CHARACTER_RECORD_SIZE, records) != platform::IO_OK) {
     common::showMessage(fendu.session, NOT_SORTED);
   }

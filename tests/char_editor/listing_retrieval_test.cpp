@@ -156,6 +156,16 @@ TEST_F(FenduRunTest, ListingOfAMissingFile) {
   EXPECT_EQ(trace.countText("Record number"), 0);
 }
 
+// An empty file has no record 0 to show: the read fails after the file was
+// opened, which ends the program with the run-time error report.
+TEST_F(FenduRunTest, ListingOfAnEmptyFileIsARunTimeError) {
+  testsupport::writeFileBytes("SHORT.FRM", {});
+  ASSERT_EQ(run("L"), 100);
+  ASSERT_GE(trace.lastIndexOf("console"), 0);
+  EXPECT_EQ(trace.events[trace.lastIndexOf("console")].s, "Runtime error 100");
+  EXPECT_TRUE(testsupport::readFileBytes("SHORT.FRM").empty());
+}
+
 struct ListEntryCase {
   const char* name;
   std::vector<int> used;  // line numbers with x1 set

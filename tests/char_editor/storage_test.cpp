@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "char_editor/character_storage.h"
 #include "tests/char_editor/fendu_fixture.h"
 
 namespace {
@@ -88,6 +89,16 @@ TEST_P(SaveOrderTest, EachSaveLeavesTheFileSorted) {
 INSTANTIATE_TEST_SUITE_P(Cases, SaveOrderTest,
                          testing::Values(OrderCase{{300, 12, 7}, {0, 7, 12, 300}},
                                          OrderCase{{20, 5, 12}, {0, 5, 12, 20}}));
+
+TEST(SortCharacterFile, WholeFileByNumberEqualNumbersInFileOrder) {
+  testsupport::TempDir dir;
+  writeCharacterFile(
+      "SHORT.FRM", {character(30, "A"), character(5, "B"), character(30, "C"), character(5, "D")});
+  fendutest::FenduSession s;
+  char_editor::sortCharacterFile(s.fendu, "SHORT.FRM ");
+  EXPECT_EQ(pinyinsIn("SHORT.FRM"),
+            (std::vector<std::string>{"This  is", "B       ", "D       ", "A       ", "C       "}));
+}
 
 TEST_F(FenduRunTest, NumberZeroIsNotSaved) {
   ASSERT_EQ(run("S" + std::string("AQS") + "Q"), 0);

@@ -166,12 +166,12 @@ struct MeldorParts {
     machine->clearEvents();
   }
 
-  // Runs `part` with these keys; false when it asked for more keys than given.
-  template <typename Part>
-  bool withKeys(const std::string& keys, Part part) {
+  // Runs `call` with these keys; false when it asked for more keys than given.
+  template <typename Call>
+  bool withKeys(const std::string& keys, Call call) {
     machine->addKeys(keys);
     try {
-      part();
+      call();
     } catch (const platform::ProgramEnd&) {
       return false;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/lesson_editor/meldor_fixture.h"
@@ -133,6 +134,18 @@ TEST(ScreenDisplay, MissingCharacterFileIsNamedAndSlotsKept) {
   showCurrentScreen(meldor.state);
   EXPECT_TRUE(meldor.trace().hasText(146, 28, "  12"));
   EXPECT_TRUE(meldor.trace().hasLine(151, 1, 174, 24));
+}
+
+TEST(ScreenDisplay, CharacterFileThatCannotBeOpenedIsADiskProblem) {
+  MeldorParts meldor;
+  std::filesystem::create_directory("SHORT.FRM");
+  meldor.state.currentScreen.characterNumber[0][0] = 12;
+  const auto before = meldor.state.displaySlots;
+  loadDisplayCharacters(meldor.state);
+  EXPECT_EQ(meldor.state.displaySlots, before);
+  const auto trace = meldor.trace();
+  EXPECT_TRUE(trace.hasText(20, 100, "  Disk Problems !"));
+  EXPECT_FALSE(trace.hasText(0, 60, "SHORT.FRM      "));
 }
 
 TEST(ScreenDisplay, ClearingTheCurrentScreenDropsTheStrokesOnly) {

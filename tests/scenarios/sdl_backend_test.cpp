@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
+#include "platform/speaker.h"
 #include "platform/timer.h"
 #include "tests/support/temp_dir.h"
 
@@ -194,6 +195,118 @@ TEST_F(SdlBackendTest, CtrlF5SavesTheScreenAsPng) {
     EXPECT_EQ(png[16] * 16777216 + png[17] * 65536 + png[18] * 256 + png[19], 320);
     EXPECT_EQ(png[20] * 16777216 + png[21] * 65536 + png[22] * 256 + png[23], 200);
   }
+}
+
+// What the window shows: the pixels of the window after it has repainted.
+struct WindowPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+SDL_Window* programWindow() {
+  for (Uint32 id = 1; id < 1000; ++id) {
+    if (SDL_Window* window = SDL_GetWindowFromID(id))
+      return window;
+  }
+  return nullptr;
+}
+
+WindowPicture showAt(int width, int height) {
+  SDL_Window* window = programWindow();
+  EXPECT_NE(window, nullptr);
+  WindowPicture picture;
+  if (!window)
+    return picture;
+  SDL_SetWindowSize(window, width, height);
+  platform::delay_ms(30);  // the window repaints while the program pauses
+  SDL_Renderer* renderer = SDL_GetRenderer(window);
+  SDL_GetRendererOutputSize(renderer, &picture.width, &picture.height);
+  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+  EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
+                                 picture.width * 4),
+            0)
+      << SDL_GetError();
+  for (uint32_t& p : picture.pixels) p &= 0xFFFFFF;
+  return picture;
+}
+
+constexpr uint32_t RED = 0xAA0000, WHITE = 0xFFFFFF, BLACK = 0x000000;
+
+// White on red, a full-width line across row 100 and one down column 160.
+void drawCross() {
+  platform::setGraphicsMode(1);
+  platform::setBackgroundColour(4);
+  platform::drawLine(0, 100, 319, 100);
+  platform::drawLine(160, 0, 160, 199);
+}
+
+TEST_F(SdlBackendTest, WholeMultipleShowsEachPixelAsABlock) {
+  drawCross();
+  // 1600 x 1200 is 4:3 and 5 x 6 times the screen: every pixel a clean block.
+  WindowPicture picture = showAt(1600, 1200);
+  ASSERT_EQ(picture.width, 1600);
+  ASSERT_EQ(picture.height, 1200);
+  int wrong = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      wrong += picture.at(x, y) != platform::shownColour(platform::getPixel(x / 5, y / 6));
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(SdlBackendTest, OtherShapesAreLetterboxedAndStaySharp) {
+  drawCross();
+  // 1000 x 700: the 4:3 picture is 933 x 700, from x = 33, black bars beside it.
+  WindowPicture picture = showAt(1000, 700);
+  ASSERT_EQ(picture.width, 1000);
+  ASSERT_EQ(picture.height, 700);
+  for (int y : {0, 200, 699}) {
+    EXPECT_EQ(picture.at(10, y), BLACK);
+    EXPECT_EQ(picture.at(32, y), BLACK);
+    EXPECT_EQ(picture.at(34, y), RED);
+    EXPECT_EQ(picture.at(965, y), RED);
+    EXPECT_EQ(picture.at(990, y), BLACK);
+  }
+  // Row 100 of the screen covers rows 350..353 of the window: white in the
+  // middle, red around it, and at most two blended rows on each edge (a smooth
+  // scaling of the whole picture would blend three or four).
+  int blended = 0;
+  for (int y = 330; y < 375; ++y) {
+    uint32_t c = picture.at(300, y);
+    if (c != RED && c != WHITE)
+      ++blended;
+    if (y < 348 || y > 355) {
+      EXPECT_EQ(c, RED) << y;
+    }
+  }
+  EXPECT_EQ(picture.at(300, 352), WHITE);
+  EXPECT_LE(blended, 4);
+  // Column 160 likewise across the width (x = 33 + 160 * 933 / 320 = 499.5).
+  blended = 0;
+  for (int x = 480; x < 520; ++x) {
+    uint32_t c = picture.at(x, 100);
+    if (c != RED && c != WHITE)
+      ++blended;
+  }
+  EXPECT_EQ(picture.at(501, 100), WHITE);
+  EXPECT_LE(blended, 4);
+}
+
+TEST_F(SdlBackendTest, TonesPlayWhileTheProgramPauses) {
+  // Through the dummy audio device: the tone path must neither block nor crash,
+  // and pauses keep their time while the device opens and runs.
+  uint64_t start = platform::now_ms();
+  platform::sound(440);
+  platform::delay_ms(40);
+  platform::sound(277);
+  platform::delay_ms(40);
+  platform::noSound();
+  platform::delay_ms(40);
+  EXPECT_GE(platform::now_ms() - start, 120u);
+  EXPECT_LT(platform::now_ms() - start, 400u);
 }
 
 }  // namespace

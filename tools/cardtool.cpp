@@ -1,0 +1,260 @@
+#include "tools/cardtool.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "common/character_file.h"
+#include "platform/record_file.h"
+#include "tools/check.h"
+#include "tools/data_file.h"
+#include "tools/lesson_export.h"
+#include "tools/text_form.h"
+
+namespace cardtool {
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: cardtool COMMAND ...\n"
+    "  dump FILE [--type KIND] [-o TEXT]   the file in its readable form\n"
+    "  pack SOURCE -o FILE                 the file from its readable form\n"
+    "  check FILE [--type KIND]            what the programs would not have written\n"
+    "  sort FILE                           a character file in ascending order\n"
+    "  export LESSON [--characters FILE] [-o TEXT]\n"
+    "                                      the lesson as tab-separated flash cards\n"
+    "KIND is settings, characters or lesson; without --type the name and size tell.\n"
+    "Exit codes: 0 done, 1 check has findings, 2 bad input.\n";
+
+// The command line of one command: its file operands and its options.
+struct CommandLine {
+  std::vector<std::string> operands;
+  std::string type;
+  std::string output;
+  std::string characters;
+};
+
+bool parseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
+                      CommandLine& line, std::string& error) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool known = std::find(allowed.begin(), allowed.end(), arg) != allowed.end();
+    if (arg.size() > 1 && arg[0] == '-') {
+      if (!known) {
+        error = "unknown option " + arg + " for " + args[0];
+        return false;
+      }
+      if (i + 1 >= args.size()) {
+        error = "option " + arg + " needs a value";
+        return false;
+      }
+      std::string& target = arg == "--type" ? line.type : arg == "-o" ? line.output : line.characters;
+      if (!target.empty()) {
+        error = "option " + arg + " is given twice";
+        return false;
+      }
+      target = args[++i];
+      continue;
+    }
+    line.operands.push_back(arg);
+  }
+  return true;
+}
+
+class Command {
+ public:
+  Command(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+  int fail(const std::string& message) {
+    err_ << "cardtool: " << message << "\n";
+    return EXIT_BAD_INPUT;
+  }
+
+  // Reads a data file whole and tells its kind (from --type, or its name and size).
+  bool readDataFile(const std::string& name, const std::string& type, FileKind& kind,
+                    std::vector<uint8_t>& bytes, int& code) {
+    const int result = readWholeFile(name, bytes);
+    if (result != platform::IO_OK) {
+      code = fail(name + ": cannot read it (" + ioMessage(result) + ")");
+      return false;
+    }
+    if (!type.empty()) {
+      if (!kindFromWord(type, kind)) {
+        code = fail("--type must be settings, characters or lesson, not " + type);
+        return false;
+      }
+      return true;
+    }
+    std::string why;
+    if (!kindOfFile(name, static_cast<long>(bytes.size()), kind, why)) {
+      code = fail(name + ": cannot tell what kind of file this is: " + why +
+                  " (say it with --type settings, characters or lesson)");
+      return false;
+    }
+    return true;
+  }
+
+  // Writes an output file; never over one of the inputs.
+  int writeOutput(const std::string& name, const std::vector<std::string>& inputs,
+                  const std::vector<uint8_t>& bytes) {
+    for (const std::string& input : inputs) {
+      if (sameFile(name, input)) return fail(name + ": is an input file; it is not written over");
+    }
+    const int result = writeWholeFile(name, bytes);
+    if (result != platform::IO_OK) return fail(name + ": cannot write it (" + ioMessage(result) + ")");
+    return EXIT_OK;
+  }
+
+  int writeText(const std::string& output, const std::vector<std::string>& inputs,
+                const std::string& text) {
+    if (output.empty()) {
+      out_ << text;
+      return EXIT_OK;
+    }
+    return writeOutput(output, inputs, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+
+  int dump(const CommandLine& line) {
+    if (line.operands.size() != 1) return fail("dump takes one file");
+    const std::string& name = line.operands[0];
+    FileKind kind;
+    std::vector<uint8_t> bytes;
+    int code = EXIT_OK;
+    if (!readDataFile(name, line.type, kind, bytes, code)) return code;
+    return writeText(line.output, {name}, dumpText(name, kind, bytes));
+  }
+
+  int pack(const CommandLine& line) {
+    if (line.operands.size() != 1) return fail("pack takes one source");
+    if (line.output.empty()) return fail("pack needs the file to write: -o FILE");
+    const std::string& source = line.operands[0];
+    std::vector<uint8_t> text;
+    const int result = readWholeFile(source, text);
+    if (result != platform::IO_OK) return fail(source + ": cannot read it (" + ioMessage(result) + ")");
+    FileKind kind;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!packText(source, std::string(text.begin(), text.end()), kind, bytes, error)) {
+      return fail(error);
+    }
+    return writeOutput(line.output, {source}, bytes);
+  }
+
+  int check(const CommandLine& line) {
+    if (line.operands.size() != 1) return fail("check takes one file");
+    const std::string& name = line.operands[0];
+    FileKind kind;
+    std::vector<uint8_t> bytes;
+    int code = EXIT_OK;
+    if (!readDataFile(name, line.type, kind, bytes, code)) return code;
+    const std::vector<std::string> findings = checkFile(kind, bytes);
+    for (const std::string& finding : findings) out_ << name << ": " << finding << "\n";
+    if (!findings.empty()) return EXIT_FINDINGS;
+    const size_t count = bytes.size() / static_cast<size_t>(recordSize(kind));
+    out_ << name << ": " << kindTitle(kind) << " of " << count << " record"
+         << (count == 1 ? "" : "s") << ", no findings\n";
+    return EXIT_OK;
+  }
+
+  int sort(const CommandLine& line) {
+    if (line.operands.size() != 1) return fail("sort takes one character file");
+    const std::string name = platform::resolveFileName(line.operands[0]);
+    FileKind kind;
+    std::vector<uint8_t> bytes;
+    int code = EXIT_OK;
+    if (!readDataFile(name, "", kind, bytes, code)) return code;
+    if (kind != FileKind::characters) return fail(name + ": sort puts character files in order only");
+    const size_t size = common::CHARACTER_RECORD_SIZE;
+    // A sort must not lose bytes: a torn last record is left for the user to see.
+    if (bytes.size() % size != 0) {
+      return fail(name + ": not a whole number of " + std::to_string(size) +
+                  "-byte records; nothing sorted (cardtool check tells more)");
+    }
+    std::vector<std::vector<uint8_t>> records;
+    for (size_t at = 0; at < bytes.size(); at += size) {
+      records.emplace_back(bytes.begin() + static_cast<long>(at),
+                           bytes.begin() + static_cast<long>(at + size));
+    }
+    auto numberOf = [](const std::vector<uint8_t>& r) {
+      return static_cast<int16_t>(static_cast<uint16_t>(r[0] | (r[1] << 8)));
+    };
+    if (!records.empty() && numberOf(records[0]) != 0) {
+      return fail(name + ": record 0: not a header record (dictionaryNumber " +
+                  std::to_string(numberOf(records[0])) + "); nothing sorted");
+    }
+    // The header stays first; equal numbers keep their order.
+    auto byNumber = [&](const auto& a, const auto& b) { return numberOf(a) < numberOf(b); };
+    if (records.size() < 2 || std::is_sorted(records.begin() + 1, records.end(), byNumber)) {
+      out_ << name << ": already in ascending order\n";
+      return EXIT_OK;
+    }
+    std::stable_sort(records.begin() + 1, records.end(), byNumber);
+    const int result = platform::rewriteFile(name, static_cast<int>(size), records);
+    if (result != platform::IO_OK) {
+      return fail(name + ": cannot write the sorted file (" + ioMessage(result) +
+                  "); the file is as it was");
+    }
+    out_ << name << ": sorted " << records.size() - 1 << " characters\n";
+    return EXIT_OK;
+  }
+
+  int exportCards(const CommandLine& line) {
+    if (line.operands.size() != 1) return fail("export takes one lesson file");
+    const std::string& name = line.operands[0];
+    FileKind kind;
+    std::vector<uint8_t> bytes;
+    int code = EXIT_OK;
+    if (!readDataFile(name, "", kind, bytes, code)) return code;
+    if (kind != FileKind::lesson) return fail(name + ": export takes a lesson file");
+    std::vector<std::string> inputs{name};
+    std::vector<uint8_t> characters;
+    if (!line.characters.empty()) {
+      FileKind characterKind;
+      if (!readDataFile(line.characters, "", characterKind, characters, code)) return code;
+      if (characterKind != FileKind::characters) {
+        return fail(line.characters + ": --characters takes a character file");
+      }
+      inputs.push_back(line.characters);
+    }
+    return writeText(line.output, inputs,
+                     exportLesson(bytes, romanizationMethod(name),
+                                  line.characters.empty() ? nullptr : &characters));
+  }
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+}  // namespace
+
+int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Command command(out, err);
+  if (args.empty()) {
+    err << USAGE;
+    return EXIT_BAD_INPUT;
+  }
+  const std::string& verb = args[0];
+  if (verb == "help" || verb == "--help" || verb == "-h") {
+    out << USAGE;
+    return EXIT_OK;
+  }
+  std::vector<std::string> options;
+  if (verb == "dump") options = {"--type", "-o"};
+  if (verb == "pack") options = {"-o"};
+  if (verb == "check") options = {"--type"};
+  if (verb == "export") options = {"--characters", "-o"};
+  if (verb != "dump" && verb != "pack" && verb != "check" && verb != "sort" && verb != "export") {
+    err << "cardtool: unknown command " << verb << "\n" << USAGE;
+    return EXIT_BAD_INPUT;
+  }
+  CommandLine line;
+  std::string error;
+  if (!parseCommandLine(args, options, line, error)) return command.fail(error);
+  if (verb == "dump") return command.dump(line);
+  if (verb == "pack") return command.pack(line);
+  if (verb == "check") return command.check(line);
+  if (verb == "sort") return command.sort(line);
+  return command.exportCards(line);
+}
+
+}  // namespace cardtool

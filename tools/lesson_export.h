@@ -1,0 +1,28 @@
+// A lesson as a tab-separated UTF-8 text that flash-card programs import.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/lesson_file.h"
+
+namespace cardtool {
+
+// The romanization method of a lesson file from its extension: P (PIN), W
+// (WAD), Y (YAL), C (CAT); 0 for any other name.
+char romanizationMethod(const std::string& lessonFileName);
+
+// The sound of a choice as readable text, in lower case. PinYin and Yale put
+// the tone marks over the letters that the tone places name (tone 6 and 7 are
+// the two dots of u: PIN "NU" with tone 6 over the U gives "nǚ"); the other
+// methods write each syllable's tone number after it ("ni3 hao3").
+std::string romanizationText(const common::LessonScreen& screen, int choice, char method);
+
+// The whole file: a header naming the columns, then one row per screen in
+// file order (the header record left out). With the bytes of a character file
+// each row also gets the drawing of the word's characters as SVG.
+std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,
+                         const std::vector<uint8_t>* characterBytes);
+
+}  // namespace cardtool

@@ -1,4 +1,6 @@
 #include "platform/platform.h"
 #include "trainer/tibren.h"
 
-int main(int argc, char** argv) { return platform::runProgram("TIBREN", tibrenMain, argc, argv); }
+int main(int argc, char** argv) {
+  return platform::runProgram("TIBREN", tibrenMain, argc, argv);
+}

@@ -61,10 +61,24 @@ constexpr std::array<Line, 14> ENGLISH_QUESTION_UNIT = {{
 }};
 
 constexpr std::array<Line, 18> SOUND_QUESTION_UNIT = {{
-    {5, 0, 25, 0},    {5, 5, 20, 5},    {10, 10, 20, 10}, {15, 15, 25, 15}, {25, 0, 25, 15},
-    {20, 5, 20, 10},  {10, 10, 10, 25}, {15, 15, 15, 20}, {10, 25, 45, 25}, {15, 20, 40, 20},
-    {40, 15, 40, 20}, {40, 15, 30, 15}, {45, 25, 45, 10}, {30, 0, 30, 15},  {30, 0, 50, 0},
-    {45, 10, 35, 10}, {35, 10, 35, 5},  {35, 5, 50, 5},
+    {5, 0, 25, 0},
+    {5, 5, 20, 5},
+    {10, 10, 20, 10},
+    {15, 15, 25, 15},
+    {25, 0, 25, 15},
+    {20, 5, 20, 10},
+    {10, 10, 10, 25},
+    {15, 15, 15, 20},
+    {10, 25, 45, 25},
+    {15, 20, 40, 20},
+    {40, 15, 40, 20},
+    {40, 15, 30, 15},
+    {45, 25, 45, 10},
+    {30, 0, 30, 15},
+    {30, 0, 50, 0},
+    {45, 10, 35, 10},
+    {35, 10, 35, 5},
+    {35, 5, 50, 5},
 }};
 
 // Where the four offered items stand, position 1..4 at index 0..3.
@@ -148,15 +162,22 @@ void drawOfferedItems(TibrenState& state, int k, char selectKind) {
 
 int wordStartX(const common::LessonScreen& screen) {
   const auto& word = screen.characterNumber[0];
-  if (word[1] == 0) return 120;
-  if (word[2] == 0) return 90;
-  if (word[3] == 0) return 60;
+  if (word[1] == 0)
+    return 120;
+  if (word[2] == 0)
+    return 90;
+  if (word[3] == 0)
+    return 60;
   return 30;
 }
 
-void shuffleQuestions(TibrenState& state) { shuffle(state.questionOrder, state.screenCount); }
+void shuffleQuestions(TibrenState& state) {
+  shuffle(state.questionOrder, state.screenCount);
+}
 
-void shuffleChoices(TibrenState& state) { shuffle(state.choiceOrder, CHOICE_SLOTS); }
+void shuffleChoices(TibrenState& state) {
+  shuffle(state.choiceOrder, CHOICE_SLOTS);
+}
 
 void runTest(TibrenState& state, char& done) {
   const common::SettingsRecord& settings = state.session.settings;
@@ -164,7 +185,8 @@ void runTest(TibrenState& state, char& done) {
   const char selectKind = knownKind(settings.selectKind, 'E');
 
   // Small characters side by side read better in thin lines.
-  if (selectKind == 'C') platform::setLineThickness(1);
+  if (selectKind == 'C')
+    platform::setLineThickness(1);
   state.studyList[1] = END_MARK;
   int q = 0;
   int m = 0;

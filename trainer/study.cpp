@@ -31,7 +31,8 @@ void studyScreens(TibrenState& state, char& done) {
   while (state.studyList[p] != END_MARK) {
     showStudyScreen(state, state.studyList[p]);
     const char key = common::readMenuKey(state.session, "NQ", "  Must be N or Q  ");
-    if (key == 'Q') break;
+    if (key == 'Q')
+      break;
     p = p + 1;
   }
   studyWholeLesson(state);

@@ -56,13 +56,17 @@ void drawDialog(const common::SettingsRecord& settings) {
   platform::clearDevice();
   drawTestDefaultsBorder();
   platform::outTextXY(10, 30, "G   Given vs Select :");
-  if (const char* text = givenText(settings.givenKind)) platform::outTextXY(60, 40, text);
-  if (const char* text = selectText(settings.selectKind)) platform::outTextXY(60, 50, text);
+  if (const char* text = givenText(settings.givenKind))
+    platform::outTextXY(60, 40, text);
+  if (const char* text = selectText(settings.selectKind))
+    platform::outTextXY(60, 50, text);
   platform::outTextXY(10, 70, "F   Form of character:");
   // Only the first letter of the file name tells the form.
   const char form = settings.characterFile.length > 0 ? settings.characterFile.at(1) : ' ';
-  if (form == 'L') platform::outTextXY(200, 70, "LONG FORM");
-  if (form == 'S') platform::outTextXY(200, 70, "SHORT FORM");
+  if (form == 'L')
+    platform::outTextXY(200, 70, "LONG FORM");
+  if (form == 'S')
+    platform::outTextXY(200, 70, "SHORT FORM");
   platform::outTextXY(10, 90, "Q   Quit");
   platform::drawLine(0, 110, 310, 110);
 }

@@ -45,9 +45,12 @@ void drawMenuBorder() {
       Line line = MENU_UNIT[n - 1];
       // The last unit closes the band at x = 292 instead of reaching on.
       if (closing) {
-        if (n == 9) line = {34, 0, 52, 0};
-        if (n == 16) line = {52, 0, 52, 24};
-        if (n == 17) continue;
+        if (n == 9)
+          line = {34, 0, 52, 0};
+        if (n == 16)
+          line = {52, 0, 52, 24};
+        if (n == 17)
+          continue;
       }
       platform::drawLine(line.x1 + shift, line.y1, line.x2 + shift, line.y2);
     }
@@ -81,7 +84,8 @@ void mainMenu(TibrenState& state, char& command) {
       while (testDefaultsFlag != 'Q') testDefaultsDialog(state, testDefaultsFlag);
       break;
     case 'D':
-      while (displayDefaultsFlag != 'Q') common::changeDisplayDefaults(state.session, displayDefaultsFlag);
+      while (displayDefaultsFlag != 'Q')
+        common::changeDisplayDefaults(state.session, displayDefaultsFlag);
       break;
     case 'V':
       while (vocabularyFlag != 'Q') vocabularySetDialog(state, vocabularyFlag);

@@ -61,7 +61,8 @@ bool readLesson(TibrenState& state) {
   resetCharacterTable(state);
   for (size_t n = 0; n < screens.size(); ++n) state.lessonTable[n + 1] = screens[n];
   state.screenCount = static_cast<uint8_t>(screens.size());
-  if (cut) common::showMessage(state.session, "Lesson cut to first 69 screens");
+  if (cut)
+    common::showMessage(state.session, "Lesson cut to first 69 screens");
   return true;
 }
 
@@ -74,7 +75,8 @@ void collectNeededCharacters(TibrenState& state) {
     for (int c = 1; c <= 4; ++c) {
       for (int s = 1; s <= 4; ++s) {
         const int16_t d = state.lessonTable[k].characterNumber[c - 1][s - 1];
-        if (d == 0) continue;
+        if (d == 0)
+          continue;
         bool found = false;
         int e = 0;
         noteNeededCharacter(state, d, found, e);
@@ -164,7 +166,8 @@ void noteNeededCharacter(TibrenState& state, int16_t number, bool& found, int& e
   int i = 0;
   do {
     ++i;
-    if (needed[i] == number) found = true;
+    if (needed[i] == number)
+      found = true;
   } while (needed[i] != END_MARK && i < CHARACTER_SLOTS);
   if (i >= CHARACTER_SLOTS) {
     common::showMessage(state.session, "   To Many Characters in this Set");

@@ -59,7 +59,8 @@ bool enterName(common::Session& session, std::string& name) {
   while (position <= NAME_LENGTH) {
     const char key = common::readMenuKey(session, NAME_KEYS, "   Not a valid character ");
     if (key == BACKSPACE) {
-      if (position == 1) return false;
+      if (position == 1)
+        return false;
       position = position - 1;
       name[position - 1] = ' ';
       common::eraseCell(session, x, NAME_Y);
@@ -81,7 +82,8 @@ bool enterName(common::Session& session, std::string& name) {
 bool enterLessonName(common::Session& session, std::string& lessonName) {
   for (;;) {
     std::string name;
-    if (!enterName(session, name)) return false;
+    if (!enterName(session, name))
+      return false;
     common::eraseCell(session, DOT_X, NAME_Y);
     platform::outTextXY(DOT_X, NAME_Y, ".");
     common::showCursor(session, METHOD_X, NAME_Y);
@@ -102,7 +104,8 @@ bool enterLessonName(common::Session& session, std::string& lessonName) {
 }
 
 void saveOrComplain(common::Session& session, const std::string& complaint) {
-  if (common::saveSettings(session.settings) != 0) common::showMessage(session, complaint);
+  if (common::saveSettings(session.settings) != 0)
+    common::showMessage(session, complaint);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ struct DialogFixture : TrainerFixture {
   DialogFixture() {
     trainertest::writeLesson("FOREIA01.PIN", trainertest::numberedScreens(2));
     trainertest::writeCharacters("SHORT.FRM", {10, 20});
-    if (load() != 1) ADD_FAILURE() << "the lesson did not load";
+    if (load() != 1)
+      ADD_FAILURE() << "the lesson did not load";
     common::SettingsRecord onDisk = settings();
     onDisk.strokeDelay = 1000;
     trainertest::writeSettings(onDisk);
@@ -147,18 +148,36 @@ TEST(VocabularySet, Flows) {
   const std::string KEEPING = "Keeping old lesson file";
   const Case cases[] = {
       {"a new name loaded", "YabcdeA01pYN", NEW, rewritten, {}, 3},
-      {"taken back and wrong keys", "YABCDEAX\b*01XPYN", NEW, rewritten,
-       {"   Not a valid character ", "    Must be P,Y,W,or C "}, 3},
+      {"taken back and wrong keys",
+       "YABCDEAX\b*01XPYN",
+       NEW,
+       rewritten,
+       {"   Not a valid character ", "    Must be P,Y,W,or C "},
+       3},
       {"backspace at the ninth key", "YXXXXXXXX\bABCDEA01PYN", NEW, rewritten, {}, 3},
       {"backed out at the first position", "YAB\b\b\bN", OLD, rewritten, {KEEPING}, 2},
-      {"a file that does not exist", "YZZZZZZ99PYN", OLD, rewritten,
-       {"   Lesson file not found", KEEPING}, 2},
+      {"a file that does not exist",
+       "YZZZZZZ99PYN",
+       OLD,
+       rewritten,
+       {"   Lesson file not found", KEEPING},
+       2},
       {"N at the confirmation", "YABCDEA01PNN", OLD, untouched, {}, 2},
       {"a wrong answer to the question", "xN", OLD, untouched, {"    Must be Y or N "}, 2},
-      {"settings not written after a load", "YABCDEA01PYN", NEW, untouched,
-       {"could not write file"}, 3, true},
-      {"settings not written while keeping", "Y\bN", OLD, untouched,
-       {"problems writing file", KEEPING}, 2, true},
+      {"settings not written after a load",
+       "YABCDEA01PYN",
+       NEW,
+       untouched,
+       {"could not write file"},
+       3,
+       true},
+      {"settings not written while keeping",
+       "Y\bN",
+       OLD,
+       untouched,
+       {"problems writing file", KEEPING},
+       2,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +186,8 @@ TEST(VocabularySet, Flows) {
     int result = 0;
     {
       std::unique_ptr<trainertest::WriteProtectedFolder> readOnly;
-      if (c.writeProtected) readOnly = std::make_unique<trainertest::WriteProtectedFolder>();
+      if (c.writeProtected)
+        readOnly = std::make_unique<trainertest::WriteProtectedFolder>();
       result = f.vocabularySet(c.keys);
     }
     EXPECT_EQ(result, -1);
@@ -183,7 +203,8 @@ TEST(VocabularySet, Flows) {
     const auto texts = trainertest::eventsOf(*f.machine, "text");
     const platform::TraceEvent* lastName = nullptr;
     for (const auto& event : texts)
-      if (event.x == 0 && event.y == 40) lastName = &event;
+      if (event.x == 0 && event.y == 40)
+        lastName = &event;
     ASSERT_NE(lastName, nullptr);
     EXPECT_EQ(lastName->s, c.lessonFile);
   }

@@ -32,13 +32,16 @@ struct LoadedFixture : TrainerFixture {
     std::vector<int> numbers;
     for (int n = 1; n <= 200; ++n) numbers.push_back(10 * n);
     trainertest::writeCharacters("SHORT.FRM", numbers);
-    if (load() != 1) ADD_FAILURE() << "the lesson did not load";
+    if (load() != 1)
+      ADD_FAILURE() << "the lesson did not load";
     machine->clearEvents();
   }
 };
 
 // The screen number in a meaning "S<k> C<c>", and its choice.
-int screenOf(const std::string& meaning) { return std::stoi(meaning.substr(1)); }
+int screenOf(const std::string& meaning) {
+  return std::stoi(meaning.substr(1));
+}
 int choiceOf(const std::string& meaning) {
   return std::stoi(meaning.substr(meaning.find('C') + 1));
 }
@@ -47,7 +50,8 @@ int choiceOf(const std::string& meaning) {
 std::vector<int> studiedScreens(const platform::HeadlessMachine& machine) {
   std::vector<int> shown;
   for (const auto& event : trainertest::eventsOf(machine, "text"))
-    if (event.x == 60 && event.y == 150) shown.push_back(screenOf(event.s));
+    if (event.x == 60 && event.y == 150)
+      shown.push_back(screenOf(event.s));
   return shown;
 }
 
@@ -131,7 +135,8 @@ std::vector<Question> questionsOf(const platform::HeadlessMachine& machine) {
       const int position = (event.y - 100) / 20 + 1;
       EXPECT_EQ(screenOf(event.s), questions.back().screen);
       questions.back().choicesOffered.insert(choiceOf(event.s));
-      if (choiceOf(event.s) == 1) questions.back().rightPosition = position;
+      if (choiceOf(event.s) == 1)
+        questions.back().rightPosition = position;
     }
   }
   return questions;
@@ -237,8 +242,10 @@ TEST(RunTest, OfferedCharactersAreDrawnThinAndTheLineWidthComesBackAfter) {
   std::vector<int> widths;
   size_t linesWhileThin = 0;
   for (const auto& event : f.machine->events()) {
-    if (event.ev == "thickness") widths.push_back(event.value);
-    if (event.ev == "line" && widths.size() == 1) ++linesWhileThin;
+    if (event.ev == "thickness")
+      widths.push_back(event.value);
+    if (event.ev == "line" && widths.size() == 1)
+      ++linesWhileThin;
   }
   EXPECT_EQ(widths, (std::vector<int>{1, 3}));
   EXPECT_GT(linesWhileThin, 71u);  // the band and the characters of the question

@@ -32,6 +32,8 @@ void failReadsAfter(int goodReads) {
   readsLeft = goodReads;
 }
 
-void stopFailingReads() { armed = false; }
+void stopFailingReads() {
+  armed = false;
+}
 
 }  // namespace trainertest

@@ -1,3 +1,5 @@
+#include "trainer/tibren.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/quiz.h"
 #include "trainer/test_defaults.h"
-#include "trainer/tibren.h"
 #include "trainer/vocabulary_set.h"
 
 namespace {
@@ -109,7 +110,14 @@ TEST_F(StartedTwice, MenuCommandsAndWrongKeys) {
   // Title; a wrong key; a cursor key (0, then the P of its scan code); the
   // information screen; study two screens; each dialog left at once; a test
   // quit at once; lower-case q.
-  machine.addKeys("xZ\\0Px" "sNN" "tQ" "dQ" "vN" "bQ" "q");
+  machine.addKeys(
+      "xZ\\0Px"
+      "sNN"
+      "tQ"
+      "dQ"
+      "vN"
+      "bQ"
+      "q");
   EXPECT_EQ(machine.run(tibrenMain), 0);
   EXPECT_EQ(machine.keysLeft(), 0u);
 
@@ -119,9 +127,13 @@ TEST_F(StartedTwice, MenuCommandsAndWrongKeys) {
   const struct {
     int y;
     const char* text;
-  } lines[] = {{40, "P   Program Information"}, {60, "T   Change Test Defaults "},
-               {80, "D   Change Display Defaults"}, {100, "V   Change Vocabulary Set"},
-               {120, "S   Study  "}, {140, "B   Begin Test  "}, {160, "Q   Quit  "}};
+  } lines[] = {{40, "P   Program Information"},
+               {60, "T   Change Test Defaults "},
+               {80, "D   Change Display Defaults"},
+               {100, "V   Change Vocabulary Set"},
+               {120, "S   Study  "},
+               {140, "B   Begin Test  "},
+               {160, "Q   Quit  "}};
   for (const auto& line : lines) EXPECT_TRUE(drewAt(machine, 50, line.y, line.text)) << line.text;
   // Seven commands, the menu drawn afresh before each.
   const auto texts = eventsOf(machine, "text");
@@ -151,7 +163,8 @@ TEST_F(StartedTwice, TooManyCharactersEndWithCode1) {
   for (int k = 1; k <= 12; ++k) {
     common::LessonScreen screen = trainertest::lessonScreen(k);
     for (int c = 0; c < 4; ++c)
-      for (int s = 0; s < 4; ++s) screen.characterNumber[c][s] = static_cast<int16_t>(16 * k + 4 * c + s);
+      for (int s = 0; s < 4; ++s)
+        screen.characterNumber[c][s] = static_cast<int16_t>(16 * k + 4 * c + s);
     screens.push_back(screen);
   }
   trainertest::writeLesson("FOREIA01.PIN", screens);

@@ -34,7 +34,8 @@ inline std::string padded(const std::string& text, size_t width) {
 
 // A screen whose choice c has the meaning "S<number> C<c>", the sound
 // "SOUND<number>-<c>" and the given characters.
-inline common::LessonScreen lessonScreen(int number, const std::array<Numbers, 4>& characters = {}) {
+inline common::LessonScreen lessonScreen(int number,
+                                         const std::array<Numbers, 4>& characters = {}) {
   common::LessonScreen screen;
   common::clearLessonScreen(screen);
   screen.screenNumber = static_cast<int16_t>(number);
@@ -63,7 +64,8 @@ inline void writeLesson(const std::string& name, const std::vector<common::Lesso
     const auto record = common::encodeLessonScreen(screen);
     bytes.insert(bytes.end(), record.begin(), record.end());
   };
-  if (withHeader) add(common::headerLessonScreen());
+  if (withHeader)
+    add(common::headerLessonScreen());
   for (const auto& screen : screens) add(screen);
   testsupport::writeFileBytes(name, bytes);
 }
@@ -85,7 +87,8 @@ inline void writeCharacters(const std::string& name, const std::vector<int>& num
     const auto encoded = common::encodeCharacter(record);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   };
-  if (withHeader) add(common::headerCharacterRecord());
+  if (withHeader)
+    add(common::headerCharacterRecord());
   for (int number : numbers) add(character(number));
   testsupport::writeFileBytes(name, bytes);
 }
@@ -106,7 +109,8 @@ inline std::vector<platform::TraceEvent> eventsOf(const platform::HeadlessMachin
                                                   const std::string& kind) {
   std::vector<platform::TraceEvent> found;
   for (const auto& event : machine.events())
-    if (event.ev == kind) found.push_back(event);
+    if (event.ev == kind)
+      found.push_back(event);
   return found;
 }
 
@@ -118,14 +122,16 @@ inline std::vector<std::string> textsOf(const platform::HeadlessMachine& machine
 
 inline bool drew(const platform::HeadlessMachine& machine, const std::string& text) {
   for (const auto& event : eventsOf(machine, "text"))
-    if (event.s == text) return true;
+    if (event.s == text)
+      return true;
   return false;
 }
 
 inline bool drewAt(const platform::HeadlessMachine& machine, int x, int y,
                    const std::string& text) {
   for (const auto& event : eventsOf(machine, "text"))
-    if (event.x == x && event.y == y && event.s == text) return true;
+    if (event.x == x && event.y == y && event.s == text)
+      return true;
   return false;
 }
 
@@ -180,7 +186,8 @@ struct TrainerFixture {
     try {
       trainer::loadVocabulary(*state, loaded);
     } catch (const platform::ProgramEnd& end) {
-      if (exitCode) *exitCode = end.code;
+      if (exitCode)
+        *exitCode = end.code;
       return -1;
     }
     return loaded ? 1 : 0;
@@ -203,7 +210,8 @@ struct TrainerFixture {
   bool allPixels(int x1, int y1, int x2, int y2, uint8_t value) const {
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x)
-        if (machine->pixel(x, y) != value) return false;
+        if (machine->pixel(x, y) != value)
+          return false;
     return true;
   }
 
@@ -211,7 +219,8 @@ struct TrainerFixture {
     std::vector<int16_t> list;
     for (int j = 1; j <= trainer::LESSON_SLOTS; ++j) {
       list.push_back(state->studyList[j]);
-      if (state->studyList[j] == trainer::END_MARK) break;
+      if (state->studyList[j] == trainer::END_MARK)
+        break;
     }
     return list;
   }
@@ -220,7 +229,8 @@ struct TrainerFixture {
     std::vector<int16_t> list;
     for (int i = 1; i <= trainer::CHARACTER_SLOTS; ++i) {
       list.push_back(state->neededCharacters[i]);
-      if (state->neededCharacters[i] == trainer::END_MARK) break;
+      if (state->neededCharacters[i] == trainer::END_MARK)
+        break;
     }
     return list;
   }
@@ -241,12 +251,14 @@ class WriteProtectedFolder {
   WriteProtectedFolder() {
     ::chmod(".", 0555);
     if (::geteuid() == 0) {
-      if (::setegid(65534) != 0 || ::seteuid(65534) != 0) std::abort();
+      if (::setegid(65534) != 0 || ::seteuid(65534) != 0)
+        std::abort();
       dropped_ = true;
     }
   }
   ~WriteProtectedFolder() {
-    if (dropped_ && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+    if (dropped_ && (::seteuid(0) != 0 || ::setegid(0) != 0))
+      std::abort();
     ::chmod(".", 0755);
   }
   WriteProtectedFolder(const WriteProtectedFolder&) = delete;

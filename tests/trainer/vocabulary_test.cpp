@@ -1,3 +1,5 @@
+#include "trainer/vocabulary.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 
 #include "tests/trainer/read_faults.h"
 #include "tests/trainer/trainer_fixture.h"
-#include "trainer/vocabulary.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ TEST(LoadVocabulary, NumberMissingFromTheCharacterFileIsPassedOver) {
 std::vector<common::LessonScreen> screensUsing(const std::vector<int>& numbers) {
   std::vector<common::LessonScreen> screens;
   for (size_t at = 0; at < numbers.size(); ++at) {
-    if (at % 16 == 0) screens.push_back(lessonScreen(static_cast<int>(screens.size()) + 1));
+    if (at % 16 == 0)
+      screens.push_back(lessonScreen(static_cast<int>(screens.size()) + 1));
     screens.back().characterNumber[(at % 16) / 4][at % 4] = static_cast<int16_t>(numbers[at]);
   }
   return screens;
@@ -135,8 +137,8 @@ TEST(LoadVocabulary, LessonsAreCutTo69Screens) {
     int loaded;
     bool message;
   };
-  for (const Case c : {Case{40, 40, false}, Case{69, 69, false}, Case{70, 69, true},
-                       Case{75, 69, true}}) {
+  for (const Case c :
+       {Case{40, 40, false}, Case{69, 69, false}, Case{70, 69, true}, Case{75, 69, true}}) {
     SCOPED_TRACE(c.screens);
     TrainerFixture f;
     writeLesson("FOREIA01.PIN", trainertest::numberedScreens(c.screens));

@@ -1,5 +1,5 @@
 # Runs a program and checks its exit code, its console output and its trace.
-#   -DPROGRAM=path -DARGS=a|b -DENV=VAR=value|... -DWORKDIR=dir
+#   -DPROGRAM=path -DARGS=a|b -DENV=VAR=value|... -DWORKDIR=dir [-DCOPY_FROM=dir]
 #   -DEXPECT_CODE=n -DEXPECT_STDOUT=regex -DEXPECT_STDERR=regex
 #   -DTRACE=file -DEXPECT_TRACE=regex|regex...   (each regex must match a line)
 # ARGS, ENV and EXPECT_TRACE are lists separated by "|".
@@ -8,8 +8,12 @@ foreach(list ARGS ENV EXPECT_TRACE)
 endforeach()
 file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}")
-if(COPY_FILES)
-  file(COPY ${COPY_FILES} DESTINATION "${WORKDIR}")
+if(COPY_FROM)
+  file(GLOB files "${COPY_FROM}/*")
+  if(NOT files)
+    message(FATAL_ERROR "no files in ${COPY_FROM}")
+  endif()
+  file(COPY ${files} DESTINATION "${WORKDIR}")
 endif()
 if(TRACE)
   file(REMOVE "${TRACE}")

@@ -295,6 +295,22 @@ TEST_F(SdlBackendTest, OtherShapesAreLetterboxedAndStaySharp) {
   EXPECT_LE(blended, 4);
 }
 
+TEST_F(SdlBackendTest, AltEnterTogglesFullScreen) {
+  SDL_Window* window = programWindow();
+  ASSERT_NE(window, nullptr);
+  auto fullScreen = [window] {
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+  };
+  EXPECT_FALSE(fullScreen());
+  press(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  platform::delay_ms(5);
+  EXPECT_TRUE(fullScreen());
+  press(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT);
+  platform::delay_ms(5);
+  EXPECT_FALSE(fullScreen());
+}
+
 TEST_F(SdlBackendTest, TonesPlayWhileTheProgramPauses) {
   // Through the dummy audio device: the tone path must neither block nor crash,
   // and pauses keep their time while the device opens and runs.

@@ -47,7 +47,9 @@ bool parseCommandLine(const std::vector<std::string>& args, const std::vector<st
         error = "option " + arg + " needs a value";
         return false;
       }
-      std::string& target = arg == "--type" ? line.type : arg == "-o" ? line.output : line.characters;
+      std::string& target = arg == "--type" ? line.type
+                            : arg == "-o"   ? line.output
+                                            : line.characters;
       if (!target.empty()) {
         error = "option " + arg + " is given twice";
         return false;
@@ -97,10 +99,12 @@ class Command {
   int writeOutput(const std::string& name, const std::vector<std::string>& inputs,
                   const std::vector<uint8_t>& bytes) {
     for (const std::string& input : inputs) {
-      if (sameFile(name, input)) return fail(name + ": is an input file; it is not written over");
+      if (sameFile(name, input))
+        return fail(name + ": is an input file; it is not written over");
     }
     const int result = writeWholeFile(name, bytes);
-    if (result != platform::IO_OK) return fail(name + ": cannot write it (" + ioMessage(result) + ")");
+    if (result != platform::IO_OK)
+      return fail(name + ": cannot write it (" + ioMessage(result) + ")");
     return EXIT_OK;
   }
 
@@ -114,22 +118,27 @@ class Command {
   }
 
   int dump(const CommandLine& line) {
-    if (line.operands.size() != 1) return fail("dump takes one file");
+    if (line.operands.size() != 1)
+      return fail("dump takes one file");
     const std::string& name = line.operands[0];
     FileKind kind;
     std::vector<uint8_t> bytes;
     int code = EXIT_OK;
-    if (!readDataFile(name, line.type, kind, bytes, code)) return code;
+    if (!readDataFile(name, line.type, kind, bytes, code))
+      return code;
     return writeText(line.output, {name}, dumpText(name, kind, bytes));
   }
 
   int pack(const CommandLine& line) {
-    if (line.operands.size() != 1) return fail("pack takes one source");
-    if (line.output.empty()) return fail("pack needs the file to write: -o FILE");
+    if (line.operands.size() != 1)
+      return fail("pack takes one source");
+    if (line.output.empty())
+      return fail("pack needs the file to write: -o FILE");
     const std::string& source = line.operands[0];
     std::vector<uint8_t> text;
     const int result = readWholeFile(source, text);
-    if (result != platform::IO_OK) return fail(source + ": cannot read it (" + ioMessage(result) + ")");
+    if (result != platform::IO_OK)
+      return fail(source + ": cannot read it (" + ioMessage(result) + ")");
     FileKind kind;
     std::vector<uint8_t> bytes;
     std::string error;
@@ -140,15 +149,18 @@ class Command {
   }
 
   int check(const CommandLine& line) {
-    if (line.operands.size() != 1) return fail("check takes one file");
+    if (line.operands.size() != 1)
+      return fail("check takes one file");
     const std::string& name = line.operands[0];
     FileKind kind;
     std::vector<uint8_t> bytes;
     int code = EXIT_OK;
-    if (!readDataFile(name, line.type, kind, bytes, code)) return code;
+    if (!readDataFile(name, line.type, kind, bytes, code))
+      return code;
     const std::vector<std::string> findings = checkFile(kind, bytes);
     for (const std::string& finding : findings) out_ << name << ": " << finding << "\n";
-    if (!findings.empty()) return EXIT_FINDINGS;
+    if (!findings.empty())
+      return EXIT_FINDINGS;
     const size_t count = bytes.size() / static_cast<size_t>(recordSize(kind));
     out_ << name << ": " << kindTitle(kind) << " of " << count << " record"
          << (count == 1 ? "" : "s") << ", no findings\n";
@@ -156,13 +168,16 @@ class Command {
   }
 
   int sort(const CommandLine& line) {
-    if (line.operands.size() != 1) return fail("sort takes one character file");
+    if (line.operands.size() != 1)
+      return fail("sort takes one character file");
     const std::string name = platform::resolveFileName(line.operands[0]);
     FileKind kind;
     std::vector<uint8_t> bytes;
     int code = EXIT_OK;
-    if (!readDataFile(name, "", kind, bytes, code)) return code;
-    if (kind != FileKind::characters) return fail(name + ": sort puts character files in order only");
+    if (!readDataFile(name, "", kind, bytes, code))
+      return code;
+    if (kind != FileKind::characters)
+      return fail(name + ": sort puts character files in order only");
     const size_t size = common::CHARACTER_RECORD_SIZE;
     // A sort must not lose bytes: a torn last record is left for the user to see.
     if (bytes.size() % size != 0) {
@@ -198,18 +213,22 @@ class Command {
   }
 
   int exportCards(const CommandLine& line) {
-    if (line.operands.size() != 1) return fail("export takes one lesson file");
+    if (line.operands.size() != 1)
+      return fail("export takes one lesson file");
     const std::string& name = line.operands[0];
     FileKind kind;
     std::vector<uint8_t> bytes;
     int code = EXIT_OK;
-    if (!readDataFile(name, "", kind, bytes, code)) return code;
-    if (kind != FileKind::lesson) return fail(name + ": export takes a lesson file");
+    if (!readDataFile(name, "", kind, bytes, code))
+      return code;
+    if (kind != FileKind::lesson)
+      return fail(name + ": export takes a lesson file");
     std::vector<std::string> inputs{name};
     std::vector<uint8_t> characters;
     if (!line.characters.empty()) {
       FileKind characterKind;
-      if (!readDataFile(line.characters, "", characterKind, characters, code)) return code;
+      if (!readDataFile(line.characters, "", characterKind, characters, code))
+        return code;
       if (characterKind != FileKind::characters) {
         return fail(line.characters + ": --characters takes a character file");
       }
@@ -239,21 +258,30 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
     return EXIT_OK;
   }
   std::vector<std::string> options;
-  if (verb == "dump") options = {"--type", "-o"};
-  if (verb == "pack") options = {"-o"};
-  if (verb == "check") options = {"--type"};
-  if (verb == "export") options = {"--characters", "-o"};
+  if (verb == "dump")
+    options = {"--type", "-o"};
+  if (verb == "pack")
+    options = {"-o"};
+  if (verb == "check")
+    options = {"--type"};
+  if (verb == "export")
+    options = {"--characters", "-o"};
   if (verb != "dump" && verb != "pack" && verb != "check" && verb != "sort" && verb != "export") {
     err << "cardtool: unknown command " << verb << "\n" << USAGE;
     return EXIT_BAD_INPUT;
   }
   CommandLine line;
   std::string error;
-  if (!parseCommandLine(args, options, line, error)) return command.fail(error);
-  if (verb == "dump") return command.dump(line);
-  if (verb == "pack") return command.pack(line);
-  if (verb == "check") return command.check(line);
-  if (verb == "sort") return command.sort(line);
+  if (!parseCommandLine(args, options, line, error))
+    return command.fail(error);
+  if (verb == "dump")
+    return command.dump(line);
+  if (verb == "pack")
+    return command.pack(line);
+  if (verb == "check")
+    return command.check(line);
+  if (verb == "sort")
+    return command.sort(line);
   return command.exportCards(line);
 }
 

@@ -8,7 +8,7 @@
 namespace cardtool {
 
 constexpr int EXIT_OK = 0;
-constexpr int EXIT_FINDINGS = 1;  // check found something
+constexpr int EXIT_FINDINGS = 1;   // check found something
 constexpr int EXIT_BAD_INPUT = 2;  // a bad command line, file or source
 
 // Runs one command (the words after the program name). The files are those of

@@ -21,13 +21,18 @@ constexpr int16_t END_MARK = 9999;
 
 using Findings = std::vector<std::string>;
 
-std::string recordText(size_t index) { return "record " + std::to_string(index) + ": "; }
+std::string recordText(size_t index) {
+  return "record " + std::to_string(index) + ": ";
+}
 
 // The characters that the entry fields take.
 bool fieldCharacter(char c, bool upperOnly) {
-  if (c >= 'A' && c <= 'Z') return true;
-  if (c >= 'a' && c <= 'z') return !upperOnly;
-  if (c >= '0' && c <= '9') return true;
+  if (c >= 'A' && c <= 'Z')
+    return true;
+  if (c >= 'a' && c <= 'z')
+    return !upperOnly;
+  if (c >= '0' && c <= '9')
+    return true;
   return c == ' ' || c == '(' || c == ')' || c == '\'' || c == '.' || c == ',' || c == '-';
 }
 
@@ -42,13 +47,16 @@ void checkStrings(FileKind kind, const uint8_t* record, const std::string& prefi
                          " above its capacity " + std::to_string(field.capacity));
     }
     int expected = -1;  // the length the programs write, when it is fixed
-    if (kind == FileKind::characters) expected = 8;
-    if (kind == FileKind::lesson) expected = field.capacity;
+    if (kind == FileKind::characters)
+      expected = 8;
+    if (kind == FileKind::lesson)
+      expected = field.capacity;
     if (expected >= 0 && length <= field.capacity && length != expected) {
       findings.push_back(prefix + name + " length " + std::to_string(length) +
                          " (the programs write " + std::to_string(expected) + ")");
     }
-    if (kind == FileKind::settings) continue;
+    if (kind == FileKind::settings)
+      continue;
     const int shown = std::min(length, field.capacity);
     const std::string text(reinterpret_cast<const char*>(record + field.offset + 1),
                            static_cast<size_t>(shown));
@@ -116,7 +124,8 @@ void checkCharacters(const std::vector<uint8_t>& bytes, size_t count, Findings& 
     const common::CharacterRecord record = common::decodeCharacter(raw);
     const int number = record.dictionaryNumber;
     if (i == 0) {
-      if (checkHeader(FileKind::characters, raw, number, findings)) continue;
+      if (checkHeader(FileKind::characters, raw, number, findings))
+        continue;
     }
     const std::string prefix = recordText(i);
     if (number == 0) {
@@ -162,12 +171,14 @@ void checkLesson(const std::vector<uint8_t>& bytes, size_t count, Findings& find
     const common::LessonScreen screen = common::decodeLessonScreen(raw);
     const int number = screen.screenNumber;
     if (i == 0) {
-      if (checkHeader(FileKind::lesson, raw, number, findings)) continue;
+      if (checkHeader(FileKind::lesson, raw, number, findings))
+        continue;
     }
     const std::string prefix = recordText(i);
     if (number == 0) {
-      findings.push_back(prefix + "screenNumber 0 (only the header record has 0; MELDOR "
-                                  "cannot retrieve it)");
+      findings.push_back(prefix +
+                         "screenNumber 0 (only the header record has 0; MELDOR "
+                         "cannot retrieve it)");
     } else {
       checkRange(number, 1, LAST_SCREEN_NUMBER, prefix + "screenNumber", findings);
     }
@@ -187,10 +198,12 @@ void checkLesson(const std::vector<uint8_t>& bytes, size_t count, Findings& find
         checkRange(character, 0, LAST_DICTIONARY_NUMBER, slot + "characterNumber", findings);
         if (character == END_MARK && !endMarkUsed) {
           endMarkUsed = true;
-          findings.push_back(slot + "characterNumber 9999 is never loaded by TIBREN (it closes "
-                                    "its list of characters)");
+          findings.push_back(slot +
+                             "characterNumber 9999 is never loaded by TIBREN (it closes "
+                             "its list of characters)");
         }
-        if (character != 0) characters.insert(character);
+        if (character != 0)
+          characters.insert(character);
       }
     }
     checkStatus(screen.statusFlag, prefix, "MELDOR's save", findings);
@@ -225,7 +238,8 @@ void checkSettings(const std::vector<uint8_t>& bytes, size_t count, Findings& fi
     findings.push_back(std::to_string(count) +
                        " records: the programs write one and read only the first");
   }
-  if (count == 0) return;
+  if (count == 0)
+    return;
   const common::SettingsRecord s = common::decodeSettings(bytes.data());
   const std::string prefix = recordText(0);
   auto oneOf = [&](long value, std::initializer_list<long> allowed, const std::string& what,
@@ -274,9 +288,9 @@ std::vector<std::string> checkFile(FileKind kind, const std::vector<uint8_t>& by
   const size_t count = bytes.size() / size;
   if (bytes.size() % size != 0) {
     findings.push_back("size " + std::to_string(bytes.size()) + " bytes is not a whole number of " +
-                       std::to_string(size) + "-byte records: " +
-                       std::to_string(bytes.size() % size) + " bytes after record " +
-                       std::to_string(static_cast<long>(count) - 1));
+                       std::to_string(size) +
+                       "-byte records: " + std::to_string(bytes.size() % size) +
+                       " bytes after record " + std::to_string(static_cast<long>(count) - 1));
   }
   if (count == 0) {
     findings.push_back(kind == FileKind::settings ? "no settings record (the file is too short)"

@@ -27,7 +27,8 @@ std::string baseName(const std::string& name) {
 }
 
 bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
@@ -102,7 +103,8 @@ bool kindOfFile(const std::string& name, long size, FileKind& kind, std::string&
       ++fits;
     }
   }
-  if (fits == 1) return true;
+  if (fits == 1)
+    return true;
   why = fits == 0 ? "its name is not one of the suite's and its size (" + std::to_string(size) +
                         " bytes) is no whole number of 43-, 214- or 235-byte records"
                   : "its name is not one of the suite's and its size (" + std::to_string(size) +
@@ -117,24 +119,29 @@ int readWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
     // Records of one byte: the count is the size of the file.
     platform::RecordFile file;
     const int result = file.open(name, 1);
-    if (result != platform::IO_OK) return result;
+    if (result != platform::IO_OK)
+      return result;
     size = file.count();
     file.close();
   }
-  if (size == 0) return platform::IO_OK;
+  if (size == 0)
+    return platform::IO_OK;
   // Then the whole file as one record.
   platform::RecordFile file;
   const int result = file.open(name, static_cast<int>(size));
-  if (result != platform::IO_OK) return result;
+  if (result != platform::IO_OK)
+    return result;
   bytes.resize(static_cast<size_t>(size));
   const int readResult = file.read(0, bytes.data());
   file.close();
-  if (readResult != platform::IO_OK) bytes.clear();
+  if (readResult != platform::IO_OK)
+    bytes.clear();
   return readResult;
 }
 
 int writeWholeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return platform::rewriteFile(name, 1, {});
+  if (bytes.empty())
+    return platform::rewriteFile(name, 1, {});
   return platform::rewriteFile(name, static_cast<int>(bytes.size()), {bytes});
 }
 

@@ -24,14 +24,18 @@ std::string plainText(const common::ShortString<CAPACITY>& s) {
   std::string text(s.chars.data(), std::min<size_t>(s.length, CAPACITY));
   for (char& c : text) {
     const auto byte = static_cast<uint8_t>(c);
-    if (byte < 32) c = ' ';
-    if (byte > 126) c = '?';
+    if (byte < 32)
+      c = ' ';
+    if (byte > 126)
+      c = '?';
   }
   const auto end = text.find_last_not_of(' ');
   return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
-bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool isLetter(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
 
 // A lower-case letter with the mark of a tone in UTF-8; v stands for ü, as
 // PinYin is typed.
@@ -41,17 +45,22 @@ std::string markedLetter(char letter, int tone) {
       {'o', {"ō", "ó", "ǒ", "ò"}}, {'u', {"ū", "ú", "ǔ", "ù"}}, {'v', {"ǖ", "ǘ", "ǚ", "ǜ"}}};
   static const char* COMBINING[] = {"\u0304", "\u0301", "\u030C", "\u0300"};
   const bool u = letter == 'u' || letter == 'v';
-  if (tone == 6) return u ? "ǚ" : std::string(1, letter) + "\u0308\u030C";
-  if (tone == 7) return u ? "ü" : std::string(1, letter) + "\u0308";
+  if (tone == 6)
+    return u ? "ǚ" : std::string(1, letter) + "\u0308\u030C";
+  if (tone == 7)
+    return u ? "ü" : std::string(1, letter) + "\u0308";
   if (tone >= 1 && tone <= 4) {
     const auto found = PRECOMPOSED.find(letter);
-    if (found != PRECOMPOSED.end()) return found->second[tone - 1];
+    if (found != PRECOMPOSED.end())
+      return found->second[tone - 1];
     return std::string(1, letter) + COMBINING[tone - 1];
   }
   return letter == 'v' ? "ü" : std::string(1, letter);
 }
 
-bool marksTone(int tone) { return (tone >= 1 && tone <= 4) || tone == 6 || tone == 7; }
+bool marksTone(int tone) {
+  return (tone >= 1 && tone <= 4) || tone == 6 || tone == 7;
+}
 
 // Positions (0-based) of the letters of syllable s (1-based): the runs of
 // letters between blanks, hyphens and other signs.
@@ -59,9 +68,12 @@ std::vector<size_t> syllableLetters(const std::string& text, int s) {
   int run = 0;
   std::vector<size_t> letters;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (!isLetter(text[i])) continue;
-    if (i == 0 || !isLetter(text[i - 1])) ++run;
-    if (run == s) letters.push_back(i);
+    if (!isLetter(text[i]))
+      continue;
+    if (i == 0 || !isLetter(text[i - 1]))
+      ++run;
+    if (run == s)
+      letters.push_back(i);
   }
   return letters;
 }
@@ -73,11 +85,13 @@ long pinyinMarkPlace(const std::string& text, int s) {
   long last = -1;
   for (size_t k = 0; k < letters.size(); ++k) {
     const char c = text[letters[k]];
-    if (c == 'a' || c == 'e') return static_cast<long>(letters[k]);
+    if (c == 'a' || c == 'e')
+      return static_cast<long>(letters[k]);
     if (c == 'o' && k + 1 < letters.size() && text[letters[k + 1]] == 'u') {
       return static_cast<long>(letters[k]);
     }
-    if (c == 'i' || c == 'o' || c == 'u' || c == 'v') last = static_cast<long>(letters[k]);
+    if (c == 'i' || c == 'o' || c == 'u' || c == 'v')
+      last = static_cast<long>(letters[k]);
   }
   return last;
 }
@@ -88,11 +102,15 @@ std::string withMarks(const std::string& text, const common::LessonScreen& scree
   for (int s = 1; s <= 4; ++s) {
     const int tone = screen.toneNumber[choice - 1][s - 1];
     const int place = screen.tonePlace[choice - 1][s - 1];
-    if (!marksTone(tone)) continue;
+    if (!marksTone(tone))
+      continue;
     long at = -1;
-    if (place >= 1 && place <= static_cast<int>(text.size())) at = place - 1;
-    if (place == 0 && pinyin) at = pinyinMarkPlace(text, s);
-    if (at >= 0 && isLetter(text[static_cast<size_t>(at)])) marks[static_cast<size_t>(at)] = tone;
+    if (place >= 1 && place <= static_cast<int>(text.size()))
+      at = place - 1;
+    if (place == 0 && pinyin)
+      at = pinyinMarkPlace(text, s);
+    if (at >= 0 && isLetter(text[static_cast<size_t>(at)]))
+      marks[static_cast<size_t>(at)] = tone;
   }
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -111,9 +129,11 @@ std::string withNumbers(const std::string& text, const common::LessonScreen& scr
   for (int s = 1; s <= 4; ++s) {
     const int tone = screen.toneNumber[choice - 1][s - 1];
     const int place = screen.tonePlace[choice - 1][s - 1];
-    if (tone < 1 || tone > 7 || place < 1 || place > static_cast<int>(text.size())) continue;
+    if (tone < 1 || tone > 7 || place < 1 || place > static_cast<int>(text.size()))
+      continue;
     size_t end = static_cast<size_t>(place - 1);
-    if (!isLetter(text[end])) continue;
+    if (!isLetter(text[end]))
+      continue;
     while (end + 1 < text.size() && (isLetter(text[end + 1]) || text[end + 1] == '\'')) ++end;
     after.emplace(end, tone);
   }
@@ -126,7 +146,9 @@ std::string withNumbers(const std::string& text, const common::LessonScreen& scr
   return out;
 }
 
-std::string number(int value) { return std::to_string(value); }
+std::string number(int value) {
+  return std::to_string(value);
+}
 
 // The characters of choice 1 as an SVG picture, 60 grid units apart as the
 // trainer draws them; the trainer's cross for a character the file lacks.
@@ -134,9 +156,11 @@ std::string wordPicture(const common::LessonScreen& screen,
                         const std::vector<common::CharacterRecord>& characters) {
   int lastSlot = 0;
   for (int s = 1; s <= 4; ++s) {
-    if (screen.characterNumber[0][s - 1] != 0) lastSlot = s;
+    if (screen.characterNumber[0][s - 1] != 0)
+      lastSlot = s;
   }
-  if (lastSlot == 0) return "";
+  if (lastSlot == 0)
+    return "";
   const int width = 60 * (lastSlot - 1) + 50;
   std::string path;
   auto segment = [&](int x1, int y1, int x2, int y2) {
@@ -144,7 +168,8 @@ std::string wordPicture(const common::LessonScreen& screen,
   };
   for (int s = 1; s <= lastSlot; ++s) {
     const int wanted = screen.characterNumber[0][s - 1];
-    if (wanted == 0) continue;
+    if (wanted == 0)
+      continue;
     const int dx = 60 * (s - 1);
     const auto found = std::find_if(characters.begin(), characters.end(),
                                     [&](const auto& r) { return r.dictionaryNumber == wanted; });
@@ -154,13 +179,13 @@ std::string wordPicture(const common::LessonScreen& screen,
       continue;
     }
     for (const common::StrokeLine& line : found->lines) {
-      if (line.x1 != 0) segment(dx + line.x1, line.y1, dx + line.x2, line.y2);
+      if (line.x1 != 0)
+        segment(dx + line.x1, line.y1, dx + line.x2, line.y2);
     }
   }
   // Single quotes only: a double quote would have to be escaped in the row.
   return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-2 -2 " + number(width + 4) +
-         " 54' width='" + number(2 * (width + 4)) +
-         "' height='108'><path d='" + path +
+         " 54' width='" + number(2 * (width + 4)) + "' height='108'><path d='" + path +
          "' fill='none' stroke='currentColor' stroke-width='2.5' stroke-linecap='round' "
          "stroke-linejoin='round'/></svg>";
 }
@@ -182,7 +207,8 @@ char romanizationMethod(const std::string& lessonFileName) {
 std::string romanizationText(const common::LessonScreen& screen, int choice, char method) {
   std::string text = plainText(screen.sound[choice - 1]);
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (method == 'P' || method == 'Y') return withMarks(text, screen, choice, method == 'P');
+  if (method == 'P' || method == 'Y')
+    return withMarks(text, screen, choice, method == 'P');
   return withNumbers(text, screen, choice);
 }
 
@@ -202,12 +228,13 @@ std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,
   out += pictures ? "#html:true\n" : "#html:false\n";
   out += "#columns:Romanization\tMeaning\tScreen";
   out += pictures ? "\tCharacters\n" : "\n";
-  for (size_t at = common::LESSON_SCREEN_SIZE; at + common::LESSON_SCREEN_SIZE <= lessonBytes.size();
-       at += common::LESSON_SCREEN_SIZE) {
+  for (size_t at = common::LESSON_SCREEN_SIZE;
+       at + common::LESSON_SCREEN_SIZE <= lessonBytes.size(); at += common::LESSON_SCREEN_SIZE) {
     const common::LessonScreen screen = common::decodeLessonScreen(lessonBytes.data() + at);
     out += romanizationText(screen, 1, method) + "\t" + plainText(screen.meaning[0]) + "\t" +
            number(screen.screenNumber);
-    if (pictures) out += "\t" + wordPicture(screen, characters);
+    if (pictures)
+      out += "\t" + wordPicture(screen, characters);
     out += "\n";
   }
   return out;

@@ -42,11 +42,14 @@ std::string stringValue(const uint8_t* at, int capacity) {
   const std::string rest(reinterpret_cast<const char*>(at + 1 + shown),
                          static_cast<size_t>(capacity - shown));
   std::string value = std::to_string(length) + " " + quoted(text);
-  if (rest.find_first_not_of(' ') != std::string::npos) value += " rest " + quoted(rest);
+  if (rest.find_first_not_of(' ') != std::string::npos)
+    value += " rest " + quoted(rest);
   return value;
 }
 
-std::string charValue(char c) { return quoted(std::string(1, c)); }
+std::string charValue(char c) {
+  return quoted(std::string(1, c));
+}
 
 void dumpCharacter(std::ostringstream& out, const uint8_t* bytes) {
   const common::CharacterRecord record = common::decodeCharacter(bytes);
@@ -58,7 +61,8 @@ void dumpCharacter(std::ostringstream& out, const uint8_t* bytes) {
     const common::StrokeLine& line = record.lines[j - 1];
     // Unused lines are left out; a line with x1 0 but other bytes set is kept,
     // so that the bytes come back as they were.
-    if (line == common::StrokeLine{}) continue;
+    if (line == common::StrokeLine{})
+      continue;
     out << "line " << j << " strokePart " << int{line.strokePart} << " x1 " << int{line.x1}
         << " y1 " << int{line.y1} << " x2 " << int{line.x2} << " y2 " << int{line.y2} << "\n";
   }
@@ -73,8 +77,8 @@ void dumpLessonScreen(std::ostringstream& out, const uint8_t* bytes) {
     out << "meaning " << stringValue(bytes + MEANING_OFFSET + MEANING_SIZE * (c - 1), 25) << "\n";
     out << "sound " << stringValue(bytes + SOUND_OFFSET + SOUND_SIZE * (c - 1), 15) << "\n";
     for (int s = 1; s <= 4; ++s) {
-      out << "slot " << s << " toneNumber " << int{screen.toneNumber[c - 1][s - 1]}
-          << " tonePlace " << int{screen.tonePlace[c - 1][s - 1]} << " characterNumber "
+      out << "slot " << s << " toneNumber " << int{screen.toneNumber[c - 1][s - 1]} << " tonePlace "
+          << int{screen.tonePlace[c - 1][s - 1]} << " characterNumber "
           << screen.characterNumber[c - 1][s - 1] << "\n";
     }
   }
@@ -126,7 +130,8 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
       continue;
     }
     // A word that begins with # outside quotes starts a comment to the end of the line.
-    if (c == '#') break;
+    if (c == '#')
+      break;
     Token token;
     if (c == '"') {
       token.quoted = true;
@@ -142,11 +147,13 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
           token.text += d;
           continue;
         }
-        if (i >= line.size()) break;
+        if (i >= line.size())
+          break;
         const char e = line[i++];
         if (e == '"' || e == '\\') {
           token.text += e;
-        } else if (e == 'x' && i + 2 <= line.size() && std::isxdigit(static_cast<unsigned char>(line[i])) &&
+        } else if (e == 'x' && i + 2 <= line.size() &&
+                   std::isxdigit(static_cast<unsigned char>(line[i])) &&
                    std::isxdigit(static_cast<unsigned char>(line[i + 1]))) {
           token.text += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
           i += 2;
@@ -171,17 +178,23 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
 }
 
 bool parseInteger(const Token& token, long low, long high, long& value) {
-  if (token.quoted || token.text.empty()) return false;
+  if (token.quoted || token.text.empty())
+    return false;
   size_t i = token.text[0] == '-' ? 1 : 0;
-  if (i == token.text.size()) return false;
+  if (i == token.text.size())
+    return false;
   long result = 0;
   for (; i < token.text.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(token.text[i]))) return false;
+    if (!std::isdigit(static_cast<unsigned char>(token.text[i])))
+      return false;
     result = result * 10 + (token.text[i] - '0');
-    if (result > 100000) return false;
+    if (result > 100000)
+      return false;
   }
-  if (token.text[0] == '-') result = -result;
-  if (result < low || result > high) return false;
+  if (token.text[0] == '-')
+    result = -result;
+  if (result < low || result > high)
+    return false;
   value = result;
   return true;
 }
@@ -195,7 +208,8 @@ struct Place {
 
 std::string where(const Place& place) {
   std::string text = place.source + ":" + std::to_string(place.line) + ": ";
-  if (place.record >= 0) text += "record " + std::to_string(place.record) + ": ";
+  if (place.record >= 0)
+    text += "record " + std::to_string(place.record) + ": ";
   return text;
 }
 
@@ -242,13 +256,15 @@ class RecordBuilder {
  private:
   // Each field once per record: a second one is a slip of the pen.
   bool once(const std::string& key, std::string& error) {
-    if (seen_.insert(key).second) return true;
+    if (seen_.insert(key).second)
+      return true;
     error = key + " is given twice";
     return false;
   }
 
   static bool count(const std::vector<Token>& t, size_t n, std::string& error) {
-    if (t.size() == n) return true;
+    if (t.size() == n)
+      return true;
     error = t[0].text + " takes " + std::to_string(n - 1) + (n == 2 ? " value" : " values");
     return false;
   }
@@ -267,7 +283,8 @@ class RecordBuilder {
   }
 
   static bool character(const std::vector<Token>& t, char& out, std::string& error) {
-    if (!count(t, 2, error)) return false;
+    if (!count(t, 2, error))
+      return false;
     if (!t[1].quoted || t[1].text.size() != 1) {
       error = t[0].text + " needs one character in double quotes, for example \" \"";
       return false;
@@ -331,16 +348,20 @@ class RecordBuilder {
       return once(name, error) && count(t, 2, error) &&
              number(t, 1, -32768, 32767, r.dictionaryNumber, error);
     }
-    if (name == "pinyin") return once(name, error) && shortString(t, r.pinyin, error);
+    if (name == "pinyin")
+      return once(name, error) && shortString(t, r.pinyin, error);
     if (name == "toneNumber") {
       return once(name, error) && count(t, 2, error) && number(t, 1, 0, 255, r.toneNumber, error);
     }
     if (name == "tonePlace") {
       return once(name, error) && count(t, 2, error) && number(t, 1, 0, 255, r.tonePlace, error);
     }
-    if (name == "statusFlag") return once(name, error) && character(t, r.statusFlag, error);
-    if (name == "line") return lineField(t, error);
-    if (name == "stroke") return strokeField(t, error);
+    if (name == "statusFlag")
+      return once(name, error) && character(t, r.statusFlag, error);
+    if (name == "line")
+      return lineField(t, error);
+    if (name == "stroke")
+      return strokeField(t, error);
     error = "unknown field " + name + " in a character record";
     return false;
   }
@@ -348,8 +369,10 @@ class RecordBuilder {
   // line J strokePart P x1 A y1 B x2 C y2 D (the five bytes in any order).
   bool lineField(const std::vector<Token>& t, std::string& error) {
     int j = 0;
-    if (!number(t, 1, 1, common::STROKE_LINE_COUNT, j, error)) return false;
-    if (!once("line " + std::to_string(j), error)) return false;
+    if (!number(t, 1, 1, common::STROKE_LINE_COUNT, j, error))
+      return false;
+    if (!once("line " + std::to_string(j), error))
+      return false;
     common::StrokeLine& line = character_.lines[j - 1];
     std::set<std::string> given;
     for (size_t at = 2; at < t.size(); at += 2) {
@@ -381,7 +404,8 @@ class RecordBuilder {
       }
       *target = static_cast<uint8_t>(value);
     }
-    if (j > lastLine_) lastLine_ = j;
+    if (j > lastLine_)
+      lastLine_ = j;
     return true;
   }
 
@@ -413,7 +437,8 @@ class RecordBuilder {
     }
     for (int k = 0; k < segments; ++k) {
       const int j = ++lastLine_;
-      if (!once("line " + std::to_string(j), error)) return false;
+      if (!once("line " + std::to_string(j), error))
+        return false;
       character_.lines[j - 1] =
           common::StrokeLine{static_cast<uint8_t>(k + 1 < segments ? 1 : 0), points[k][0],
                              points[k][1], points[k + 1][0], points[k + 1][1]};
@@ -427,7 +452,8 @@ class RecordBuilder {
       return once(name, error) && count(t, 2, error) &&
              number(t, 1, -32768, 32767, s.screenNumber, error);
     }
-    if (name == "statusFlag") return once(name, error) && character(t, s.statusFlag, error);
+    if (name == "statusFlag")
+      return once(name, error) && character(t, s.statusFlag, error);
     if (name == "choice") {
       return count(t, 2, error) && number(t, 1, 1, 4, choice_, error) &&
              once("choice " + std::to_string(choice_), error);
@@ -442,17 +468,22 @@ class RecordBuilder {
     }
     const std::string prefix = "choice " + std::to_string(choice_) + " ";
     const int c = choice_ - 1;
-    if (name == "meaning") return once(prefix + name, error) && shortString(t, s.meaning[c], error);
-    if (name == "sound") return once(prefix + name, error) && shortString(t, s.sound[c], error);
+    if (name == "meaning")
+      return once(prefix + name, error) && shortString(t, s.meaning[c], error);
+    if (name == "sound")
+      return once(prefix + name, error) && shortString(t, s.sound[c], error);
     // slot S toneNumber T tonePlace P characterNumber N (in any order).
     int slot = 0;
-    if (!number(t, 1, 1, 4, slot, error)) return false;
+    if (!number(t, 1, 1, 4, slot, error))
+      return false;
     const std::string slotName = prefix + "slot " + std::to_string(slot);
-    if (!once(slotName, error)) return false;
+    if (!once(slotName, error))
+      return false;
     std::set<std::string> given;
     for (size_t at = 2; at < t.size(); at += 2) {
       const std::string& part = t[at].text;
-      if (t[at].quoted || (part != "toneNumber" && part != "tonePlace" && part != "characterNumber")) {
+      if (t[at].quoted ||
+          (part != "toneNumber" && part != "tonePlace" && part != "characterNumber")) {
         error = slotName + ": unknown part " + part + " (toneNumber, tonePlace, characterNumber)";
         return false;
       }
@@ -472,27 +503,39 @@ class RecordBuilder {
                 std::to_string(high) + ", not " + t[at + 1].text;
         return false;
       }
-      if (part == "toneNumber") s.toneNumber[c][slot - 1] = static_cast<uint8_t>(value);
-      if (part == "tonePlace") s.tonePlace[c][slot - 1] = static_cast<uint8_t>(value);
-      if (part == "characterNumber") s.characterNumber[c][slot - 1] = static_cast<int16_t>(value);
+      if (part == "toneNumber")
+        s.toneNumber[c][slot - 1] = static_cast<uint8_t>(value);
+      if (part == "tonePlace")
+        s.tonePlace[c][slot - 1] = static_cast<uint8_t>(value);
+      if (part == "characterNumber")
+        s.characterNumber[c][slot - 1] = static_cast<int16_t>(value);
     }
     return true;
   }
 
   bool settingsField(const std::string& name, const std::vector<Token>& t, std::string& error) {
     common::SettingsRecord& s = settings_;
-    if (!once(name, error)) return false;
-    if (name == "letterColour") return count(t, 2, error) && number(t, 1, -32768, 32767, s.letterColour, error);
+    if (!once(name, error))
+      return false;
+    if (name == "letterColour")
+      return count(t, 2, error) && number(t, 1, -32768, 32767, s.letterColour, error);
     if (name == "backgroundColour") {
       return count(t, 2, error) && number(t, 1, -32768, 32767, s.backgroundColour, error);
     }
-    if (name == "lineWidth") return character(t, s.lineWidth, error);
-    if (name == "characterForm") return character(t, s.characterForm, error);
-    if (name == "characterFile") return shortString(t, s.characterFile, error);
-    if (name == "lessonFile") return shortString(t, s.lessonFile, error);
-    if (name == "givenKind") return character(t, s.givenKind, error);
-    if (name == "selectKind") return character(t, s.selectKind, error);
-    if (name == "soundOn") return count(t, 2, error) && number(t, 1, 0, 255, s.soundOn, error);
+    if (name == "lineWidth")
+      return character(t, s.lineWidth, error);
+    if (name == "characterForm")
+      return character(t, s.characterForm, error);
+    if (name == "characterFile")
+      return shortString(t, s.characterFile, error);
+    if (name == "lessonFile")
+      return shortString(t, s.lessonFile, error);
+    if (name == "givenKind")
+      return character(t, s.givenKind, error);
+    if (name == "selectKind")
+      return character(t, s.selectKind, error);
+    if (name == "soundOn")
+      return count(t, 2, error) && number(t, 1, 0, 255, s.soundOn, error);
     if (name == "strokeDelay") {
       return count(t, 2, error) && number(t, 1, -32768, 32767, s.strokeDelay, error);
     }
@@ -537,7 +580,8 @@ std::vector<StringField> stringFields(FileKind kind) {
                                        "choice 4 meaning"};
       static const char* SOUNDS[] = {"choice 1 sound", "choice 2 sound", "choice 3 sound",
                                      "choice 4 sound"};
-      for (int c = 0; c < 4; ++c) fields.push_back({MEANINGS[c], MEANING_OFFSET + MEANING_SIZE * c, 25});
+      for (int c = 0; c < 4; ++c)
+        fields.push_back({MEANINGS[c], MEANING_OFFSET + MEANING_SIZE * c, 25});
       for (int c = 0; c < 4; ++c) fields.push_back({SOUNDS[c], SOUND_OFFSET + SOUND_SIZE * c, 15});
       return fields;
     }
@@ -547,13 +591,15 @@ std::vector<StringField> stringFields(FileKind kind) {
   return {{"characterFile", CHARACTER_FILE_OFFSET, 15}, {"lessonFile", LESSON_FILE_OFFSET, 15}};
 }
 
-std::string dumpText(const std::string& fileName, FileKind kind, const std::vector<uint8_t>& bytes) {
+std::string dumpText(const std::string& fileName, FileKind kind,
+                     const std::vector<uint8_t>& bytes) {
   const size_t size = static_cast<size_t>(recordSize(kind));
   const size_t count = bytes.size() / size;
   std::ostringstream out;
   out << "# " << fileName << ": " << kindTitle(kind) << ", " << count << " record"
       << (count == 1 ? "" : "s") << " of " << size << " bytes";
-  if (bytes.size() % size != 0) out << " and " << bytes.size() % size << " bytes more";
+  if (bytes.size() % size != 0)
+    out << " and " << bytes.size() % size << " bytes more";
   out << "\n";
   out << "type " << kindWord(kind) << "\n";
   const std::vector<uint8_t> header = standardHeader(kind);
@@ -564,7 +610,8 @@ std::string dumpText(const std::string& fileName, FileKind kind, const std::vect
       out << "header\n";
       continue;
     }
-    if (i == 0 && !header.empty()) out << "# record 0 is not the standard header record\n";
+    if (i == 0 && !header.empty())
+      out << "# record 0 is not the standard header record\n";
     out << "record " << i << "\n";
     if (kind == FileKind::characters) {
       dumpCharacter(out, record);
@@ -590,7 +637,8 @@ bool packText(const std::string& sourceName, const std::string& text, FileKind& 
   long index = 0;  // of the record being built
   Place place{sourceName};
   auto finish = [&]() {
-    if (!record) return;
+    if (!record)
+      return;
     const std::vector<uint8_t> b = record->bytes();
     bytes.insert(bytes.end(), b.begin(), b.end());
     record.reset();
@@ -602,12 +650,14 @@ bool packText(const std::string& sourceName, const std::string& text, FileKind& 
   while (std::getline(in, line)) {
     ++place.line;
     const auto first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
+    if (first == std::string::npos || line[first] == '#')
+      continue;
     if (!tokenize(line, tokens, error)) {
       error = where(place) + error;
       return false;
     }
-    if (tokens.empty()) continue;
+    if (tokens.empty())
+      continue;
     const std::string& word = tokens[0].text;
     if (ended) {
       error = where(place) + "nothing may follow the trailing bytes";
@@ -615,7 +665,8 @@ bool packText(const std::string& sourceName, const std::string& text, FileKind& 
     }
     if (!typed) {
       if (word != "type" || tokens.size() != 2 || !kindFromWord(tokens[1].text, kind)) {
-        error = where(place) + "the first line must be: type characters, type lesson or type settings";
+        error =
+            where(place) + "the first line must be: type characters, type lesson or type settings";
         return false;
       }
       typed = true;
@@ -643,7 +694,8 @@ bool packText(const std::string& sourceName, const std::string& text, FileKind& 
         continue;
       }
       long number = 0;
-      if (tokens.size() > 2 || (tokens.size() == 2 && !parseInteger(tokens[1], 0, 1000000, number))) {
+      if (tokens.size() > 2 ||
+          (tokens.size() == 2 && !parseInteger(tokens[1], 0, 1000000, number))) {
         error = where(place) + "record takes at most its index";
         return false;
       }
@@ -681,8 +733,9 @@ bool packText(const std::string& sourceName, const std::string& text, FileKind& 
     }
   }
   if (!typed) {
-    error = sourceName + ": empty source (the first line must be: type characters, type lesson or "
-                         "type settings)";
+    error = sourceName +
+            ": empty source (the first line must be: type characters, type lesson or "
+            "type settings)";
     return false;
   }
   finish();

@@ -154,6 +154,9 @@ TEST(SampleData, LessonsTeachWordsOfTheirCharactersWithThreeAlternatives) {
         const size_t soundLength = sound.find_last_not_of(' ') + 1;
         EXPECT_NE(s.meaning[c].str().find_first_not_of(' '), std::string::npos) << what;
         EXPECT_TRUE(meanings.insert(s.meaning[c].str()).second) << what << " repeats a choice";
+        // MELDOR shows a meaning's first 15 characters on one line and the rest
+        // under them: the starter meanings fit the first line.
+        EXPECT_LE(s.meaning[c].str().find_last_not_of(' ') + 1, 15u) << what;
         int syllables = 0;
         for (int slot = 0; slot < 4; ++slot) {
           const int number = s.characterNumber[c][slot];

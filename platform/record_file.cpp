@@ -222,7 +222,13 @@ int RecordFile::write(long index, const uint8_t* bytes) {
   if (index < 0 || index > count())
     return IO_WRITE_ERROR;
   off_t offset = static_cast<off_t>(index) * recordSize_;
+  struct stat before;
+  const bool appending = index == count() && sys::statFile(fd_, &before) == 0;
   if (!writeWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset) || !flushWhole(fd_)) {
+    // A failed append takes back what reached the file (a full disk may have
+    // taken part of the record), so the file is exactly as it was before.
+    if (appending)
+      sys::truncateFile(fd_, before.st_size);
     return IO_WRITE_ERROR;
   }
   position_ = index + 1;

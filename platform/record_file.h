@@ -43,7 +43,7 @@ class RecordFile {
   bool atEnd() const;
   // Writes record `index` (0 <= index <= count; count appends) whole and flushes.
   // IO_OK or IO_WRITE_ERROR (IO_ACCESS_DENIED when opened read-only). A failed
-  // append leaves at most a partial record past the last whole one.
+  // append is taken back: the file keeps its old length.
   int write(long index, const uint8_t* bytes);
   int close();
 

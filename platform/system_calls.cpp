@@ -6,17 +6,41 @@
 
 #include <cerrno>
 
+#include "platform/fault_injection.h"
+
 namespace platform::sys {
+
+namespace {
+
+// A fault armed by a test: the call fails with that error and does nothing.
+bool injectFault(faults::Call call) {
+  int error = 0;
+  bool partial = false;
+  if (!faults::shouldFail(call, error, partial))
+    return false;
+  errno = error;
+  return true;
+}
+
+}  // namespace
 
 int openFile(const std::string& path, int flags) {
   return ::open(path.c_str(), flags | O_CLOEXEC);
 }
 
 int createFile(const std::string& path, int flags, mode_t mode) {
+  if (injectFault(faults::Call::create))
+    return -1;
   return ::open(path.c_str(), flags | O_CLOEXEC, mode);
 }
 
 int closeFile(int fd) {
+  if (injectFault(faults::Call::close)) {
+    const int error = errno;
+    ::close(fd);  // as on a real failing close, the descriptor is gone all the same
+    errno = error;
+    return -1;
+  }
   return ::close(fd);
 }
 
@@ -25,18 +49,37 @@ ssize_t readAt(int fd, void* bytes, size_t length, off_t offset) {
 }
 
 ssize_t writeAt(int fd, const void* bytes, size_t length, off_t offset) {
+  int error = 0;
+  bool partial = false;
+  if (faults::shouldFail(faults::Call::write, error, partial)) {
+    // A full disk takes what fits first, then refuses the rest.
+    if (partial && length > 1)
+      return ::pwrite(fd, bytes, length / 2, offset);
+    errno = error;
+    return -1;
+  }
   return ::pwrite(fd, bytes, length, offset);
 }
 
 int flushData(int fd) {
+  if (injectFault(faults::Call::flush))
+    return -1;
   return ::fdatasync(fd);
 }
 
 int flushFolder(int fd) {
+  if (injectFault(faults::Call::flush))
+    return -1;
   return ::fsync(fd);
 }
 
+int truncateFile(int fd, off_t length) {
+  return ::ftruncate(fd, length);
+}
+
 int renameFile(const std::string& from, const std::string& to) {
+  if (injectFault(faults::Call::rename))
+    return -1;
   return ::rename(from.c_str(), to.c_str());
 }
 

@@ -19,6 +19,7 @@ ssize_t readAt(int fd, void* bytes, size_t length, off_t offset);
 ssize_t writeAt(int fd, const void* bytes, size_t length, off_t offset);
 int flushData(int fd);    // fdatasync
 int flushFolder(int fd);  // fsync of an open folder
+int truncateFile(int fd, off_t length);
 int renameFile(const std::string& from, const std::string& to);
 int removeFile(const std::string& path);
 int statFile(int fd, struct stat* status);

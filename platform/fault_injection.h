@@ -1,0 +1,49 @@
+// Faults made on purpose in the record files' system calls, so that the tests
+// can show what a full disk, a read-only folder or a failing device does to
+// every save: the Nth create, write, flush, rename or close fails, once or from
+// then on, with the error that the real condition gives. Inert until a test
+// arms it: the wrappers then pay one test of a flag per call.
+#pragma once
+
+namespace platform::faults {
+
+enum class Call { create, write, flush, rename, close };
+constexpr int CALL_KINDS = 5;
+const char* callName(Call call);
+
+enum class Repeat { once, fromThenOn };
+
+struct Plan {
+  Call call = Call::write;
+  long nth = 1;  // 1-based, counted from the arming
+  Repeat repeat = Repeat::once;
+  int error = 0;  // errno of the failing call
+  // A write that hits a full disk first writes what fits: the Nth write puts
+  // half of its bytes and the write after it fails (both count as one fault).
+  bool partialWrite = false;
+};
+
+// Fails calls by the plan from now on; the counts start again from zero.
+void arm(const Plan& plan);
+// Counts the calls of every kind from now on and fails none.
+void countOnly();
+// Back to the plain system calls; the counts stay readable.
+void disarm();
+
+// Calls of this kind seen since the last arm or countOnly.
+long calls(Call call);
+// Faults injected since the last arm.
+long injected();
+
+namespace detail {
+extern bool active;
+bool shouldFail(Call call, int& error, bool& partial);
+}  // namespace detail
+
+// For the system-call wrappers: true when this call is to fail with `error`,
+// or (writes only, `partial` set) to write half of its bytes.
+inline bool shouldFail(Call call, int& error, bool& partial) {
+  return detail::active && detail::shouldFail(call, error, partial);
+}
+
+}  // namespace platform::faults

@@ -1,0 +1,118 @@
+// The fault layer itself: the Nth call of a kind fails once or from then on,
+// a short write comes before the full disk's refusal, and a rewrite or an
+// append that meets a fault leaves the file exactly as it was.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/fault_injection.h"
+#include "platform/record_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::faults::Call;
+using platform::faults::Plan;
+using platform::faults::Repeat;
+using Bytes = std::vector<uint8_t>;
+
+struct Disarm {
+  ~Disarm() { platform::faults::disarm(); }
+};
+
+TEST(FaultLayer, CountsEveryKindOfCallOfARewrite) {
+  testsupport::TempDir dir;
+  Disarm disarm;
+  platform::faults::countOnly();
+  ASSERT_EQ(platform::rewriteFile("A.DAT", 2, {{1, 2}, {3, 4}}), platform::IO_OK);
+  EXPECT_EQ(platform::faults::calls(Call::create), 1);
+  EXPECT_EQ(platform::faults::calls(Call::write), 2);
+  EXPECT_EQ(platform::faults::calls(Call::flush), 2);  // the data, then the folder
+  EXPECT_EQ(platform::faults::calls(Call::rename), 1);
+  EXPECT_EQ(platform::faults::calls(Call::close), 2);
+  EXPECT_EQ(platform::faults::injected(), 0);
+}
+
+TEST(FaultLayer, OnceFailsOnlyTheNthCallAndFromThenOnEveryLaterOne) {
+  testsupport::TempDir dir;
+  Disarm disarm;
+  struct Case {
+    Repeat repeat;
+    std::vector<int> expected;  // results of five rewrites in a row
+  };
+  const Case cases[] = {
+      {Repeat::once,
+       {platform::IO_OK, platform::IO_WRITE_ERROR, platform::IO_OK, platform::IO_OK,
+        platform::IO_OK}},
+      {Repeat::fromThenOn,
+       {platform::IO_OK, platform::IO_WRITE_ERROR, platform::IO_WRITE_ERROR,
+        platform::IO_WRITE_ERROR, platform::IO_WRITE_ERROR}},
+  };
+  for (const Case& c : cases) {
+    testsupport::writeFileBytes("B.DAT", {9, 9});
+    platform::faults::arm(Plan{Call::rename, 2, c.repeat, EACCES, false});
+    std::vector<int> results;
+    for (int i = 0; i < 5; ++i) results.push_back(platform::rewriteFile("B.DAT", 2, {{1, 1}}));
+    EXPECT_EQ(results, c.expected);
+    platform::faults::disarm();
+  }
+}
+
+TEST(FaultLayer, EveryFaultOfARewriteLeavesTheOldFileAndNoCopy) {
+  testsupport::TempDir dir;
+  Disarm disarm;
+  const Bytes old{7, 7, 7, 7};
+  struct Case {
+    Call call;
+    int error;
+    bool partial;
+    int result;
+  };
+  const Case cases[] = {
+      {Call::create, EACCES, false, platform::IO_ACCESS_DENIED},
+      {Call::create, EROFS, false, platform::IO_ACCESS_DENIED},
+      {Call::write, ENOSPC, false, platform::IO_WRITE_ERROR},
+      {Call::write, ENOSPC, true, platform::IO_WRITE_ERROR},
+      {Call::flush, ENOSPC, false, platform::IO_WRITE_ERROR},
+      {Call::close, EIO, false, platform::IO_WRITE_ERROR},
+      {Call::rename, EROFS, false, platform::IO_WRITE_ERROR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::faults::callName(c.call));
+    testsupport::writeFileBytes("C.DAT", old);
+    platform::faults::arm(Plan{c.call, 1, Repeat::once, c.error, c.partial});
+    EXPECT_EQ(platform::rewriteFile("C.DAT", 2, {{1, 2}, {3, 4}, {5, 6}}), c.result);
+    EXPECT_EQ(platform::faults::injected(), 1);
+    platform::faults::disarm();
+    EXPECT_EQ(testsupport::readFileBytes("C.DAT"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+  }
+}
+
+TEST(FaultLayer, AFailedAppendLeavesTheFileAsItWas) {
+  testsupport::TempDir dir;
+  Disarm disarm;
+  const Bytes old{1, 1, 1, 2, 2, 2};
+  struct Case {
+    Call call;
+    bool partial;
+  };
+  for (const Case c :
+       {Case{Call::write, false}, Case{Call::write, true}, Case{Call::flush, false}}) {
+    SCOPED_TRACE(platform::faults::callName(c.call));
+    testsupport::writeFileBytes("D.DAT", old);
+    platform::RecordFile file;
+    ASSERT_EQ(file.open("D.DAT", 3), platform::IO_OK);
+    platform::faults::arm(Plan{c.call, 1, Repeat::once, ENOSPC, c.partial});
+    const uint8_t record[3] = {3, 3, 3};
+    EXPECT_EQ(file.write(2, record), platform::IO_WRITE_ERROR);
+    platform::faults::disarm();
+    EXPECT_EQ(file.count(), 2);
+    file.close();
+    EXPECT_EQ(testsupport::readFileBytes("D.DAT"), old);
+  }
+}
+
+}  // namespace

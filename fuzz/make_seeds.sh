@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Makes the seed corpora of the fuzz targets from the starter data files:
+#   fuzz/make_seeds.sh DATA_DIR
+# DATA_DIR is the folder the build packs the starter data into
+# (BUILD/samples/data). The seeds are whole files and slices of them, so that
+# the fuzzer starts from records the programs really write.
+set -euo pipefail
+data="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+corpus="$here/corpus"
+mkdir -p "$corpus/settings" "$corpus/character" "$corpus/lesson"
+
+# The first COUNT records of FILE (records of SIZE bytes) as a seed.
+slice() {  # FILE SIZE COUNT OUT
+  head -c $(( $2 * $3 )) "$1" > "$4"
+}
+
+# The default settings records of TIBREN and MELDOR (narrow lines) and FENDU
+# (wide), and variants with the other values the dialogs write.
+settings() {  # OUT LETTER BACKGROUND WIDTH FORM CHARFILE LESSON GIVEN SELECT SOUND DELAY
+  local out="$1"
+  {
+    printf "\\x$(printf %02x "$2")\\x00\\x$(printf %02x "$3")\\x00%s%s" "$4" "$5"
+    printf "\\x$(printf %02x ${#6})%-15s" "$6"
+    printf "\\x$(printf %02x ${#7})%-15s" "$7"
+    printf "%s%s\\x$(printf %02x "${10}")" "$8" "$9"
+    printf "\\x$(printf %02x $(( ${11} & 255 )))\\x$(printf %02x $(( ${11} >> 8 )))"
+  } > "$out"
+}
+settings "$corpus/settings/tibren-default" 0 1 N S "SHORT.FRM      " "FOREIA01.PIN   " C E 1 500
+settings "$corpus/settings/fendu-default" 0 1 W S "SHORT.FRM      " "FOREIA01.PIN   " C E 1 500
+settings "$corpus/settings/long-red-slow" 1 4 W L "LONG.FRM " "FOREIA03.YAL   " R C 0 1000
+settings "$corpus/settings/both-black-none" 0 0 N B "SHORT.FRM " "FOREIA02.PIN   " E R 1 0
+settings "$corpus/settings/trainer-long" 1 1 N S "LONG.FRM     " "ABC     .PIN" C R 0 100
+head -c 20 "$corpus/settings/tibren-default" > "$corpus/settings/short-record"
+
+for form in SHORT LONG; do
+  slice "$data/$form.FRM" 214 1 "$corpus/character/$form-header"
+  slice "$data/$form.FRM" 214 4 "$corpus/character/$form-first3"
+  slice "$data/$form.FRM" 214 9 "$corpus/character/$form-first8"
+done
+head -c 321 "$data/SHORT.FRM" > "$corpus/character/SHORT-torn"
+# The last records of the file, without the header: the highest numbers.
+tail -c $(( 214 * 5 )) "$data/LONG.FRM" > "$corpus/character/LONG-last5"
+
+for lesson in "$data"/*.PIN "$data"/*.YAL; do
+  name="$(basename "$lesson")"
+  cp "$lesson" "$corpus/lesson/$name"
+  slice "$lesson" 235 3 "$corpus/lesson/$name-first2"
+done
+slice "$data/FOREIA01.PIN" 235 1 "$corpus/lesson/header-only"
+head -c 400 "$data/FOREIA02.PIN" > "$corpus/lesson/torn"
+echo "seeds written to $corpus"

@@ -410,7 +410,7 @@ class RecordBuilder {
   }
 
   // stroke X,Y X,Y ...: one segment per pair of neighbouring points, at the
-  // lines after the last one used so far; all but the last go on (part 1).
+  // lines after the last one used so far; all but the last go on (strokePart 1).
   bool strokeField(const std::vector<Token>& t, std::string& error) {
     if (t.size() < 3) {
       error = "stroke needs at least two points x,y";

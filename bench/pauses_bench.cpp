@@ -3,6 +3,7 @@
 // (absolute deadlines) and once with plain relative sleeps, in the same run.
 // Started like a program, so the window, the event loop and the speaker are
 // those of the real backend.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -39,19 +40,23 @@ constexpr int PAUSE_MS = 20;
 
 // When each step of a sequence started, against when it should have.
 struct Timing {
-  double totalMs = 0;    // first start to the end of the last step
-  double nominalMs = 0;  // the sum of the lengths
-  double latestMs = 0;   // the latest start of a step against its schedule
+  double totalMs = 0;           // first start to the end of the last step
+  double nominalMs = 0;         // the sum of the lengths
+  double latestMs = 0;          // the latest start of a step against its schedule
+  double latestAfterFirst = 0;  // the same against a schedule from the second step
 };
 
 Timing timeSequence(const std::vector<int>& lengths, const std::function<void(size_t)>& step) {
   Timing timing;
   const Clock::time_point first = Clock::now();
-  double scheduled = 0;
+  double scheduled = 0, second = 0;
   for (size_t k = 0; k < lengths.size(); ++k) {
     const double late = bench::millisBetween(first, Clock::now()) - scheduled;
-    if (late > timing.latestMs)
-      timing.latestMs = late;
+    timing.latestMs = std::max(timing.latestMs, late);
+    if (k == 1)
+      second = late;
+    if (k >= 1)
+      timing.latestAfterFirst = std::max(timing.latestAfterFirst, late - second);
     step(k);
     scheduled += lengths[k];
   }
@@ -110,6 +115,8 @@ int pausesMain() {
                             tunePlatform.nominalMs - tunePlatform.totalMs <= 2));
   bench::row("2", "  latest note start", bench::format("%.2f ms", tunePlatform.latestMs), "<= 2 ms",
              bench::verdict(tunePlatform.latestMs <= 2));
+  bench::row("2", "  latest start of notes 3..32 against note 2",
+             bench::format("%.2f ms", tunePlatform.latestAfterFirst), "", "-");
   bench::row("2", "title tune with relative sleeps: length",
              bench::format("%.2f ms", tuneSleeps.totalMs) + " (" + drift(tuneSleeps) + ")", "",
              "-");
@@ -118,7 +125,10 @@ int pausesMain() {
              "< 2 ms",
              bench::verdict(pausesPlatform.totalMs - pausesPlatform.nominalMs < 2 &&
                             pausesPlatform.nominalMs - pausesPlatform.totalMs < 2));
+  bench::row("2", "  latest pause start", bench::format("%.2f ms", pausesPlatform.latestMs), "",
+             "-");
   bench::row("2", "200 pauses of 20 ms with relative sleeps: drift", drift(pausesSleeps), "", "-");
+  bench::row("2", "  latest pause start", bench::format("%.2f ms", pausesSleeps.latestMs), "", "-");
   return 0;
 }
 

@@ -116,7 +116,7 @@ int timeCommand(int argc, char** argv) {
   }
   if (!memoryMeasure.empty()) {
     const double mb = static_cast<double>(maxRssKb) / 1024.0;
-    bench::row(item, memoryMeasure, bench::format("%.1f MB", mb),
+    bench::row(item, memoryMeasure, bench::format("%.2f MB", mb),
                targetMb >= 0 ? "<= " + bench::format("%g", targetMb) + " MB" : "",
                targetMb >= 0 ? bench::verdict(mb <= targetMb) : "-");
   }
@@ -169,8 +169,10 @@ const long TUNE_LENGTHS[TUNE_NOTES] = {540, 272, 272,  540, 540, 808,  272, 1080
 
 int tuneFromTrace(const char* path) {
   std::vector<long> starts;
-  long end = -1;
+  long end = -1, firstPause = -1;
   for (const Event& e : readTrace(path)) {
+    if (e.ev == "pause" && starts.size() == 1 && firstPause < 0)
+      firstPause = e.t;
     if (e.ev != "tone")
       continue;
     if (e.value > 0 && static_cast<long>(starts.size()) < TUNE_NOTES)
@@ -183,10 +185,17 @@ int tuneFromTrace(const char* path) {
                  starts.size());
     return 1;
   }
+  // Late against the schedule from the first note, and from the second: the
+  // first tone opens the audio device, which may hold up the first pause.
   long scheduled = starts[0], latest = 0;
+  long fromSecond = starts[1], latestFromSecond = 0;
   for (long k = 0; k < TUNE_NOTES; ++k) {
     latest = std::max(latest, starts[static_cast<size_t>(k)] - scheduled);
     scheduled += TUNE_LENGTHS[k];
+    if (k >= 1) {
+      latestFromSecond = std::max(latestFromSecond, starts[static_cast<size_t>(k)] - fromSecond);
+      fromSecond += TUNE_LENGTHS[k];
+    }
   }
   const long length = end - starts[0];
   bench::row(
@@ -195,6 +204,10 @@ int tuneFromTrace(const char* path) {
       "17,236 +- 2 ms", bench::verdict(length >= TUNE_MS - 2 && length <= TUNE_MS + 2));
   bench::row("2", "  latest note start, by the trace", std::to_string(latest) + " ms", "<= 2 ms",
              bench::verdict(latest <= 2));
+  bench::row("2", "  first tone to the start of its pause (opening the audio device)",
+             std::to_string(firstPause - starts[0]) + " ms", "", "-");
+  bench::row("2", "  latest start of notes 3..32 against note 2",
+             std::to_string(latestFromSecond) + " ms", "", "-");
   return 0;
 }
 

@@ -8,7 +8,8 @@
 //                     [--env K=V]... -- CMD ARGS...
 //   bench_x11 session --trace FILE --menu-waits N [--label TEXT] [--idle-measure TEXT]
 //                     [--idle-ms MS] [--settle-ms MS] [--presses N] [--key-measure TEXT]
-//                     [--memory-measure TEXT] [--target-mb Y] [--env K=V]... -- CMD ARGS...
+//                     [--memory-measure TEXT] [--target-mb Y] [--comparison 1]
+//                     [--env K=V]... -- CMD ARGS...
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -57,6 +58,7 @@ struct Options {
   std::string keyMeasure;
   std::string memoryMeasure;
   double targetMb = -1;
+  bool comparison = false;  // a configuration beside the default: figures without a verdict
   std::vector<std::string> command;
 };
 
@@ -96,6 +98,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
       o.memoryMeasure = value;
     else if (option == "--target-mb")
       o.targetMb = std::atof(value.c_str());
+    else if (option == "--comparison")
+      o.comparison = value == "1";
     else {
       std::fprintf(stderr, "bench_x11: unknown option %s\n", option.c_str());
       return false;
@@ -480,7 +484,7 @@ int sessionCommand(const Options& o) {
                                  bench::format("%.2f", static_cast<double>(busiestNs) / 1e6) + " ms"
                            : "") +
             ")",
-        "<= 0.1 %", bench::verdict(percent <= 0.1));
+        o.comparison ? "" : "<= 0.1 %", o.comparison ? "-" : bench::verdict(percent <= 0.1));
   }
 
   if (o.presses > 0) {
@@ -526,14 +530,14 @@ int sessionCommand(const Options& o) {
     std::string figure = bench::medianAndMax(latencies, "ms");
     if (misses > 0)
       figure += "; " + std::to_string(misses) + " keys got no new frame";
-    bench::row(
-        "7", o.keyMeasure.empty() ? o.label + " key to frame" : o.keyMeasure, figure, "<= 16.7 ms",
-        bench::verdict(misses == 0 && !latencies.empty() && bench::median(latencies) <= 16.7));
+    const bool met = misses == 0 && !latencies.empty() && bench::median(latencies) <= 16.7;
+    bench::row("7", o.keyMeasure.empty() ? o.label + " key to frame" : o.keyMeasure, figure,
+               o.comparison ? "" : "<= 16.7 ms", o.comparison ? "-" : bench::verdict(met));
   }
 
   if (!o.memoryMeasure.empty()) {
     const double mb = static_cast<double>(statusKb(pid, "VmHWM")) / 1024.0;
-    bench::row("5", o.memoryMeasure, bench::format("%.1f MB", mb),
+    bench::row("5", o.memoryMeasure, bench::format("%.2f MB", mb),
                o.targetMb >= 0 ? "<= " + bench::format("%g", o.targetMb) + " MB" : "",
                o.targetMb >= 0 ? bench::verdict(mb <= o.targetMb) : "-");
   }

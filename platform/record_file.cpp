@@ -122,6 +122,64 @@ std::string tempName(const std::string& path, int attempt) {
   return path + suffix;
 }
 
+// Writes these pieces as the whole new contents of `path`: a complete copy
+// beside it, flushed, then renamed over it. The DOS code when the copy cannot
+// be created, IO_WRITE_ERROR when it could not be finished (the old file is
+// then untouched), IO_OK.
+int replaceWhole(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces) {
+  struct stat old;
+  bool exists = sys::statPath(path, &old) == 0;
+  if (exists) {
+    if (S_ISDIR(old.st_mode))
+      return IO_ACCESS_DENIED;
+    // Creating over a read-only file is refused, however the folder stands.
+    if (sys::canWrite(path) != 0)
+      return dosCode(errno, path);
+  }
+
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = tempName(path, attempt);
+    fd = sys::createFile(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100))
+      return dosCode(errno, temp);
+  }
+  if (exists)
+    sys::setMode(fd, old.st_mode & 07777);  // the new copy keeps the old one's rights
+
+  bool written = true;
+  off_t offset = 0;
+  for (const auto& piece : pieces) {
+    if (!writeWhole(fd, piece.data(), piece.size(), offset)) {
+      written = false;
+      break;
+    }
+    offset += static_cast<off_t>(piece.size());
+  }
+  if (written)
+    written = flushWhole(fd);
+  if (sys::closeFile(fd) != 0)
+    written = false;
+  if (written)
+    written = sys::renameFile(temp, path) == 0;
+  if (!written) {
+    sys::removeFile(temp);
+    return IO_WRITE_ERROR;
+  }
+
+  // Make the rename itself durable. Some file systems cannot flush a folder;
+  // the new file is in place by now, so a failure here is not reported.
+  std::string folder, base;
+  splitPath(path, folder, base);
+  int folderFd = sys::openFile(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+  if (folderFd >= 0) {
+    sys::flushFolder(folderFd);
+    sys::closeFile(folderFd);
+  }
+  return IO_OK;
+}
+
 }  // namespace
 
 std::string resolveFileName(std::string_view name) {
@@ -221,16 +279,54 @@ int RecordFile::write(long index, const uint8_t* bytes) {
     return IO_ACCESS_DENIED;
   if (index < 0 || index > count())
     return IO_WRITE_ERROR;
+  if (index < count()) {
+    const int replaced = replaceRecord(index, bytes);
+    if (replaced != IO_ACCESS_DENIED)
+      return replaced;
+    // The folder takes no copy (read-only, the file itself writable): the record
+    // is written in place, and put back as it was if that fails.
+  }
   off_t offset = static_cast<off_t>(index) * recordSize_;
   struct stat before;
   const bool appending = index == count() && sys::statFile(fd_, &before) == 0;
+  std::vector<uint8_t> old;
+  if (!appending) {
+    old.resize(static_cast<size_t>(recordSize_));
+    if (!readWhole(fd_, old.data(), old.size(), offset))
+      return IO_WRITE_ERROR;
+  }
   if (!writeWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset) || !flushWhole(fd_)) {
     // A failed append takes back what reached the file (a full disk may have
     // taken part of the record), so the file is exactly as it was before.
     if (appending)
       sys::truncateFile(fd_, before.st_size);
+    else if (writeWhole(fd_, old.data(), old.size(), offset))
+      flushWhole(fd_);
     return IO_WRITE_ERROR;
   }
+  position_ = index + 1;
+  return IO_OK;
+}
+
+int RecordFile::replaceRecord(long index, const uint8_t* bytes) {
+  struct stat status;
+  if (sys::statFile(fd_, &status) != 0)
+    return IO_WRITE_ERROR;
+  std::vector<uint8_t> whole(static_cast<size_t>(status.st_size));
+  if (!readWhole(fd_, whole.data(), whole.size(), 0))
+    return IO_WRITE_ERROR;
+  std::copy(bytes, bytes + recordSize_, whole.begin() + index * recordSize_);
+  const int result = replaceWhole(path_, {whole});
+  if (result == IO_WRITE_ERROR)
+    return IO_WRITE_ERROR;
+  if (result != IO_OK)
+    return IO_ACCESS_DENIED;
+  // The name now stands for the new copy: go on with it.
+  const int fd = sys::openFile(path_, O_RDWR);
+  sys::closeFile(fd_);
+  fd_ = fd;
+  if (fd_ < 0)
+    return IO_WRITE_ERROR;
   position_ = index + 1;
   return IO_OK;
 }
@@ -258,58 +354,7 @@ int rewriteFile(std::string_view name, int recordSize,
   std::string path = resolveFileName(name);
   if (path.empty())
     return IO_PATH_NOT_FOUND;
-
-  struct stat old;
-  bool exists = sys::statPath(path, &old) == 0;
-  if (exists) {
-    if (S_ISDIR(old.st_mode))
-      return IO_ACCESS_DENIED;
-    // Creating over a read-only file is refused, however the folder stands.
-    if (sys::canWrite(path) != 0)
-      return dosCode(errno, path);
-  }
-
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temp = tempName(path, attempt);
-    fd = sys::createFile(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100))
-      return dosCode(errno, temp);
-  }
-  if (exists)
-    sys::setMode(fd, old.st_mode & 07777);  // the new copy keeps the old one's rights
-
-  bool written = true;
-  off_t offset = 0;
-  for (const auto& record : records) {
-    if (!writeWhole(fd, record.data(), record.size(), offset)) {
-      written = false;
-      break;
-    }
-    offset += static_cast<off_t>(record.size());
-  }
-  if (written)
-    written = flushWhole(fd);
-  if (sys::closeFile(fd) != 0)
-    written = false;
-  if (written)
-    written = sys::renameFile(temp, path) == 0;
-  if (!written) {
-    sys::removeFile(temp);
-    return IO_WRITE_ERROR;
-  }
-
-  // Make the rename itself durable. Some file systems cannot flush a folder;
-  // the new file is in place by now, so a failure here is not reported.
-  std::string folder, base;
-  splitPath(path, folder, base);
-  int folderFd = sys::openFile(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
-  if (folderFd >= 0) {
-    sys::flushFolder(folderFd);
-    sys::closeFile(folderFd);
-  }
-  return IO_OK;
+  return replaceWhole(path, records);
 }
 
 }  // namespace platform

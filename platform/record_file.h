@@ -42,12 +42,16 @@ class RecordFile {
   int readNext(uint8_t* bytes);
   bool atEnd() const;
   // Writes record `index` (0 <= index <= count; count appends) whole and flushes.
-  // IO_OK or IO_WRITE_ERROR (IO_ACCESS_DENIED when opened read-only). A failed
-  // append is taken back: the file keeps its old length.
+  // IO_OK or IO_WRITE_ERROR (IO_ACCESS_DENIED when opened read-only). A record
+  // in the file is replaced by a whole new copy of the file renamed over it,
+  // so that a crash or a full disk cannot leave it half written; a failed
+  // append is taken back: either way a failure leaves the file as it was.
   int write(long index, const uint8_t* bytes);
   int close();
 
  private:
+  int replaceRecord(long index, const uint8_t* bytes);
+
   int fd_ = -1;
   int recordSize_ = 0;
   long position_ = 0;

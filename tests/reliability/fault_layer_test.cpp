@@ -18,6 +18,12 @@ using platform::faults::Plan;
 using platform::faults::Repeat;
 using Bytes = std::vector<uint8_t>;
 
+struct FaultKind {
+  Call call;
+  int error;
+  bool partial;
+};
+
 struct Disarm {
   ~Disarm() { platform::faults::disarm(); }
 };
@@ -113,6 +119,43 @@ TEST(FaultLayer, AFailedAppendLeavesTheFileAsItWas) {
     file.close();
     EXPECT_EQ(testsupport::readFileBytes("D.DAT"), old);
   }
+}
+
+TEST(FaultLayer, AFailedOverwriteLeavesTheRecordAsItWas) {
+  testsupport::TempDir dir;
+  Disarm disarm;
+  const Bytes old{1, 1, 1, 2, 2, 2};
+  const FaultKind cases[] = {
+      {Call::write, ENOSPC, true}, {Call::write, EIO, false},    {Call::flush, EIO, false},
+      {Call::close, EIO, false},   {Call::rename, EROFS, false},
+  };
+  for (const FaultKind& c : cases) {
+    for (const Repeat repeat : {Repeat::once, Repeat::fromThenOn}) {
+      SCOPED_TRACE(platform::faults::callName(c.call));
+      testsupport::writeFileBytes("E.DAT", old);
+      platform::RecordFile file;
+      ASSERT_EQ(file.open("E.DAT", 3), platform::IO_OK);
+      platform::faults::arm(Plan{c.call, 1, repeat, c.error, c.partial});
+      const uint8_t record[3] = {9, 9, 9};
+      EXPECT_EQ(file.write(1, record), platform::IO_WRITE_ERROR);
+      platform::faults::disarm();
+      file.close();
+      EXPECT_EQ(testsupport::readFileBytes("E.DAT"), old);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+    }
+  }
+  // Without a fault the record is replaced and the file goes on being usable.
+  testsupport::writeFileBytes("E.DAT", old);
+  platform::RecordFile file;
+  ASSERT_EQ(file.open("E.DAT", 3), platform::IO_OK);
+  const uint8_t record[3] = {9, 9, 9};
+  ASSERT_EQ(file.write(1, record), platform::IO_OK);
+  uint8_t back[3] = {};
+  ASSERT_EQ(file.read(1, back), platform::IO_OK);
+  EXPECT_EQ(Bytes(back, back + 3), (Bytes{9, 9, 9}));
+  ASSERT_EQ(file.write(2, record), platform::IO_OK);
+  file.close();
+  EXPECT_EQ(testsupport::readFileBytes("E.DAT"), (Bytes{1, 1, 1, 9, 9, 9, 9, 9, 9}));
 }
 
 }  // namespace

@@ -61,6 +61,15 @@ int16_t numberOf(const RecordBytes& record) {
   return static_cast<int16_t>(static_cast<uint16_t>(record[0] | (record[1] << 8)));
 }
 
+bool byNumber(const RecordBytes& a, const RecordBytes& b) {
+  return numberOf(a) < numberOf(b);
+}
+
+// Ascending number; records of equal number keep their order.
+void sortByNumber(std::vector<RecordBytes>& records) {
+  std::stable_sort(records.begin(), records.end(), byNumber);
+}
+
 }  // namespace
 
 void saveCharacter(FenduState& fendu) {
@@ -98,25 +107,31 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
 
   platform::RecordFile file;
   const int result = file.open(name, common::CHARACTER_RECORD_SIZE);
+  // A missing file is made, header record first, by the same whole-file
+  // rewrite that stores the character, so that a failure or a crash leaves no
+  // file or the whole new one, never a file with the header alone.
+  bool newFile = false;
   if (result == platform::IO_FILE_NOT_FOUND) {
     platform::outTextXY(0, dy + 30, OPENING_NEW_FILE);
     platform::delay_ms(REPORT_PAUSE_MS);
-    // A failed creation leaves no file, which the second opening reports.
-    platform::rewriteFile(name, common::CHARACTER_RECORD_SIZE,
-                          {characterBytes(common::headerCharacterRecord())});
+    newFile = true;
   } else if (result != platform::IO_OK) {
     common::showMessage(fendu.session, DISK_PROBLEMS);
     platform::delay_ms(300);
   }
   file.close();
 
-  if (file.open(name, common::CHARACTER_RECORD_SIZE) != platform::IO_OK) {
+  // The records of the file as they stand, for the sorted copy.
+  std::vector<RecordBytes> records;
+  if (newFile) {
+    records.push_back(characterBytes(common::headerCharacterRecord()));
+  } else if (file.open(name, common::CHARACTER_RECORD_SIZE) != platform::IO_OK) {
     common::showMessage(fendu.session, DISK_PROBLEMS_AGAIN);
     platform::delay_ms(REPORT_PAUSE_MS);
     return;
   }
 
-  const long count = file.count();
+  const long count = newFile ? 1 : file.count();
   platform::outTextXY(10, dy + 40, name);
   platform::outTextXY(90, dy + 40, OLD_RECORD_COUNT);
   platform::outTextXY(270, dy + 40, std::to_string(count));
@@ -125,12 +140,15 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   // Every matching record not marked "D" is offered; the last answer counts.
   char answer = 'N';
   long position = 0;
-  RecordBytes record(common::CHARACTER_RECORD_SIZE);
-  for (long k = 0; !file.atEnd(); ++k) {
-    const int readResult = file.readNext(record.data());
-    if (readResult != platform::IO_OK)
-      failOn(file, readResult);
-    const common::CharacterRecord stored = common::decodeCharacter(record.data());
+  for (long k = 0; newFile ? k < count : !file.atEnd(); ++k) {
+    if (!newFile) {
+      RecordBytes record(common::CHARACTER_RECORD_SIZE);
+      const int readResult = file.readNext(record.data());
+      if (readResult != platform::IO_OK)
+        failOn(file, readResult);
+      records.push_back(std::move(record));
+    }
+    const common::CharacterRecord stored = common::decodeCharacter(records[k].data());
     if (stored.dictionaryNumber == character.dictionaryNumber && stored.statusFlag != 'D') {
       found = true;
       platform::outTextXY(0, dy + 50, FILE_HAS_NUMBER);
@@ -159,13 +177,22 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
     platform::delay_ms(REPORT_PAUSE_MS);
     file.close();
   } else {
-    const int writeResult = file.write(count, characterBytes(character).data());
-    if (refusedAsReadOnly(fendu, file, writeResult))
-      return;
-    if (writeResult != platform::IO_OK)
-      failOn(file, writeResult);
     file.close();
-    sortCharacterFile(fendu, name);
+    // The character is added and the file put in order in one step: the whole
+    // file in ascending number (the header's 0 keeps it first, equal numbers
+    // in file order, the new one after them) replaces the old one whole, so a
+    // crash or a full disk leaves the old file or the new one.
+    records.push_back(characterBytes(character));
+    sortByNumber(records);
+    const int written = platform::rewriteFile(name, common::CHARACTER_RECORD_SIZE, records);
+    if (written == platform::IO_WRITE_ERROR && !newFile)
+      platform::runtimeError(written);
+    if (written != platform::IO_OK) {
+      // No copy could be made (a read-only folder or file, a full disk): the
+      // file is as it was, or still absent, and the program goes on.
+      common::showMessage(fendu.session, DISK_PROBLEMS_AGAIN);
+      platform::delay_ms(REPORT_PAUSE_MS);
+    }
   }
 }
 
@@ -189,12 +216,9 @@ void sortCharacterFile(FenduState& fendu, const std::string& name) {
   // The whole file in ascending number: the header record's 0 keeps it first,
   // and records of equal number keep their order. The file itself is only ever
   // replaced whole, so that a crash or a full disk cannot lose or double a record.
-  auto byNumber = [](const RecordBytes& a, const RecordBytes& b) {
-    return numberOf(a) < numberOf(b);
-  };
   if (std::is_sorted(records.begin(), records.end(), byNumber))
     return;
-  std::stable_sort(records.begin(), records.end(), byNumber);
+  sortByNumber(records);
   if (platform::rewriteFile(name, common::CHARACTER_RECORD_SIZE, records) != platform::IO_OK) {
     common::showMessage(fendu.session, NOT_SORTED);
   }

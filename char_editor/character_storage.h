@@ -10,9 +10,10 @@ namespace char_editor {
 
 // The main menu's "S": the target file or files from characterForm.
 void saveCharacter(FenduState& fendu);
-// Writes currentCharacter into the named (blank-padded) file: creates the file
-// with its header record, asks before overwriting a record of the same number,
-// otherwise appends and sorts.
+// Writes currentCharacter into the named (blank-padded) file: asks before
+// overwriting a record of the same number, otherwise adds the character and
+// sorts in one replacement of the whole file (a missing file is made with its
+// header record in the same step).
 void writeCharacterToFile(FenduState& fendu, const std::string& name);
 // Puts the named file into ascending dictionary number, the header record
 // first, by replacing it with a sorted copy.

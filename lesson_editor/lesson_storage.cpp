@@ -80,16 +80,31 @@ void openOrFail(platform::RecordFile& file, const std::string& fileName) {
     platform::runtimeError(code);
 }
 
+// A new lesson file holding the header record and the current screen; false
+// when it could not be written. A file that cannot be created at all ends the
+// program with the run-time error report and its DOS code.
+bool createWithScreen(const MeldorState& state, const std::string& fileName) {
+  const RecordBytes header = common::encodeLessonScreen(common::headerLessonScreen());
+  const RecordBytes screen = recordToWrite(state.currentScreen);
+  const int code = platform::rewriteFile(fileName, common::LESSON_SCREEN_SIZE,
+                                         {std::vector<uint8_t>(header.begin(), header.end()),
+                                          std::vector<uint8_t>(screen.begin(), screen.end())});
+  if (code == platform::IO_WRITE_ERROR)
+    return false;
+  if (code != platform::IO_OK)
+    platform::runtimeError(code);
+  return true;
+}
+
 // Appends the current screen; false when the write failed. A file without a
-// single whole record gets its header first, so that the screen does not land
-// in record 0, which the trainer skips.
+// single whole record is made anew with its header first, so that the screen
+// does not land in record 0, which the trainer skips.
 bool appendScreen(const MeldorState& state, const std::string& fileName) {
   platform::RecordFile file;
   openOrFail(file, fileName);
   if (file.count() == 0) {
-    const RecordBytes header = common::encodeLessonScreen(common::headerLessonScreen());
-    if (file.write(0, header.data()) != platform::IO_OK)
-      return false;
+    closeOrFail(file);
+    return createWithScreen(state, fileName);
   }
   const RecordBytes bytes = recordToWrite(state.currentScreen);
   if (file.write(file.count(), bytes.data()) != platform::IO_OK)
@@ -104,6 +119,10 @@ void saveCurrentScreen(MeldorState& state) {
   common::Session& session = state.session;
   const std::string fileName = session.settings.lessonFile.str();
   platform::clearDevice();
+  // A missing file is made, header first, by the same whole-file rewrite that
+  // stores the screen, so that a failure or a crash leaves no file or the whole
+  // new one, never a file with the header alone.
+  bool newFile = false;
   {
     platform::RecordFile file;
     const int code = file.open(fileName, common::LESSON_SCREEN_SIZE);
@@ -112,7 +131,7 @@ void saveCurrentScreen(MeldorState& state) {
     } else if (code == platform::IO_FILE_NOT_FOUND) {
       platform::outTextXY(0, 30, "Opening New File");
       platform::delay_ms(2000);
-      createLessonFile(fileName);
+      newFile = true;
     } else {
       common::showMessage(session, "  Disk Problems !");
       platform::delay_ms(300);
@@ -120,7 +139,11 @@ void saveCurrentScreen(MeldorState& state) {
   }
 
   long lastMatch = NO_RECORD;
-  {
+  if (newFile) {
+    // The new file holds the header record alone, which only number 0 matches.
+    if (state.currentScreen.screenNumber == 0)
+      lastMatch = 0;
+  } else {
     platform::RecordFile file;
     if (file.open(fileName, common::LESSON_SCREEN_SIZE) != platform::IO_OK)
       return;
@@ -140,7 +163,7 @@ void saveCurrentScreen(MeldorState& state) {
     answer = 'N';
 
   if (!matched) {
-    if (!appendScreen(state, fileName)) {
+    if (!(newFile ? createWithScreen(state, fileName) : appendScreen(state, fileName))) {
       common::showMessage(session, " could not write file ");
       platform::delay_ms(300);
       return;
@@ -156,6 +179,8 @@ void saveCurrentScreen(MeldorState& state) {
     confirmWrite(state);
     closeOrFail(file);
   } else {
+    if (newFile)
+      createLessonFile(fileName);
     platform::outTextXY(0, 70, "Did not write:");
     platform::outTextXY(130, 70, session.settings.lessonFile.str());
     platform::delay_ms(2000);

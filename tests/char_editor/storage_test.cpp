@@ -281,9 +281,10 @@ class WriteProtection {
   bool switched_ = false;
 };
 
-TEST_F(FenduRunTest, FailedRewriteOfTheSortKeepsEveryRecord) {
+TEST_F(FenduRunTest, ReadOnlyFolderRefusesTheSaveAndLeavesTheFileAsItWas) {
   writeCharacterFile("SHORT.FRM", {character(300, "A")});
   ::chmod("SHORT.FRM", 0666);
+  const auto before = testsupport::readFileBytes("SHORT.FRM");
   ::chmod(".", 0555);
   {
     WriteProtection protection;
@@ -294,18 +295,19 @@ TEST_F(FenduRunTest, FailedRewriteOfTheSortKeepsEveryRecord) {
     ASSERT_EQ(run(saveKeys(12) + "Q"), 0);
   }
   ::chmod(".", 0755);
-  // Appended, not sorted: every record is there once.
-  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 300, 12}));
-  EXPECT_TRUE(trace.hasText(20, 100, " Disk Problems! Not sorted"));
+  // No sorted copy could be made beside the file, so nothing was added to it:
+  // the file is never left unsorted.
+  EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), before);
+  EXPECT_TRUE(trace.hasText(20, 100, std::string("        DISK PROBLEMS !        ").substr(0, 30)));
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator("."))
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"SHORT.FRM", "ZUZO.SHU"}));
 
-  // The next save sorts the whole file again.
-  ASSERT_EQ(run(saveKeys(5) + "Q"), 0);
-  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 5, 12, 300}));
+  // With the folder writable again the save goes through, in order.
+  ASSERT_EQ(run(saveKeys(12) + "Q"), 0);
+  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 12, 300}));
 }
 
 TEST_F(FenduRunTest, ReadOnlyFileIsReportedAndLeftAsItWas) {

@@ -1,0 +1,87 @@
+#include "tests/reliability/reliability_support.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "tests/support/temp_dir.h"
+
+#ifndef SAMPLE_DATA_DIR
+#error "SAMPLE_DATA_DIR must name the folder of the packed starter data"
+#endif
+
+namespace reliability {
+
+namespace fs = std::filesystem;
+
+FolderState folderState(const std::string& folder) {
+  FolderState state;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file())
+      state[entry.path().filename().string()] = testsupport::readFileBytes(entry.path());
+    else
+      state[entry.path().filename().string() + "/"] = {};
+  }
+  return state;
+}
+
+Bytes starterFile(const std::string& name) {
+  const fs::path path = fs::path(SAMPLE_DATA_DIR) / name;
+  if (!fs::exists(path))
+    throw std::runtime_error("starter data file missing: " + path.string());
+  return testsupport::readFileBytes(path);
+}
+
+void putFile(const std::string& name, const Bytes& bytes) {
+  testsupport::writeFileBytes(name, bytes);
+}
+
+void putSettings(const common::SettingsRecord& settings) {
+  const auto bytes = common::encodeSettings(settings);
+  putFile(common::SETTINGS_FILE_NAME, Bytes(bytes.begin(), bytes.end()));
+}
+
+std::vector<std::string> tornFiles(const FolderState& before, const FolderState& after,
+                                   const FolderState& now) {
+  std::set<std::string> names;
+  for (const auto* state : {&before, &after, &now})
+    for (const auto& [name, bytes] : *state) names.insert(name);
+  auto valueIn = [](const FolderState& state, const std::string& name) -> std::optional<Bytes> {
+    const auto found = state.find(name);
+    if (found == state.end())
+      return std::nullopt;
+    return found->second;
+  };
+  std::vector<std::string> torn;
+  for (const std::string& name : names) {
+    const auto value = valueIn(now, name);
+    if (value != valueIn(before, name) && value != valueIn(after, name))
+      torn.push_back(name);
+  }
+  return torn;
+}
+
+bool RunResult::shows(const std::string& text) const {
+  return std::any_of(events.begin(), events.end(),
+                     [&](const platform::TraceEvent& e) { return e.ev == "text" && e.s == text; });
+}
+
+bool RunResult::reportsRuntimeError() const {
+  const std::string line = "Runtime error " + std::to_string(exitCode);
+  return std::any_of(events.begin(), events.end(), [&](const platform::TraceEvent& e) {
+    return e.ev == "console" && e.s == line;
+  });
+}
+
+RunResult runProgram(int (*entry)(), const std::string& keys, uint32_t seed) {
+  platform::HeadlessOptions options;
+  options.keys = keys;
+  options.seed = seed;
+  platform::HeadlessMachine machine(options);
+  RunResult result;
+  result.exitCode = machine.run(entry);
+  result.events = machine.events();
+  return result;
+}
+
+}  // namespace reliability

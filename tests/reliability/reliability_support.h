@@ -1,0 +1,40 @@
+// What the reliability tests share: the state of a folder as bytes, the starter
+// data, and whole runs of the programs in process with their trace.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "platform/headless.h"
+
+namespace reliability {
+
+using Bytes = std::vector<uint8_t>;
+// Every regular file of a folder by name.
+using FolderState = std::map<std::string, Bytes>;
+
+FolderState folderState(const std::string& folder = ".");
+// The starter data file of this name (packed by the build), as bytes.
+Bytes starterFile(const std::string& name);
+void putFile(const std::string& name, const Bytes& bytes);
+void putSettings(const common::SettingsRecord& settings);
+
+// Files whose bytes are neither those before nor those after a clean run, or
+// that neither had: empty when every file is exactly its old or its new self.
+std::vector<std::string> tornFiles(const FolderState& before, const FolderState& after,
+                                   const FolderState& now);
+
+struct RunResult {
+  int exitCode = -1;
+  std::vector<platform::TraceEvent> events;
+  bool shows(const std::string& text) const;
+  // The console line of the run-time error report, with the exit code as its number.
+  bool reportsRuntimeError() const;
+};
+
+RunResult runProgram(int (*entry)(), const std::string& keys, uint32_t seed = 1);
+
+}  // namespace reliability

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -122,6 +123,27 @@ std::string tempName(const std::string& path, int attempt) {
   return path + suffix;
 }
 
+// Copies of `path` that an earlier save left behind when it was killed before
+// its rename (NAME.tmp-XXXXXX): the file itself was never touched by them, so
+// they are only clutter, removed before the next copy is made.
+void removeLeftCopies(const std::string& path) {
+  std::string folder, base;
+  splitPath(path, folder, base);
+  std::vector<std::string> names;
+  if (!sys::listFolder(folder.empty() ? "." : folder, names))
+    return;
+  const std::string prefix = base + ".tmp-";
+  for (const std::string& name : names) {
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const bool hex =
+        std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                    [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (hex)
+      sys::removeFile(folder + name);
+  }
+}
+
 // Writes these pieces as the whole new contents of `path`: a complete copy
 // beside it, flushed, then renamed over it. The DOS code when the copy cannot
 // be created, IO_WRITE_ERROR when it could not be finished (the old file is
@@ -137,6 +159,7 @@ int replaceWhole(const std::string& path, const std::vector<std::vector<uint8_t>
       return dosCode(errno, path);
   }
 
+  removeLeftCopies(path);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {

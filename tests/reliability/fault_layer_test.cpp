@@ -3,6 +3,7 @@
 // append that meets a fault leaves the file exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -156,6 +157,20 @@ TEST(FaultLayer, AFailedOverwriteLeavesTheRecordAsItWas) {
   ASSERT_EQ(file.write(2, record), platform::IO_OK);
   file.close();
   EXPECT_EQ(testsupport::readFileBytes("E.DAT"), (Bytes{1, 1, 1, 9, 9, 9, 9, 9, 9}));
+}
+
+TEST(FaultLayer, ARewriteClearsTheCopiesThatAKilledSaveOfTheSameFileLeft) {
+  testsupport::TempDir dir;
+  for (const char* name : {"ZUZO.SHU.tmp-00abcd", "ZUZO.SHU.tmp-1f2e3d", "ZUZO.SHU.tmp-keep99",
+                           "ZUZO.SHU.tmp-00abcde", "SHORT.FRM.tmp-00abcd"})
+    testsupport::writeFileBytes(name, {1});
+  ASSERT_EQ(platform::rewriteFile("ZUZO.SHU", 2, {{4, 4}}), platform::IO_OK);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"SHORT.FRM.tmp-00abcd", "ZUZO.SHU",
+                                            "ZUZO.SHU.tmp-00abcde", "ZUZO.SHU.tmp-keep99"}));
 }
 
 }  // namespace

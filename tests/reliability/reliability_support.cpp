@@ -84,4 +84,20 @@ RunResult runProgram(int (*entry)(), const std::string& keys, uint32_t seed) {
   return result;
 }
 
+std::string keyNotation(const std::string& keys) {
+  static const char HEX[] = "0123456789ABCDEF";
+  std::string notation;
+  for (const char key : keys) {
+    const auto byte = static_cast<uint8_t>(key);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      notation += key;
+    } else {
+      notation += "\\x";
+      notation += HEX[byte >> 4];
+      notation += HEX[byte & 15];
+    }
+  }
+  return notation;
+}
+
 }  // namespace reliability

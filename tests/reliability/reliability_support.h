@@ -37,4 +37,8 @@ struct RunResult {
 
 RunResult runProgram(int (*entry)(), const std::string& keys, uint32_t seed = 1);
 
+// Key bytes in the key notation of --keys and --keys-file: printable characters
+// as they are, everything else (and the backslash) as \xHH.
+std::string keyNotation(const std::string& keys);
+
 }  // namespace reliability

@@ -1,0 +1,271 @@
+// The real programs killed (SIGKILL) at random moments of their saves: a large
+// character or lesson file makes the save take long enough for the kill to land
+// inside it. Afterwards every data file must be exactly its old or its new
+// self. A kill cannot lose what the kernel already holds, so this shows the
+// order of the steps (copy, flush, rename) and not what a power cut would do.
+// CRASH_TRIALS sets the kills per save (a few by default, for every test run).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/character_file.h"
+#include "common/lesson_file.h"
+#include "common/settings.h"
+#include "tests/reliability/process_support.h"
+#include "tests/reliability/reliability_support.h"
+#include "tests/support/temp_dir.h"
+
+#ifndef RELIABILITY_BIN_DIR
+#error "RELIABILITY_BIN_DIR must name the folder of the program binaries"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using reliability::Bytes;
+using reliability::FolderState;
+
+// A character file of `count` characters, every number but the multiples of 7
+// from 1 on, each with a few strokes.
+Bytes largeCharacterFile(int count) {
+  Bytes bytes;
+  auto add = [&bytes](const common::CharacterRecord& record) {
+    const auto encoded = common::encodeCharacter(record);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  };
+  add(common::headerCharacterRecord());
+  int number = 0;
+  for (int i = 0; i < count; ++i) {
+    do ++number;
+    while (number % 7 == 0);
+    common::CharacterRecord record = common::newCharacter();
+    record.dictionaryNumber = static_cast<int16_t>(number);
+    record.pinyin.assign("MA      ");
+    for (int j = 0; j < 6; ++j)
+      record.lines[j] = {static_cast<uint8_t>(j % 2), static_cast<uint8_t>(1 + (number + j) % 48),
+                         static_cast<uint8_t>(j * 7), static_cast<uint8_t>(49 - j),
+                         static_cast<uint8_t>((number * j) % 50)};
+    add(record);
+  }
+  return bytes;
+}
+
+// A lesson file of `count` screens numbered 1..98 over and over.
+Bytes largeLessonFile(int count) {
+  Bytes bytes;
+  auto add = [&bytes](const common::LessonScreen& screen) {
+    const auto encoded = common::encodeLessonScreen(screen);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  };
+  add(common::headerLessonScreen());
+  for (int i = 0; i < count; ++i) {
+    common::LessonScreen screen;
+    common::clearLessonScreen(screen);
+    screen.screenNumber = static_cast<int16_t>(1 + i % 98);
+    screen.meaning[0].assign("WORD " + std::to_string(i) + "                    ");
+    add(screen);
+  }
+  return bytes;
+}
+
+struct CrashCase {
+  std::string name;
+  std::string program;
+  std::function<void()> setup;
+  std::string keys;
+};
+
+void PrintTo(const CrashCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+void putSettings(common::ProgramId program, char form) {
+  common::SettingsRecord settings = common::defaultSettings(program);
+  settings.characterForm = form;
+  reliability::putSettings(settings);
+}
+
+std::vector<CrashCase> crashCases() {
+  using common::ProgramId;
+  const int characters = 8000;
+  const int screens = 6000;
+  return {
+      {"fendu_S_append_sort", "fendu",
+       [=] {
+         putSettings(ProgramId::fendu, 'S');
+         reliability::putFile("SHORT.FRM", largeCharacterFile(characters));
+       },
+       " AN4200\rYQSQ"},
+      {"fendu_B_append_sort", "fendu",
+       [=] {
+         putSettings(ProgramId::fendu, 'B');
+         reliability::putFile("SHORT.FRM", largeCharacterFile(characters));
+         reliability::putFile("LONG.FRM", largeCharacterFile(characters / 2));
+       },
+       " AN14\rYQSQ"},
+      {"fendu_overwrite", "fendu",
+       [=] {
+         putSettings(ProgramId::fendu, 'S');
+         reliability::putFile("SHORT.FRM", largeCharacterFile(characters));
+       },
+       " AN4201\rYQSYQ"},
+      {"meldor_append", "meldor",
+       [=] {
+         putSettings(ProgramId::meldor, 'S');
+         reliability::putFile("FOREIA01.PIN", largeLessonFile(screens));
+       },
+       "tAS99\rxQSQ"},
+      {"meldor_overwrite", "meldor",
+       [=] {
+         putSettings(ProgramId::meldor, 'S');
+         reliability::putFile("FOREIA01.PIN", largeLessonFile(screens));
+       },
+       "tAS5\rxQSYQ"},
+      {"fendu_display_defaults", "fendu", [=] { putSettings(ProgramId::fendu, 'S'); }, " CL2QQ"},
+  };
+}
+
+int trials() {
+  const char* value = std::getenv("CRASH_TRIALS");
+  return value != nullptr ? std::max(1, std::atoi(value)) : 6;
+}
+
+bool isCopy(const std::string& name) {
+  return name.find(".tmp-") != std::string::npos;
+}
+
+// The data files only: a copy left by a kill before its rename is counted apart.
+FolderState dataFiles(const fs::path& folder, int& copies) {
+  FolderState all = reliability::folderState(folder.string());
+  FolderState data;
+  for (auto& [name, bytes] : all) {
+    if (isCopy(name)) {
+      ++copies;
+      fs::remove(folder / name);
+    } else {
+      data[name] = std::move(bytes);
+    }
+  }
+  return data;
+}
+
+void restore(const fs::path& folder, const FolderState& state) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  for (const auto& [name, bytes] : state) testsupport::writeFileBytes(folder / name, bytes);
+}
+
+// Waits until a copy of a save appears in the folder: the seconds that took, or
+// -1 when the program ended first (then `ending` tells how).
+double untilCopy(reliability::Child& child, const fs::path& folder, reliability::Ending& ending) {
+  const double started = reliability::secondsNow();
+  for (;;) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (isCopy(entry.path().filename().string()))
+        return reliability::secondsNow() - started;
+    if (reliability::hasEnded(child, ending))
+      return -1;
+  }
+}
+
+class CrashTest : public testing::TestWithParam<CrashCase> {};
+
+TEST_P(CrashTest, AKilledSaveLeavesEveryFileOldOrNew) {
+  const CrashCase& c = GetParam();
+  testsupport::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  fs::create_directory(data);
+  fs::current_path(data);
+  c.setup();
+  fs::current_path(dir.path());
+  const std::string keysFile = (dir.path() / "keys.txt").string();
+  const std::string notation = reliability::keyNotation(c.keys);
+  testsupport::writeFileBytes(keysFile, Bytes(notation.begin(), notation.end()));
+  const std::string log = (dir.path() / "log.txt").string();
+  const std::string binary = std::string(RELIABILITY_BIN_DIR) + "/" + c.program;
+  const std::vector<std::string> arguments{"--headless", "--keys-file", keysFile};
+
+  int copies = 0;
+  const FolderState before = dataFiles(data, copies);
+  const std::string trace = (dir.path() / "clean.json").string();
+  std::vector<std::string> traced = arguments;
+  traced.insert(traced.end(), {"--trace", trace});
+  const reliability::Ending clean =
+      reliability::waitFor(reliability::startProgram(binary, traced, data.string(), log), 120);
+  ASSERT_FALSE(clean.timedOut);
+  if (clean.exitCode != 0) {
+    const Bytes lines = testsupport::readFileBytes(trace);
+    const std::string text(lines.begin(), lines.end());
+    FAIL() << "the clean run ended with " << clean.exitCode << "; its trace ends:\n"
+           << text.substr(text.size() > 1500 ? text.size() - 1500 : 0);
+  }
+  const FolderState after = dataFiles(data, copies);
+  ASSERT_TRUE(before != after) << "the clean run saved nothing";
+  ASSERT_EQ(copies, 0);
+
+  // The moment the save makes its copy, and how long it runs on from there.
+  restore(data, before);
+  double copyAt = -1;
+  const double started = reliability::secondsNow();
+  {
+    reliability::Child child = reliability::startProgram(binary, arguments, data.string(), log);
+    reliability::Ending ending;
+    copyAt = untilCopy(child, data, ending);
+    reliability::waitFor(child, 120);
+  }
+  const double window = reliability::secondsNow() - started - std::max(copyAt, 0.0);
+  copies = 0;
+  dataFiles(data, copies);
+
+  // Half the kills at any moment of the run, half within the save itself, from
+  // the moment its copy appears.
+  std::mt19937 random(20261220);
+  std::uniform_real_distribution<double> anyMoment(0.0, clean.seconds);
+  std::uniform_real_distribution<double> inSave(0.0, std::max(window, 0.0001));
+  int oldSeen = 0, newSeen = 0, torn = 0, finished = 0, inside = 0;
+  copies = 0;
+  for (int trial = 0; trial < trials(); ++trial) {
+    restore(data, before);
+    const bool targeted = trial % 2 == 1 && copyAt >= 0;
+    const double at = targeted ? inSave(random) : anyMoment(random);
+    reliability::Child child = reliability::startProgram(binary, arguments, data.string(), log);
+    reliability::Ending ending;
+    bool ended = false;
+    if (targeted) {
+      ended = untilCopy(child, data, ending) < 0;
+      inside += static_cast<int>(!ended);
+    }
+    if (!ended) {
+      reliability::sleepMicroseconds(static_cast<long>(at * 1e6));
+      ending = reliability::killNow(child);
+      ended = !ending.signalled;
+    }
+    finished += static_cast<int>(ended);
+    const FolderState now = dataFiles(data, copies);
+    const auto tornNames = reliability::tornFiles(before, after, now);
+    torn += static_cast<int>(!tornNames.empty());
+    for (const std::string& name : tornNames)
+      ADD_FAILURE() << "killed after " << at << " s: " << name << " is neither old nor new";
+    if (now == before)
+      ++oldSeen;
+    else if (now == after)
+      ++newSeen;
+  }
+  std::cout << "CRASH " << c.name << " run_seconds=" << clean.seconds << " save_window=" << window
+            << " kills=" << trials() << " in_save=" << inside << " old=" << oldSeen
+            << " new=" << newSeen << " mixed=" << trials() - oldSeen - newSeen - torn
+            << " torn=" << torn << " finished_first=" << finished << " copies_left=" << copies
+            << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, CrashTest, testing::ValuesIn(crashCases()),
+                         [](const testing::TestParamInfo<CrashCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace

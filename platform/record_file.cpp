@@ -207,6 +207,16 @@ int replaceWhole(const std::string& path, const std::vector<std::vector<uint8_t>
 
 std::string resolveFileName(std::string_view name) {
   std::string path = withoutTrailingBlanks(name);
+  // The eight-character part of a name comes blank-padded too: "ABC     .PIN"
+  // is the file ABC.PIN. Blanks between other characters stay.
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    size_t end = dot;
+    while (end > 0 && path[end - 1] == ' ' && (slash == std::string::npos || end - 1 > slash))
+      --end;
+    path.erase(end, dot - end);
+  }
   if (path.empty())
     return path;
   struct stat status;

@@ -94,6 +94,18 @@ TEST(RecordFileOpen, TrailingBlanksDroppedAndLetterCaseMatched) {
   EXPECT_EQ(testsupport::readFileBytes("foreia01.pin"), (Bytes{5, 6}));
 }
 
+TEST(RecordFileOpen, BlanksThatPadTheNameBeforeItsExtensionAreDropped) {
+  testsupport::TempDir dir;
+  EXPECT_EQ(platform::resolveFileName("ABC     .PIN   "), "ABC.PIN");
+  EXPECT_EQ(platform::resolveFileName("AB CD   .PIN"), "AB CD.PIN");
+  EXPECT_EQ(platform::resolveFileName("SHORT.FRM      "), "SHORT.FRM");
+  EXPECT_EQ(platform::resolveFileName("NOEXT   "), "NOEXT");
+  ASSERT_EQ(platform::rewriteFile("ABC     .PIN", 2, {{1, 2}}), platform::IO_OK);
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"ABC.PIN"});
+  platform::RecordFile file;
+  EXPECT_EQ(file.open("ABC     .PIN", 2), platform::IO_OK);
+}
+
 TEST(RecordFileAccess, CountReadWriteAndEnd) {
   testsupport::TempDir dir;
   testsupport::writeFileBytes("F.DAT", {1, 2, 3, 4, 5, 6, 7});  // two records and a partial one

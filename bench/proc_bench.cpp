@@ -185,29 +185,36 @@ int tuneFromTrace(const char* path) {
                  starts.size());
     return 1;
   }
-  // Late against the schedule from the first note, and from the second: the
-  // first tone opens the audio device, which may hold up the first pause.
-  long scheduled = starts[0], latest = 0;
-  long fromSecond = starts[1], latestFromSecond = 0;
+  long scheduled = starts[0], latest = 0, lateNotes = 0;
   for (long k = 0; k < TUNE_NOTES; ++k) {
-    latest = std::max(latest, starts[static_cast<size_t>(k)] - scheduled);
+    const long late = starts[static_cast<size_t>(k)] - scheduled;
+    latest = std::max(latest, late);
+    if (late > 2)
+      ++lateNotes;
     scheduled += TUNE_LENGTHS[k];
-    if (k >= 1) {
-      latestFromSecond = std::max(latestFromSecond, starts[static_cast<size_t>(k)] - fromSecond);
-      fromSecond += TUNE_LENGTHS[k];
-    }
   }
   const long length = end - starts[0];
   bench::row(
       "2", "TIBREN title tune in the window, by the trace (whole ms): length",
       std::to_string(length) + " ms (" + bench::format("%+.0f", double(length - TUNE_MS)) + ")",
       "17,236 +- 2 ms", bench::verdict(length >= TUNE_MS - 2 && length <= TUNE_MS + 2));
-  bench::row("2", "  latest note start, by the trace", std::to_string(latest) + " ms", "<= 2 ms",
-             bench::verdict(latest <= 2));
+  bench::row(
+      "2", "  latest note start, by the trace",
+      std::to_string(latest) + " ms (" + std::to_string(lateNotes) + " of 32 more than 2 ms late)",
+      "<= 2 ms", bench::verdict(latest <= 2));
+  long shortest = 0, longest = 0;
+  for (long k = 0; k < TUNE_NOTES; ++k) {
+    const long next = k + 1 < TUNE_NOTES ? starts[static_cast<size_t>(k + 1)] : end;
+    const long off = next - starts[static_cast<size_t>(k)] - TUNE_LENGTHS[k];
+    shortest = std::min(shortest, off);
+    longest = std::max(longest, off);
+  }
+  bench::row("2", "  each note's length against its own",
+             "from " + std::to_string(shortest) + " to +" + std::to_string(longest) +
+                 " ms (the first: " + std::to_string(starts[1] - starts[0]) + " of 540 ms)",
+             "", "-");
   bench::row("2", "  first tone to the start of its pause (opening the audio device)",
              std::to_string(firstPause - starts[0]) + " ms", "", "-");
-  bench::row("2", "  latest start of notes 3..32 against note 2",
-             std::to_string(latestFromSecond) + " ms", "", "-");
   return 0;
 }
 

@@ -165,28 +165,42 @@ class InPlaceQuicksort {
   Io& io_;
 };
 
-// Through the suite's record files: every write is flushed to the disk.
-struct RecordFileIo {
-  platform::RecordFile file;
-  bool readAt(long index, uint8_t* record) { return file.read(index, record) == platform::IO_OK; }
-  bool writeAt(long index, const uint8_t* record) {
-    return file.write(index, record) == platform::IO_OK;
-  }
-};
-
-// Plain positioned reads and writes, nothing flushed: what the sort costs
-// without the flushes.
+// Plain positioned reads and writes on the file itself; with `flush` each
+// write is put on the disk before the sort goes on, as a record write that
+// must survive a crash would be.
 struct PlainIo {
   int fd = -1;
+  bool flush = false;
   bool readAt(long index, uint8_t* record) {
     const off_t at = static_cast<off_t>(index) * common::CHARACTER_RECORD_SIZE;
     return ::pread(fd, record, common::CHARACTER_RECORD_SIZE, at) == common::CHARACTER_RECORD_SIZE;
   }
   bool writeAt(long index, const uint8_t* record) {
     const off_t at = static_cast<off_t>(index) * common::CHARACTER_RECORD_SIZE;
-    return ::pwrite(fd, record, common::CHARACTER_RECORD_SIZE, at) == common::CHARACTER_RECORD_SIZE;
+    return ::pwrite(fd, record, common::CHARACTER_RECORD_SIZE, at) ==
+               common::CHARACTER_RECORD_SIZE &&
+           (!flush || ::fdatasync(fd) == 0);
   }
 };
+
+// Sorts a copy of `bytes` in `file` in place; returns the wall time in ms.
+double quicksortInPlace(const fs::path& file, const std::vector<uint8_t>& bytes, bool flush,
+                        long& reads, long& writes) {
+  bench::writeBytes(file.string(), bytes);
+  PlainIo io;
+  io.flush = flush;
+  const Clock::time_point start = Clock::now();
+  io.fd = ::open(file.c_str(), O_RDWR);
+  if (io.fd < 0)
+    fail("cannot open the quicksort copy");
+  InPlaceQuicksort<PlainIo> sorter(io);
+  sorter.quicksort(1, static_cast<long>(bytes.size()) / common::CHARACTER_RECORD_SIZE);
+  ::close(io.fd);
+  const double ms = bench::millisBetween(start, Clock::now());
+  reads = sorter.reads;
+  writes = sorter.writes;
+  return ms;
+}
 
 void checkSortedWithSaved(const fs::path& file, long records) {
   const std::vector<int> numbers = numbersIn(bench::readBytes(file.string()));
@@ -206,7 +220,7 @@ int runSave(const fs::path& work) {
   appended.insert(appended.end(), saved.begin(), saved.end());
   std::fprintf(stderr, "save: %ld records, %zu bytes\n", baseRecords, base.size());
 
-  // The whole save: search, append, sort.
+  // The whole save: the search, then the file with the new character, sorted.
   std::vector<double> saves;
   uint64_t savePauses = 0;
   for (int r = 0; r < SAVE_RUNS; ++r) {
@@ -215,19 +229,9 @@ int runSave(const fs::path& work) {
                                   bench::benchCharacter(SAVE_GAP), savePauses));
     checkSortedWithSaved(file, baseRecords + 1);
   }
-  // The sort step alone, on the file as the append leaves it.
-  std::vector<double> sorts;
-  uint64_t ignored = 0;
-  for (int r = 0; r < SAVE_RUNS; ++r) {
-    bench::writeBytes(file.string(), appended);
-    sorts.push_back(timeFenduStep(
-        dir, "",
-        [](char_editor::FenduState& fendu) { char_editor::sortCharacterFile(fendu, "SHORT.FRM "); },
-        bench::benchCharacter(SAVE_GAP), ignored));
-    checkSortedWithSaved(file, baseRecords + 1);
-  }
   // Saving a number that is there: the question, answered Y, and one record written.
   std::vector<double> overwrites;
+  uint64_t ignored = 0;
   for (int r = 0; r < SAVE_RUNS; ++r) {
     bench::writeBytes(file.string(), base);
     common::CharacterRecord changed = bench::benchCharacter(OVERWRITTEN);
@@ -237,40 +241,12 @@ int runSave(const fs::path& work) {
       fail("the overwrite changed nothing");
   }
 
-  // The in-place quicksort on the same appended file, once through the record
-  // files (flushed writes) and once with plain unflushed reads and writes.
-  bench::writeBytes(file.string(), appended);
-  fs::current_path(dir);
-  double flushedMs = 0;
-  long flushedReads = 0, flushedWrites = 0;
-  {
-    platform::HeadlessMachine machine;  // the record files need no machine; kept alike
-    RecordFileIo io;
-    const Clock::time_point start = Clock::now();
-    if (io.file.open("SHORT.FRM", common::CHARACTER_RECORD_SIZE) != platform::IO_OK)
-      fail("cannot open the quicksort copy");
-    InPlaceQuicksort<RecordFileIo> sorter(io);
-    sorter.quicksort(1, io.file.count());
-    io.file.close();
-    flushedMs = bench::millisBetween(start, Clock::now());
-    flushedReads = sorter.reads;
-    flushedWrites = sorter.writes;
-  }
+  // The in-place quicksort on the same appended file, with every write flushed
+  // and with none flushed.
+  long flushedReads = 0, flushedWrites = 0, plainReads = 0, plainWrites = 0;
+  const double flushedMs = quicksortInPlace(file, appended, true, flushedReads, flushedWrites);
   checkSortedWithSaved(file, baseRecords + 1);
-
-  bench::writeBytes(file.string(), appended);
-  double plainMs = 0;
-  {
-    PlainIo io;
-    const Clock::time_point start = Clock::now();
-    io.fd = ::open(file.c_str(), O_RDWR);
-    if (io.fd < 0)
-      fail("cannot open the quicksort copy");
-    InPlaceQuicksort<PlainIo> sorter(io);
-    sorter.quicksort(1, static_cast<long>(appended.size()) / common::CHARACTER_RECORD_SIZE);
-    ::close(io.fd);
-    plainMs = bench::millisBetween(start, Clock::now());
-  }
+  const double plainMs = quicksortInPlace(file, appended, false, plainReads, plainWrites);
   checkSortedWithSaved(file, baseRecords + 1);
   fs::current_path(work);
 
@@ -280,9 +256,7 @@ int runSave(const fs::path& work) {
              "FENDU save, new number, " + records + "-record SHORT.FRM (pauses " +
                  std::to_string(savePauses) + " ms virtual, excluded)",
              bench::medianAndMax(saves, "ms"), "<= 50 ms", bench::verdict(saveMedian <= 50));
-  bench::row("3", "  of which the sort step (sorted copy, one rewrite)",
-             bench::medianAndMax(sorts, "ms"), "", "-");
-  bench::row("3", "FENDU save, number present, overwrite in place",
+  bench::row("3", "FENDU save, number present, overwrite answered Y",
              bench::medianAndMax(overwrites, "ms"), "", "-");
   bench::row("3",
              "in-place quicksort, records read afresh, flushed writes (" +

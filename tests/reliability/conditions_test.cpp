@@ -1,0 +1,360 @@
+// Real conditions of the file system, not simulated: a read-only folder, a
+// read-only file, a file that is a folder, an unreadable file, and a full disk
+// (a small memory file system mounted for the test, where the machine lets a
+// test mount one). Each program is run whole through the save or the start-up
+// that meets the condition: it shows the message or the run-time error report
+// that belongs there, goes on where it should, and loses nothing. Permission
+// bits do not bind root, so as root the checks run with the file-system user of
+// an ordinary account.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "char_editor/fendu.h"
+#include "common/character_file.h"
+#include "common/lesson_file.h"
+#include "common/settings.h"
+#include "lesson_editor/meldor.h"
+#include "tests/reliability/reliability_support.h"
+#include "tests/support/temp_dir.h"
+#include "trainer/tibren.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using common::ProgramId;
+using reliability::Bytes;
+using reliability::FolderState;
+
+constexpr uid_t NOBODY = 65534;
+
+// The file-system user of an ordinary account for the lifetime of the guard.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() {
+    if (geteuid() == 0) {
+      setfsuid(NOBODY);
+      setfsgid(NOBODY);
+      switched_ = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) == NOBODY;
+    }
+  }
+  ~AsOrdinaryUser() {
+    if (switched_) {
+      setfsuid(0);
+      setfsgid(0);
+    }
+  }
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+ private:
+  bool switched_ = false;
+};
+
+bool canCreateIn(const fs::path& folder) {
+  const fs::path probe = folder / "probe";
+  const bool created = static_cast<bool>(std::ofstream(probe));
+  std::error_code ignored;
+  fs::remove(probe, ignored);
+  return created;
+}
+
+bool canRead(const fs::path& file) {
+  return static_cast<bool>(std::ifstream(file));
+}
+
+Bytes withoutTwenty() {
+  const Bytes all = reliability::starterFile("SHORT.FRM");
+  Bytes kept;
+  for (size_t at = 0; at + common::CHARACTER_RECORD_SIZE <= all.size();
+       at += common::CHARACTER_RECORD_SIZE)
+    if (common::decodeCharacter(all.data() + at).dictionaryNumber != 20)
+      kept.insert(kept.end(), all.begin() + at, all.begin() + at + common::CHARACTER_RECORD_SIZE);
+  return kept;
+}
+
+void settingsOf(ProgramId program) {
+  reliability::putSettings(common::defaultSettings(program));
+}
+
+void trainerFiles() {
+  settingsOf(ProgramId::tibren);
+  reliability::putFile("SHORT.FRM", reliability::starterFile("SHORT.FRM"));
+  reliability::putFile("FOREIA01.PIN", reliability::starterFile("FOREIA01.PIN"));
+}
+
+void meldorFiles(bool lesson) {
+  settingsOf(ProgramId::meldor);
+  reliability::putFile("SHORT.FRM", reliability::starterFile("SHORT.FRM"));
+  if (lesson)
+    reliability::putFile("FOREIA01.PIN", reliability::starterFile("FOREIA01.PIN"));
+}
+
+void fenduFiles() {
+  settingsOf(ProgramId::fendu);
+  reliability::putFile("SHORT.FRM", withoutTwenty());
+}
+
+enum class Condition { readOnlyFolder, readOnlyFile, fileIsFolder, unreadableFile };
+
+struct Case {
+  std::string name;
+  Condition condition;
+  std::string file;  // the file the condition is made on
+  std::function<void()> setup;
+  int (*entry)();
+  std::string keys;
+  std::string shown;  // text on the screen, or the console line
+  int exitCode;
+  bool changes;  // the save goes through (a writable file in a read-only folder)
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The text as the screen shows it: a message is cut to 30 characters.
+bool shows(const reliability::RunResult& run, const std::string& text) {
+  for (const auto& e : run.events)
+    if ((e.ev == "text" || e.ev == "console") && (e.s == text || e.s == text.substr(0, 30)))
+      return true;
+  return false;
+}
+
+std::vector<Case> cases() {
+  const std::string fenduSave = " AN20\rYQSQ";
+  const std::string meldorSave = "tAS20\rxQSQ";
+  return {
+      // A read-only folder: no file can be made or replaced in it.
+      {"ro_folder_tibren_display_defaults", Condition::readOnlyFolder, ".", trainerFiles,
+       tibrenMain, "xdL1Qq", "Disk problems writing file ", 0, false},
+      {"ro_folder_tibren_test_defaults", Condition::readOnlyFolder, ".", trainerFiles, tibrenMain,
+       "xtG4Qq", "Disk problems writing file ", 0, false},
+      {"ro_folder_meldor_display_defaults", Condition::readOnlyFolder, ".",
+       [] { meldorFiles(true); }, meldorMain, "tCL1QQ", " could not write new ", 0, false},
+      {"ro_folder_fendu_display_defaults", Condition::readOnlyFolder, ".", fenduFiles, fenduMain,
+       " CL2QQ", "could not write new", 0, false},
+      {"ro_folder_fendu_save", Condition::readOnlyFolder, ".", fenduFiles, fenduMain, fenduSave,
+       "        DISK PROBLEMS !        ", 0, false},
+      {"ro_folder_meldor_new_lesson", Condition::readOnlyFolder, ".", [] { meldorFiles(false); },
+       meldorMain, meldorSave, "Runtime error 5", 5, false},
+      {"ro_folder_meldor_append", Condition::readOnlyFolder, ".", [] { meldorFiles(true); },
+       meldorMain, meldorSave, "Writing to screen: ", 0, true},
+      {"ro_folder_meldor_overwrite", Condition::readOnlyFolder, ".", [] { meldorFiles(true); },
+       meldorMain, "tAS3\rxQSYQ", "Writing to screen: ", 0, true},
+      {"ro_folder_tibren_settings_created", Condition::readOnlyFolder, ".",
+       [] {
+         reliability::putFile("SHORT.FRM", reliability::starterFile("SHORT.FRM"));
+         reliability::putFile("FOREIA01.PIN", reliability::starterFile("FOREIA01.PIN"));
+       },
+       tibrenMain, "xq", "Problem writing param file", 0, false},
+      {"ro_folder_meldor_settings_created", Condition::readOnlyFolder, ".", [] {}, meldorMain, "tQ",
+       "could not write New Param File", 0, false},
+      {"ro_folder_fendu_settings_created", Condition::readOnlyFolder, ".", [] {}, fenduMain, " Q",
+       "Could not write New Param File", 0, false},
+      // A read-only file in a writable folder.
+      {"ro_file_settings_tibren", Condition::readOnlyFile, "ZUZO.SHU", trainerFiles, tibrenMain,
+       "xtQq", "Disk problems writing file ", 0, false},
+      {"ro_file_settings_fendu", Condition::readOnlyFile, "ZUZO.SHU", fenduFiles, fenduMain,
+       " CL2QQ", "could not write new", 0, false},
+      {"ro_file_character_fendu_save", Condition::readOnlyFile, "SHORT.FRM", fenduFiles, fenduMain,
+       fenduSave, "        DISK PROBLEMS !        ", 0, false},
+      {"ro_file_lesson_meldor_append", Condition::readOnlyFile, "FOREIA01.PIN",
+       [] { meldorFiles(true); }, meldorMain, meldorSave, " could not write file ", 0, false},
+      {"ro_file_lesson_meldor_overwrite", Condition::readOnlyFile, "FOREIA01.PIN",
+       [] { meldorFiles(true); }, meldorMain, "tAS3\rxQSYQ", "Runtime error 5", 5, false},
+      // A file that is a folder.
+      {"folder_settings_tibren", Condition::fileIsFolder, "ZUZO.SHU", [] {}, tibrenMain, "x",
+       "Disk problems", 1, false},
+      {"folder_settings_meldor", Condition::fileIsFolder, "ZUZO.SHU", [] {}, meldorMain, "t",
+       "disk problems reading param file", 1, false},
+      {"folder_settings_fendu", Condition::fileIsFolder, "ZUZO.SHU", [] {}, fenduMain, " ",
+       "Disk problems reading Param File", 1, false},
+      {"folder_character_fendu_save", Condition::fileIsFolder, "SHORT.FRM",
+       [] { settingsOf(ProgramId::fendu); }, fenduMain, fenduSave,
+       "        DISK PROBLEMS !        ", 0, false},
+      {"folder_lesson_meldor_save", Condition::fileIsFolder, "FOREIA01.PIN",
+       [] { meldorFiles(false); }, meldorMain, meldorSave, "  Disk Problems !", 0, false},
+      {"folder_lesson_tibren_start", Condition::fileIsFolder, "FOREIA01.PIN",
+       [] {
+         settingsOf(ProgramId::tibren);
+         reliability::putFile("SHORT.FRM", reliability::starterFile("SHORT.FRM"));
+       },
+       tibrenMain, "x", "    Disk problems!", 0, false},
+      // A file that cannot be read.
+      {"unreadable_settings_tibren", Condition::unreadableFile, "ZUZO.SHU", trainerFiles,
+       tibrenMain, "x", "Disk problems", 1, false},
+      {"unreadable_settings_fendu", Condition::unreadableFile, "ZUZO.SHU", fenduFiles, fenduMain,
+       " ", "Disk problems reading Param File", 1, false},
+      {"unreadable_character_tibren", Condition::unreadableFile, "SHORT.FRM", trainerFiles,
+       tibrenMain, "xq", "Disk problems!", 0, false},
+      {"unreadable_character_fendu_save", Condition::unreadableFile, "SHORT.FRM", fenduFiles,
+       fenduMain, fenduSave, "        DISK PROBLEMS !        ", 0, false},
+      {"unreadable_lesson_meldor_save", Condition::unreadableFile, "FOREIA01.PIN",
+       [] { meldorFiles(true); }, meldorMain, meldorSave, "  Disk Problems !", 0, false},
+  };
+}
+
+class Conditions : public testing::TestWithParam<Case> {};
+
+TEST_P(Conditions, TheMessageShowsAndNothingIsLost) {
+  const Case& c = GetParam();
+  testsupport::TempDir dir;
+  c.setup();
+  switch (c.condition) {
+    case Condition::readOnlyFolder:
+      fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+      break;
+    case Condition::readOnlyFile:
+      fs::permissions(".", fs::perms::all);
+      fs::permissions(c.file,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      break;
+    case Condition::fileIsFolder:
+      fs::create_directory(c.file);
+      break;
+    case Condition::unreadableFile:
+      fs::permissions(".", fs::perms::all);
+      fs::permissions(c.file, fs::perms::none);
+      break;
+  }
+  // Everything else stays readable and writable for the ordinary user.
+  for (const auto& entry : fs::directory_iterator("."))
+    if (entry.path().filename() != c.file && entry.is_regular_file())
+      fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                        fs::perms::others_read | fs::perms::others_write);
+  const FolderState before = reliability::folderState();
+
+  reliability::RunResult run;
+  {
+    AsOrdinaryUser user;
+    const bool conditionHolds = c.condition == Condition::readOnlyFolder ? !canCreateIn(".")
+                                : c.condition == Condition::readOnlyFile
+                                    ? !static_cast<bool>(std::ofstream(c.file, std::ios::app))
+                                : c.condition == Condition::unreadableFile ? !canRead(c.file)
+                                                                           : true;
+    if (!conditionHolds) {
+      fs::permissions(".", fs::perms::all);
+      GTEST_SKIP() << "the condition cannot be made here (permissions do not bind this user)";
+    }
+    run = reliability::runProgram(c.entry, c.keys);
+  }
+  fs::permissions(".", fs::perms::all);
+  EXPECT_TRUE(shows(run, c.shown)) << "\"" << c.shown << "\" not shown";
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  if (c.exitCode > 1) {
+    EXPECT_TRUE(run.reportsRuntimeError());
+  }
+  const FolderState after = reliability::folderState();
+  if (c.changes) {
+    EXPECT_TRUE(after != before);
+    EXPECT_EQ(after.size(), before.size());
+  } else {
+    EXPECT_TRUE(after == before) << "a file changed, appeared or went";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Conditions, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A full disk: a small memory file system, filled up, in a mount namespace of
+// the test's own so that nothing outside sees it.
+class FullDisk : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      GTEST_SKIP() << "no mount namespace here (" << std::strerror(errno) << ")";
+    disk_ = dir_.path() / "disk";
+    fs::create_directory(disk_);
+    if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=256k") != 0)
+      GTEST_SKIP() << "no small file system can be mounted here (" << std::strerror(errno) << ")";
+    mounted_ = true;
+    fs::current_path(disk_);
+  }
+  void TearDown() override {
+    if (mounted_) {
+      fs::current_path(dir_.path());
+      umount2(disk_.c_str(), MNT_DETACH);
+    }
+  }
+  // Fills what is left of the disk.
+  static void fill() {
+    std::ofstream filler("FILLER", std::ios::binary);
+    const std::vector<char> block(4096, 'F');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+           filler.flush()) {
+    }
+    filler.clear();
+    for (int i = 0; i < 4096 && filler.put('F') && filler.flush(); ++i) {
+    }
+  }
+  testsupport::TempDir dir_;
+  fs::path disk_;
+  bool mounted_ = false;
+};
+
+struct FullCase {
+  std::string name;
+  std::function<void()> setup;
+  int (*entry)();
+  std::string keys;
+  std::string shown;
+  int exitCode;
+};
+
+TEST_F(FullDisk, EverySaveFailsCleanlyAndTheFilesStayAsTheyWere) {
+  const FullCase fullCases[] = {
+      {"fendu_save", fenduFiles, fenduMain, " AN20\rYQSQ", "Runtime error 101", 101},
+      {"fendu_display_defaults", fenduFiles, fenduMain, " CL2QQ", "Runtime error 101", 101},
+      // 17 records end 101 bytes short of a page, so the disk has no room left
+      // even inside the file's last page.
+      {"meldor_append",
+       [] {
+         meldorFiles(true);
+         Bytes lesson = reliability::starterFile("FOREIA01.PIN");
+         const Bytes screen(lesson.end() - common::LESSON_SCREEN_SIZE, lesson.end());
+         while (lesson.size() < 17u * common::LESSON_SCREEN_SIZE)
+           lesson.insert(lesson.end(), screen.begin(), screen.end());
+         reliability::putFile("FOREIA01.PIN", lesson);
+       },
+       meldorMain, "tAS20\rxQSQ", " could not write file ", 0},
+      {"meldor_new_lesson", [] { meldorFiles(false); }, meldorMain, "tAS20\rxQSQ",
+       " could not write file ", 0},
+      {"meldor_overwrite", [] { meldorFiles(true); }, meldorMain, "tAS3\rxQSYQ",
+       "Runtime error 101", 101},
+      {"tibren_test_defaults", trainerFiles, tibrenMain, "xtG4Qq", "Runtime error 101", 101},
+      {"tibren_settings_created",
+       [] {
+         reliability::putFile("SHORT.FRM", reliability::starterFile("SHORT.FRM"));
+         reliability::putFile("FOREIA01.PIN", reliability::starterFile("FOREIA01.PIN"));
+       },
+       tibrenMain, "xq", "Problem writing param file", 0},
+  };
+  for (const FullCase& c : fullCases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    c.setup();
+    fill();
+    const FolderState before = reliability::folderState();
+    const reliability::RunResult run = reliability::runProgram(c.entry, c.keys);
+    EXPECT_TRUE(shows(run, c.shown)) << "\"" << c.shown << "\" not shown";
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(reliability::folderState() == before) << "a file changed, appeared or went";
+  }
+}
+
+}  // namespace

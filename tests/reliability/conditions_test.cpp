@@ -1,7 +1,7 @@
 // Real conditions of the file system, not simulated: a read-only folder, a
-// read-only file, a file that is a folder, an unreadable file, and a full disk
-// (a small memory file system mounted for the test, where the machine lets a
-// test mount one). Each program is run whole through the save or the start-up
+// read-only file, a file that is a folder, an unreadable file, a full disk and
+// a read-only file system (a small memory file system mounted for the test,
+// where the machine lets a test mount one). Each program is run whole through the save or the start-up
 // that meets the condition: it shows the message or the run-time error report
 // that belongs there, goes on where it should, and loses nothing. Permission
 // bits do not bind root, so as root the checks run with the file-system user of
@@ -270,9 +270,10 @@ TEST_P(Conditions, TheMessageShowsAndNothingIsLost) {
 INSTANTIATE_TEST_SUITE_P(Cases, Conditions, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-// A full disk: a small memory file system, filled up, in a mount namespace of
-// the test's own so that nothing outside sees it.
-class FullDisk : public testing::Test {
+// A small memory file system in a mount namespace of the test's own, so that
+// nothing outside sees it: filled up, it is a full disk; mounted read-only, a
+// read-only file system.
+class SmallFileSystem : public testing::Test {
  protected:
   void SetUp() override {
     if (unshare(CLONE_NEWNS) != 0 ||
@@ -307,7 +308,7 @@ class FullDisk : public testing::Test {
   bool mounted_ = false;
 };
 
-struct FullCase {
+struct MountedCase {
   std::string name;
   std::function<void()> setup;
   int (*entry)();
@@ -316,8 +317,8 @@ struct FullCase {
   int exitCode;
 };
 
-TEST_F(FullDisk, EverySaveFailsCleanlyAndTheFilesStayAsTheyWere) {
-  const FullCase fullCases[] = {
+TEST_F(SmallFileSystem, EverySaveFailsCleanlyAndTheFilesStayAsTheyWere) {
+  const MountedCase fullCases[] = {
       {"fendu_save", fenduFiles, fenduMain, " AN20\rYQSQ", "Runtime error 101", 101},
       {"fendu_display_defaults", fenduFiles, fenduMain, " CL2QQ", "Runtime error 101", 101},
       // 17 records end 101 bytes short of a page, so the disk has no room left
@@ -344,12 +345,40 @@ TEST_F(FullDisk, EverySaveFailsCleanlyAndTheFilesStayAsTheyWere) {
        },
        tibrenMain, "xq", "Problem writing param file", 0},
   };
-  for (const FullCase& c : fullCases) {
+  for (const MountedCase& c : fullCases) {
     SCOPED_TRACE(c.name);
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     c.setup();
     fill();
     const FolderState before = reliability::folderState();
+    const reliability::RunResult run = reliability::runProgram(c.entry, c.keys);
+    EXPECT_TRUE(shows(run, c.shown)) << "\"" << c.shown << "\" not shown";
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(reliability::folderState() == before) << "a file changed, appeared or went";
+  }
+}
+
+// A read-only file system: even root cannot write there.
+TEST_F(SmallFileSystem, OnAReadOnlyFileSystemEverySaveIsRefusedWithItsMessage) {
+  const MountedCase cases[] = {
+      {"fendu_save", fenduFiles, fenduMain, " AN20\rYQSQ", "        DISK PROBLEMS !        ", 0},
+      {"fendu_display_defaults", fenduFiles, fenduMain, " CL2QQ", "could not write new", 0},
+      {"meldor_append", [] { meldorFiles(true); }, meldorMain, "tAS20\rxQSQ",
+       " could not write file ", 0},
+      {"meldor_new_lesson", [] { meldorFiles(false); }, meldorMain, "tAS20\rxQSQ",
+       "Runtime error 5", 5},
+      {"tibren_test_defaults", trainerFiles, tibrenMain, "xtG4Qq", "Disk problems writing file ",
+       0},
+  };
+  for (const MountedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(mount(nullptr, disk_.c_str(), nullptr, MS_REMOUNT, nullptr), 0)
+        << std::strerror(errno);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    c.setup();
+    const FolderState before = reliability::folderState();
+    ASSERT_EQ(mount(nullptr, disk_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
     const reliability::RunResult run = reliability::runProgram(c.entry, c.keys);
     EXPECT_TRUE(shows(run, c.shown)) << "\"" << c.shown << "\" not shown";
     EXPECT_EQ(run.exitCode, c.exitCode);

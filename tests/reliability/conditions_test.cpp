@@ -1,11 +1,10 @@
 // Real conditions of the file system, not simulated: a read-only folder, a
 // read-only file, a file that is a folder, an unreadable file, a full disk and
 // a read-only file system (a small memory file system mounted for the test,
-// where the machine lets a test mount one). Each program is run whole through the save or the start-up
-// that meets the condition: it shows the message or the run-time error report
-// that belongs there, goes on where it should, and loses nothing. Permission
-// bits do not bind root, so as root the checks run with the file-system user of
-// an ordinary account.
+// where the machine lets a test mount one). Each program is run whole through the save or the
+// start-up that meets the condition: it shows the message or the run-time error report that belongs
+// there, goes on where it should, and loses nothing. Permission bits do not bind root, so as root
+// the checks run with the file-system user of an ordinary account.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/fsuid.h>

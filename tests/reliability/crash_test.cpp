@@ -227,7 +227,7 @@ TEST_P(CrashTest, AKilledSaveLeavesEveryFileOldOrNew) {
   std::mt19937 random(20261220);
   std::uniform_real_distribution<double> anyMoment(0.0, clean.seconds);
   std::uniform_real_distribution<double> inSave(0.0, std::max(window, 0.0001));
-  int oldSeen = 0, newSeen = 0, torn = 0, finished = 0, inside = 0;
+  int oldSeen = 0, newSeen = 0, torn = 0, finished = 0, inside = 0, compared = 0;
   copies = 0;
   for (int trial = 0; trial < trials(); ++trial) {
     restore(data, before);
@@ -247,6 +247,7 @@ TEST_P(CrashTest, AKilledSaveLeavesEveryFileOldOrNew) {
     }
     finished += static_cast<int>(ended);
     const FolderState now = dataFiles(data, copies);
+    compared += static_cast<int>(now.size());
     const auto tornNames = reliability::tornFiles(before, after, now);
     torn += static_cast<int>(!tornNames.empty());
     for (const std::string& name : tornNames)
@@ -260,7 +261,7 @@ TEST_P(CrashTest, AKilledSaveLeavesEveryFileOldOrNew) {
             << " kills=" << trials() << " in_save=" << inside << " old=" << oldSeen
             << " new=" << newSeen << " mixed=" << trials() - oldSeen - newSeen - torn
             << " torn=" << torn << " finished_first=" << finished << " copies_left=" << copies
-            << "\n";
+            << " files_compared=" << compared << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CrashTest, testing::ValuesIn(crashCases()),

@@ -224,7 +224,7 @@ TEST_P(FaultSweep, EveryFileIsItsOldOrNewSelfAndEveryLostSaveIsReported) {
   for (int k = 0; k < platform::faults::CALL_KINDS; ++k)
     counts[k] = platform::faults::calls(static_cast<Call>(k));
 
-  long injected = 0, harmless = 0, messages = 0, runtimeErrors = 0;
+  long injected = 0, harmless = 0, messages = 0, runtimeErrors = 0, compared = 0;
   std::vector<std::string> findings;
   for (const FaultKind& kind : FAULT_KINDS) {
     for (const Repeat repeat : {Repeat::once, Repeat::fromThenOn}) {
@@ -245,6 +245,7 @@ TEST_P(FaultSweep, EveryFileIsItsOldOrNewSelfAndEveryLostSaveIsReported) {
         }
 
         const FolderState now = reliability::folderState();
+        compared += static_cast<long>(now.size());
         for (const std::string& name : reliability::tornFiles(before, after, now))
           findings.push_back(fault + ": " + name + " is neither its old nor its new self");
         const bool runtimeError = run.reportsRuntimeError();
@@ -271,7 +272,7 @@ TEST_P(FaultSweep, EveryFileIsItsOldOrNewSelfAndEveryLostSaveIsReported) {
             << " flush=" << counts[2] << " rename=" << counts[3] << " close=" << counts[4]
             << " injected=" << injected << " message=" << messages
             << " runtime_error=" << runtimeErrors << " no_loss=" << harmless
-            << " findings=" << findings.size() << "\n";
+            << " files_compared=" << compared << " findings=" << findings.size() << "\n";
   std::string listed;
   for (size_t i = 0; i < findings.size() && i < 25; ++i) listed += findings[i] + "\n";
   EXPECT_TRUE(findings.empty()) << findings.size() << " findings:\n" << listed;

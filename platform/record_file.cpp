@@ -1,6 +1,8 @@
 #include "platform/record_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/system_calls.h"
@@ -74,6 +77,30 @@ int dosCode(int error, const std::string& path) {
   }
 }
 
+// Reading in order takes the file in blocks once it has gone on for a few
+// records: the first block of 4 KiB, each next one twice the last, up to
+// 64 KiB. A read out of order takes its record alone, and so do the first
+// records read in order, so that a file read only in part (a look-up, a sort
+// that reads its records afresh) pays for no block it does not use.
+constexpr long SINGLE_READS = 8;
+constexpr long FIRST_BLOCK_BYTES = 4096;
+constexpr long MOST_BLOCK_BYTES = 65536;
+
+// Reads up to `length` bytes; returns how many came before the end of the file
+// or an error.
+size_t readSome(int fd, uint8_t* bytes, size_t length, off_t offset) {
+  size_t done = 0;
+  while (done < length) {
+    ssize_t got = sys::readAt(fd, bytes + done, length - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 bool readWhole(int fd, uint8_t* bytes, size_t length, off_t offset) {
   while (length > 0) {
     ssize_t got = sys::readAt(fd, bytes, length, offset);
@@ -98,6 +125,40 @@ bool writeWhole(int fd, const uint8_t* bytes, size_t length, off_t offset) {
     bytes += put;
     length -= static_cast<size_t>(put);
     offset += put;
+  }
+  return true;
+}
+
+// Writes the pieces one after the other from the start of the file, many in
+// one call.
+bool writePieces(int fd, const std::vector<std::vector<uint8_t>>& pieces) {
+  std::vector<iovec> gather;
+  size_t next = 0;  // the first piece not yet in a call
+  size_t skip = 0;  // of that piece, the bytes already written
+  off_t offset = 0;
+  while (next < pieces.size()) {
+    gather.clear();
+    for (size_t k = next; k < pieces.size() && gather.size() < IOV_MAX; ++k) {
+      const size_t from = k == next ? skip : 0;
+      if (pieces[k].size() > from)
+        gather.push_back({const_cast<uint8_t*>(pieces[k].data()) + from, pieces[k].size() - from});
+    }
+    if (gather.empty())
+      return true;
+    ssize_t put = sys::writeGatheredAt(fd, gather.data(), static_cast<int>(gather.size()), offset);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return false;
+    offset += put;
+    // Past the pieces that went whole, into the one that went in part.
+    size_t left = static_cast<size_t>(put);
+    while (next < pieces.size() && left >= pieces[next].size() - skip) {
+      left -= pieces[next].size() - skip;
+      skip = 0;
+      ++next;
+    }
+    skip += left;
   }
   return true;
 }
@@ -171,15 +232,7 @@ int replaceWhole(const std::string& path, const std::vector<std::vector<uint8_t>
   if (exists)
     sys::setMode(fd, old.st_mode & 07777);  // the new copy keeps the old one's rights
 
-  bool written = true;
-  off_t offset = 0;
-  for (const auto& piece : pieces) {
-    if (!writeWhole(fd, piece.data(), piece.size(), offset)) {
-      written = false;
-      break;
-    }
-    offset += static_cast<off_t>(piece.size());
-  }
+  bool written = writePieces(fd, pieces);
   if (written)
     written = flushWhole(fd);
   if (sys::closeFile(fd) != 0)
@@ -271,6 +324,10 @@ int RecordFile::open(std::string_view name, int recordSize) {
   position_ = 0;
   writable_ = writable;
   path_ = path;
+  size_ = static_cast<int64_t>(status.st_size);
+  blockRecords_ = 0;
+  inOrder_ = 0;
+  readAhead_ = 0;
   return IO_OK;
 }
 
@@ -281,20 +338,45 @@ bool RecordFile::isOpen() const {
 long RecordFile::count() const {
   if (fd_ < 0)
     return 0;
-  struct stat status;
-  if (sys::statFile(fd_, &status) != 0)
-    return 0;
-  return static_cast<long>(status.st_size / recordSize_);
+  return static_cast<long>(size_ / recordSize_);
 }
 
 int RecordFile::read(long index, uint8_t* bytes) {
   if (fd_ < 0 || index < 0 || index >= count())
     return IO_READ_ERROR;
-  off_t offset = static_cast<off_t>(index) * recordSize_;
-  if (!readWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset))
+  if ((index < blockFirst_ || index >= blockFirst_ + blockRecords_) && !readBlock(index))
     return IO_READ_ERROR;
+  const size_t size = static_cast<size_t>(recordSize_);
+  std::memcpy(bytes, block_.data() + static_cast<size_t>(index - blockFirst_) * size, size);
   position_ = index + 1;
   return IO_OK;
+}
+
+// Fills the block from record `index` on. False when not even that record
+// could be read whole: a read error is reported for the record it hits.
+bool RecordFile::readBlock(long index) {
+  blockRecords_ = 0;
+  if (index == position_) {
+    ++inOrder_;
+  } else {
+    inOrder_ = 1;
+    readAhead_ = 0;
+  }
+  long take = 1;
+  if (inOrder_ >= SINGLE_READS) {
+    const long first = std::max(1L, FIRST_BLOCK_BYTES / recordSize_);
+    const long most = std::max(1L, MOST_BLOCK_BYTES / recordSize_);
+    readAhead_ = readAhead_ == 0 ? first : std::min(readAhead_ * 2, most);
+    take = readAhead_;
+  }
+  const long records = std::min(take, count() - index);
+  const size_t size = static_cast<size_t>(recordSize_);
+  block_.resize(static_cast<size_t>(records) * size);
+  const size_t got =
+      readSome(fd_, block_.data(), block_.size(), static_cast<off_t>(index) * recordSize_);
+  blockFirst_ = index;
+  blockRecords_ = static_cast<long>(got / size);
+  return blockRecords_ > 0;
 }
 
 int RecordFile::readNext(uint8_t* bytes) {
@@ -312,6 +394,9 @@ int RecordFile::write(long index, const uint8_t* bytes) {
     return IO_ACCESS_DENIED;
   if (index < 0 || index > count())
     return IO_WRITE_ERROR;
+  blockRecords_ = 0;
+  inOrder_ = 0;
+  readAhead_ = 0;
   if (index < count()) {
     const int replaced = replaceRecord(index, bytes);
     if (replaced != IO_ACCESS_DENIED)
@@ -320,8 +405,8 @@ int RecordFile::write(long index, const uint8_t* bytes) {
     // is written in place, and put back as it was if that fails.
   }
   off_t offset = static_cast<off_t>(index) * recordSize_;
-  struct stat before;
-  const bool appending = index == count() && sys::statFile(fd_, &before) == 0;
+  const bool appending = index == count();
+  const int64_t before = size_;
   std::vector<uint8_t> old;
   if (!appending) {
     old.resize(static_cast<size_t>(recordSize_));
@@ -332,20 +417,18 @@ int RecordFile::write(long index, const uint8_t* bytes) {
     // A failed append takes back what reached the file (a full disk may have
     // taken part of the record), so the file is exactly as it was before.
     if (appending)
-      sys::truncateFile(fd_, before.st_size);
+      sys::truncateFile(fd_, static_cast<off_t>(before));
     else if (writeWhole(fd_, old.data(), old.size(), offset))
       flushWhole(fd_);
     return IO_WRITE_ERROR;
   }
+  size_ = std::max(size_, static_cast<int64_t>(offset) + recordSize_);
   position_ = index + 1;
   return IO_OK;
 }
 
 int RecordFile::replaceRecord(long index, const uint8_t* bytes) {
-  struct stat status;
-  if (sys::statFile(fd_, &status) != 0)
-    return IO_WRITE_ERROR;
-  std::vector<uint8_t> whole(static_cast<size_t>(status.st_size));
+  std::vector<uint8_t> whole(static_cast<size_t>(size_));
   if (!readWhole(fd_, whole.data(), whole.size(), 0))
     return IO_WRITE_ERROR;
   std::copy(bytes, bytes + recordSize_, whole.begin() + index * recordSize_);
@@ -354,7 +437,7 @@ int RecordFile::replaceRecord(long index, const uint8_t* bytes) {
     return IO_WRITE_ERROR;
   if (result != IO_OK)
     return IO_ACCESS_DENIED;
-  // The name now stands for the new copy: go on with it.
+  // The name now stands for the new copy, of the same length: go on with it.
   const int fd = sys::openFile(path_, O_RDWR);
   sys::closeFile(fd_);
   fd_ = fd;
@@ -367,14 +450,18 @@ int RecordFile::replaceRecord(long index, const uint8_t* bytes) {
 int RecordFile::close() {
   if (fd_ < 0)
     return IO_OK;
-  int result = sys::closeFile(fd_);
+  const int result = sys::closeFile(fd_);
+  const int error = errno;
   fd_ = -1;
   recordSize_ = 0;
   position_ = 0;
   writable_ = false;
   path_.clear();
+  size_ = 0;
+  blockRecords_ = 0;
+  std::vector<uint8_t>().swap(block_);
   // The data were flushed at every write; a failing close loses nothing written.
-  return result == 0 || errno == EINTR ? IO_OK : IO_WRITE_ERROR;
+  return result == 0 || error == EINTR ? IO_OK : IO_WRITE_ERROR;
 }
 
 int rewriteFile(std::string_view name, int recordSize,

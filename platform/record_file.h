@@ -51,12 +51,23 @@ class RecordFile {
 
  private:
   int replaceRecord(long index, const uint8_t* bytes);
+  bool readBlock(long index);
 
   int fd_ = -1;
   int recordSize_ = 0;
   long position_ = 0;
   bool writable_ = false;
   std::string path_;
+  // The file's length, taken at the open and kept by our own writes: the
+  // programs never have one file open twice, so nobody else changes it.
+  int64_t size_ = 0;
+  // Records read ahead for reading in order: block_ holds blockRecords_
+  // records from blockFirst_ on. Any write drops them.
+  std::vector<uint8_t> block_;
+  long blockFirst_ = 0;
+  long blockRecords_ = 0;
+  long inOrder_ = 0;    // records fetched in order in a row
+  long readAhead_ = 0;  // records in the last block fetched ahead (0: none yet)
 };
 
 // Replaces the whole file (or creates it) with these records: a complete new

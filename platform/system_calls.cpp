@@ -61,6 +61,28 @@ ssize_t writeAt(int fd, const void* bytes, size_t length, off_t offset) {
   return ::pwrite(fd, bytes, length, offset);
 }
 
+ssize_t writeGatheredAt(int fd, const iovec* pieces, int count, off_t offset) {
+  if (faults::detail::active) {
+    for (int k = 0; k < count; ++k) {
+      int error = 0;
+      bool partial = false;
+      if (!faults::shouldFail(faults::Call::write, error, partial))
+        continue;
+      std::vector<iovec> taken(pieces, pieces + k);
+      if (partial && pieces[k].iov_len > 1) {
+        taken.push_back({pieces[k].iov_base, pieces[k].iov_len / 2});
+        // The write after the short one is refused: that is this call's end.
+        faults::shouldFail(faults::Call::write, error, partial);
+      }
+      if (!taken.empty())
+        ::pwritev(fd, taken.data(), static_cast<int>(taken.size()), offset);
+      errno = error;
+      return -1;
+    }
+  }
+  return ::pwritev(fd, pieces, count, offset);
+}
+
 int flushData(int fd) {
   if (injectFault(faults::Call::flush))
     return -1;

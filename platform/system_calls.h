@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/types.h>
 
 #include <string>
@@ -17,6 +18,10 @@ int createFile(const std::string& path, int flags, mode_t mode);  // flags inclu
 int closeFile(int fd);
 ssize_t readAt(int fd, void* bytes, size_t length, off_t offset);
 ssize_t writeAt(int fd, const void* bytes, size_t length, off_t offset);
+// pwritev. Each piece counts as one write for the faults, so that a fault can
+// land on any record of a copy written many records a call: the pieces before
+// it are written (half of it too, for a short write), then the call fails.
+ssize_t writeGatheredAt(int fd, const iovec* pieces, int count, off_t offset);
 int flushData(int fd);    // fdatasync
 int flushFolder(int fd);  // fsync of an open folder
 int truncateFile(int fd, off_t length);

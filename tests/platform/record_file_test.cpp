@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_injection.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -152,6 +153,121 @@ TEST(RecordFileAccess, ReadOnlyFileOpensForReadingOnly) {
   EXPECT_EQ(file.write(1, record.data()), platform::IO_ACCESS_DENIED);
   file.close();
   EXPECT_EQ(testsupport::readFileBytes("R.DAT"), (Bytes{1, 2}));
+}
+
+// Records of a big file, each telling its own index, so any mix-up shows.
+Bytes indexedRecords(long count, int size) {
+  Bytes bytes;
+  for (long i = 0; i < count; ++i)
+    for (int k = 0; k < size; ++k) bytes.push_back(static_cast<uint8_t>((i >> (8 * (k % 3))) + k));
+  return bytes;
+}
+
+Bytes recordOf(const Bytes& bytes, long index, int size) {
+  return Bytes(bytes.begin() + index * size, bytes.begin() + (index + 1) * size);
+}
+
+// Reading in order goes through blocks read ahead; reading out of order, and
+// writing, must still see every record as it is.
+TEST(RecordFileAccess, ReadingAheadKeepsEveryRecordAndSeesOwnWrites) {
+  testsupport::TempDir dir;
+  constexpr int SIZE = 214;
+  constexpr long COUNT = 3000;  // 640 KB: several blocks of the largest size
+  Bytes bytes = indexedRecords(COUNT, SIZE);
+  bytes.push_back(0xEE);  // a partial record at the end is no record
+  testsupport::writeFileBytes("BIG.FRM", bytes);
+  platform::RecordFile file;
+  ASSERT_EQ(file.open("BIG.FRM", SIZE), platform::IO_OK);
+  ASSERT_EQ(file.count(), COUNT);
+  Bytes record(SIZE);
+  long read = 0;
+  for (; !file.atEnd(); ++read) {
+    ASSERT_EQ(file.readNext(record.data()), platform::IO_OK) << read;
+    ASSERT_EQ(record, recordOf(bytes, read, SIZE)) << read;
+  }
+  EXPECT_EQ(read, COUNT);
+  EXPECT_EQ(file.readNext(record.data()), platform::IO_READ_ERROR);
+  for (long index : {2999L, 0L, 1500L, 1501L, 7L, 1502L}) {
+    ASSERT_EQ(file.read(index, record.data()), platform::IO_OK) << index;
+    EXPECT_EQ(record, recordOf(bytes, index, SIZE)) << index;
+  }
+
+  // Our own writes: a record replaced inside the block just read, an append.
+  for (long i = 0; i < 20; ++i) ASSERT_EQ(file.read(i, record.data()), platform::IO_OK);
+  const Bytes changed(SIZE, 0x55);
+  ASSERT_EQ(file.write(10, changed.data()), platform::IO_OK);
+  ASSERT_EQ(file.read(10, record.data()), platform::IO_OK);
+  EXPECT_EQ(record, changed);
+  ASSERT_EQ(file.readNext(record.data()), platform::IO_OK);
+  EXPECT_EQ(record, recordOf(bytes, 11, SIZE));
+  ASSERT_EQ(file.write(COUNT, changed.data()), platform::IO_OK);
+  EXPECT_EQ(file.count(), COUNT + 1);
+  ASSERT_EQ(file.read(COUNT, record.data()), platform::IO_OK);
+  EXPECT_EQ(record, changed);
+  EXPECT_TRUE(file.atEnd());
+  file.close();
+  std::copy(changed.begin(), changed.end(), bytes.begin() + 10 * SIZE);
+  bytes.pop_back();  // the append wrote over the partial record
+  bytes.insert(bytes.end(), changed.begin(), changed.end());
+  EXPECT_EQ(testsupport::readFileBytes("BIG.FRM"), bytes);
+}
+
+// A file that ends early under the reader (cut by someone else, or unreadable
+// past a point) fails the first record that is not there whole, however far
+// the reading had gone ahead, and every record before it reads.
+TEST(RecordFileAccess, ARecordThatCannotBeReadWholeIsAReadError) {
+  testsupport::TempDir dir;
+  constexpr int SIZE = 100;
+  const Bytes bytes = indexedRecords(2000, SIZE);
+  for (const long cut : {3L, 700L, 1234L}) {
+    SCOPED_TRACE(cut);
+    testsupport::writeFileBytes("CUT.FRM", bytes);
+    platform::RecordFile file;
+    ASSERT_EQ(file.open("CUT.FRM", SIZE), platform::IO_OK);
+    ASSERT_EQ(truncate("CUT.FRM", cut * SIZE + SIZE / 2), 0);
+    Bytes record(SIZE);
+    for (long i = 0; i < cut; ++i) {
+      ASSERT_EQ(file.readNext(record.data()), platform::IO_OK) << i;
+      ASSERT_EQ(record, recordOf(bytes, i, SIZE)) << i;
+    }
+    EXPECT_EQ(file.readNext(record.data()), platform::IO_READ_ERROR);
+    EXPECT_EQ(file.read(cut, record.data()), platform::IO_READ_ERROR);
+    EXPECT_EQ(file.read(cut - 1, record.data()), platform::IO_OK);
+  }
+}
+
+// A copy goes to the disk many records a call; a fault still lands on the
+// record it is aimed at, and the old file stays.
+TEST(RewriteFile, AFaultCanHitAnyRecordOfALargeCopy) {
+  testsupport::TempDir dir;
+  constexpr int SIZE = 3;
+  constexpr long COUNT = 2500;  // more records than one call takes
+  const Bytes bytes = indexedRecords(COUNT, SIZE);
+  std::vector<Bytes> records;
+  for (long i = 0; i < COUNT; ++i) records.push_back(recordOf(bytes, i, SIZE));
+  const Bytes old = {1, 2, 3};
+
+  platform::faults::countOnly();
+  ASSERT_EQ(platform::rewriteFile("A.DAT", SIZE, records), platform::IO_OK);
+  EXPECT_EQ(platform::faults::calls(platform::faults::Call::write), COUNT);
+  platform::faults::disarm();
+  EXPECT_EQ(testsupport::readFileBytes("A.DAT"), bytes);
+
+  for (const long nth : {1L, 1024L, 1025L, 2500L}) {
+    for (const bool partial : {false, true}) {
+      SCOPED_TRACE(std::to_string(nth) + (partial ? " partial" : ""));
+      testsupport::writeFileBytes("A.DAT", old);
+      platform::faults::arm(platform::faults::Plan{platform::faults::Call::write, nth,
+                                                   platform::faults::Repeat::once, ENOSPC,
+                                                   partial});
+      EXPECT_EQ(platform::rewriteFile("A.DAT", SIZE, records), platform::IO_WRITE_ERROR);
+      EXPECT_EQ(platform::faults::injected(), 1);
+      EXPECT_EQ(platform::faults::calls(platform::faults::Call::write), partial ? nth + 1 : nth);
+      platform::faults::disarm();
+      EXPECT_EQ(testsupport::readFileBytes("A.DAT"), old);
+      EXPECT_EQ(folderNames(), std::vector<std::string>{"A.DAT"});
+    }
+  }
 }
 
 TEST(RewriteFile, CreatesOrReplacesWholeAndLeavesNoTempFile) {

@@ -99,6 +99,13 @@ class SdlBackend : public Backend {
       return 0;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
+    // A 320 x 200 picture needs no GPU: SDL's software renderer draws it into
+    // the window system's own framebuffer, and no OpenGL driver is loaded (a
+    // software OpenGL such as llvmpipe costs some 85 MB and 100 ms at start).
+    // The environment (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) still
+    // chooses otherwise: these hints do not override it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return fail(message);
     int w = 0, h = 0;
@@ -109,7 +116,7 @@ class SdlBackend : public Backend {
       return fail(message);
     SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_WIDTH * ASPECT_H / ASPECT_W);
     // Presenting must not wait for the vertical blank: pauses are short.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_)
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_)

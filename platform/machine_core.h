@@ -39,8 +39,13 @@ struct Machine {
   FILE* trace = nullptr;
   int snapshotCount = 0;
 
+  // Pause timing (see delay_ms): the last pause's deadline and the moment it
+  // ended, and whether a tone sounded while it ran.
   bool haveDeadline = false;
   uint64_t lastDeadline = 0;
+  uint64_t lastWake = 0;
+  bool pauseSounded = false;
+  int toneHz = 0;  // the tone now sounding, 0 for none
 
   std::mt19937 generator;
 

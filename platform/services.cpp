@@ -15,10 +15,16 @@ namespace platform {
 
 namespace {
 
-// A pause that begins within this many milliseconds of the previous pause's
-// deadline is timed from that deadline, so that a run of pauses and notes keeps
-// its cadence however long the drawing between them takes.
-constexpr uint64_t DEADLINE_SLACK_MS = 10;
+// The deadline rule. A pause that follows the previous one directly is timed
+// from that pause's deadline, so that a run of pauses and notes keeps its
+// cadence: the program's own work between them (drawing) is absorbed up to
+// WORK_SLACK_MS, and a wake-up up to CATCH_UP_MS late is caught up by the
+// pauses after it instead of delaying the rest of the run. Any other pause is
+// timed from its own start, and so is the pause after a tone that starts after
+// a silent pause: a note lasts from its tone, and a tune never inherits the
+// deadline of the pauses before it.
+constexpr uint64_t WORK_SLACK_MS = 10;
+constexpr uint64_t CATCH_UP_MS = 100;
 
 void emitValue(Machine& m, const char* ev, int value) {
   TraceEvent event;
@@ -60,14 +66,17 @@ void delay_ms(int delay_ms) {
   emitValue(m, "pause", delay_ms);
   if (delay_ms <= 0)
     return;
-  uint64_t now = m.backend->now_ms();
-  uint64_t start =
-      m.haveDeadline && now <= m.lastDeadline + DEADLINE_SLACK_MS ? m.lastDeadline : now;
+  const uint64_t now = m.backend->now_ms();
+  const bool follows = m.haveDeadline && now <= m.lastWake + WORK_SLACK_MS &&
+                       m.lastWake <= m.lastDeadline + CATCH_UP_MS;
+  const uint64_t start = follows ? m.lastDeadline : now;
   m.lastDeadline = start + static_cast<uint64_t>(delay_ms);
   m.haveDeadline = true;
+  m.pauseSounded = m.toneHz > 0;
   int exitCode = 0;
   if (!m.backend->waitUntil(m.lastDeadline, exitCode))
     endProgram(exitCode);
+  m.lastWake = m.backend->now_ms();
 }
 
 uint64_t now_ms() {
@@ -80,6 +89,9 @@ void sound(int frequency_hz) {
   if (m == nullptr)
     return;
   emitValue(*m, "tone", frequency_hz);
+  if (frequency_hz > 0 && !m->pauseSounded)
+    m->haveDeadline = false;  // a new note after silence: timed from its own pause
+  m->toneHz = frequency_hz;
   m->backend->tone(frequency_hz);
 }
 

@@ -298,6 +298,70 @@ class SlowBackend : public platform::Backend {
   void tone(int) override {}
 };
 
+// Where the last pause of a run is timed from, by what came between it and
+// the pause before (a 100 ms pause whose deadline is 1100): the wake-up's
+// lateness, the program's work after it, a tone started after silence.
+TEST(Time, APauseIsTimedFromThePreviousDeadlineOnlyWhenItFollowsItDirectly) {
+  struct Case {
+    const char* name;
+    uint64_t lateness;  // of the wake-up from the first pause
+    uint64_t work;      // from that wake-up to the second pause
+    int toneBefore;     // tone sounding during the first pause (0: silent)
+    int toneAfter;      // tone switched on just before the second pause (0: none)
+    bool fromDeadline;  // else from the second pause's own start
+  };
+  const Case cases[] = {
+      {"on time, no work", 0, 0, 0, 0, true},
+      {"late wake-up, caught up", 40, 0, 0, 0, true},
+      {"a wake-up late by the whole margin", 100, 0, 0, 0, true},
+      {"a wake-up later than the margin", 101, 0, 0, 0, false},
+      {"drawing after the wake-up", 2, 10, 0, 0, true},
+      {"longer work after the wake-up", 2, 11, 0, 0, false},
+      {"the next note of a tune", 5, 0, 392, 330, true},
+      {"a tone after a silent pause", 5, 0, 0, 392, false},
+      {"a tone just after a silent pause", 1, 0, 0, 392, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto backend = std::make_unique<SlowBackend>();
+    SlowBackend* slow = backend.get();
+    platform::installMachine(std::move(backend), {});
+    slow->clock = 1000;
+    slow->lateness = c.lateness;
+    if (c.toneBefore > 0)
+      platform::sound(c.toneBefore);
+    platform::delay_ms(100);
+    ASSERT_EQ(slow->deadlines.back(), 1100u);
+    slow->clock += c.work;
+    if (c.toneBefore > 0)
+      platform::noSound();
+    if (c.toneAfter > 0)
+      platform::sound(c.toneAfter);
+    const uint64_t start = slow->clock;
+    platform::delay_ms(100);
+    EXPECT_EQ(slow->deadlines.back(), (c.fromDeadline ? 1100u : start) + 100u);
+    platform::uninstallMachine();
+  }
+}
+
+// 200 pauses of 20 ms with a wake-up 60 ms late among them end on time: the
+// pauses after it are cut short until the run is back on its schedule.
+TEST(Time, ALateWakeUpIsCaughtUpByThePausesAfterIt) {
+  auto backend = std::make_unique<SlowBackend>();
+  SlowBackend* slow = backend.get();
+  platform::installMachine(std::move(backend), {});
+  slow->clock = 1000;
+  slow->lateness = 0;
+  for (int i = 0; i < 200; ++i) {
+    slow->lateness = i == 50 ? 60 : 1;
+    platform::delay_ms(20);
+  }
+  EXPECT_EQ(slow->deadlines.back(), 1000u + 200u * 20u);
+  EXPECT_EQ(slow->deadlines[51], 1000u + 52u * 20u);  // the one after the late wake-up
+  EXPECT_LE(slow->clock, 1000u + 200u * 20u + 1u);
+  platform::uninstallMachine();
+}
+
 TEST(Time, APauseSequenceDoesNotDrift) {
   auto backend = std::make_unique<SlowBackend>();
   SlowBackend* slow = backend.get();

@@ -177,15 +177,17 @@ class SdlBackend : public Backend {
         exitCode = 0;
         return false;
       }
-      int64_t now = microsSince(start_);
+      if (microsSince(start_) >= deadline_us)
+        return true;
+      const int64_t nextFrame_us = window_ ? present(false) : 0;
+      // Taken after presenting, which may have taken a while: the wait must
+      // not run past the deadline by the time the frame took.
+      const int64_t now = microsSince(start_);
       if (now >= deadline_us)
         return true;
       int64_t wait_us = deadline_us - now;
-      if (window_) {
-        int64_t nextFrame_us = present(false);
-        if (nextFrame_us > 0)
-          wait_us = std::min(wait_us, nextFrame_us);
-      }
+      if (nextFrame_us > 0)
+        wait_us = std::min(wait_us, nextFrame_us);
       if (int audio_ms = restAudio(); audio_ms >= 0)
         wait_us = std::min<int64_t>(wait_us, std::max(audio_ms, 1) * int64_t{1000});
       if (window_ && wait_us > SLEEP_SLACK_US) {

@@ -28,7 +28,12 @@ constexpr int ASPECT_W = 4;
 constexpr int ASPECT_H = 3;
 constexpr int MIN_FRAME_MS = 10;      // repaints while pausing, at most every 10 ms
 constexpr int AUDIO_CHECK_MS = 20;    // how often a dying tone is looked at
-constexpr int AUDIO_CLOSE_MS = 3000;  // silence after which the audio device is closed
+// Silence after which the audio device is closed: an open device, even paused,
+// keeps SDL's audio thread waking for every block (every 5.3 ms).
+constexpr int AUDIO_CLOSE_MS = 500;
+// Closing joins that thread, which can take a block or two (15 ms with SDL's
+// dummy driver): a pause closes the device only with this much of it left.
+constexpr int AUDIO_CLOSE_ROOM_MS = 50;
 constexpr int AUDIO_RATE = 48000;
 constexpr int AUDIO_FRAMES = 256;         // 5.3 ms blocks: tone changes land on time
 constexpr int64_t SLEEP_SLACK_US = 2000;  // the end of a pause is slept precisely
@@ -162,7 +167,7 @@ class SdlBackend : public Backend {
         return false;
       }
       present(true);
-      int timeout = restAudio();
+      int timeout = restAudio(true);
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, timeout))
         handleEvent(event);
@@ -188,7 +193,8 @@ class SdlBackend : public Backend {
       int64_t wait_us = deadline_us - now;
       if (nextFrame_us > 0)
         wait_us = std::min(wait_us, nextFrame_us);
-      if (int audio_ms = restAudio(); audio_ms >= 0)
+      const bool roomToClose = deadline_us - now >= AUDIO_CLOSE_ROOM_MS * int64_t{1000};
+      if (int audio_ms = restAudio(roomToClose); audio_ms >= 0)
         wait_us = std::min<int64_t>(wait_us, std::max(audio_ms, 1) * int64_t{1000});
       if (window_ && wait_us > SLEEP_SLACK_US) {
         // Events wake us early; the timeout ends a little before the deadline.
@@ -204,13 +210,16 @@ class SdlBackend : public Backend {
   uint64_t now_ms() override { return static_cast<uint64_t>(microsSince(start_) / 1000); }
 
   void tone(int frequency_hz) override {
+    // The time of the call, before a device is opened for it: a tone that
+    // opens the device starts at the beginning of its first block.
+    const int64_t at = microsSince(start_);
     frequency_hz_ = frequency_hz;
     if (frequency_hz > 0 && audioDevice_ == 0)
       openAudio();
     if (audioDevice_ == 0)
       return;
     SDL_LockAudioDevice(audioDevice_);
-    audio_->events.push_back({microsSince(start_), frequency_hz});
+    audio_->events.push_back({at, frequency_hz});
     SDL_UnlockAudioDevice(audioDevice_);
     if (frequency_hz > 0 && audioResting_) {
       SDL_PauseAudioDevice(audioDevice_, 0);
@@ -449,7 +458,7 @@ class SdlBackend : public Backend {
     return scaledTexture_;
   }
 
-  // The device is opened at the first tone and closed again after a few seconds
+  // The device is opened at the first tone and closed again after half a second
   // of silence: an open device keeps a thread waking every few milliseconds.
   void openAudio() {
     if (audioUnavailable_)
@@ -488,9 +497,10 @@ class SdlBackend : public Backend {
   }
 
   // Lets the audio device rest once the last tone has died away: paused at
-  // once, closed after AUDIO_CLOSE_MS. Returns the milliseconds until it wants
-  // to be looked at again, -1 for never (no device, or a tone sounding).
-  int restAudio() {
+  // once, closed after AUDIO_CLOSE_MS when `mayClose`. Returns the milliseconds
+  // until it wants to be looked at again, -1 for never (no device, a tone
+  // sounding, or a close that must wait for the next wait).
+  int restAudio(bool mayClose) {
     if (audioDevice_ == 0 || frequency_hz_ > 0)
       return -1;
     int64_t now = microsSince(start_);
@@ -507,7 +517,8 @@ class SdlBackend : public Backend {
     int64_t left_us = restingSince_us_ + AUDIO_CLOSE_MS * int64_t{1000} - now;
     if (left_us > 0)
       return static_cast<int>((left_us + 999) / 1000);
-    closeAudio();
+    if (mayClose)
+      closeAudio();
     return -1;
   }
 

@@ -1,5 +1,5 @@
-#include "platform/backends/sdl/sdl_backend.h"
-
+// The window, the keyboard and the speaker through SDL2, built into the window
+// library (see window_host.h): it reaches the program only through the host.
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 
 #include "platform/backends/sdl/sdl_keys.h"
 #include "platform/backends/sdl/speaker_synth.h"
-#include "platform/console.h"
+#include "platform/backends/sdl/window_host.h"
 #include "platform/graphics.h"
 
 namespace platform {
@@ -90,8 +90,8 @@ void audioCallback(void* userdata, Uint8* stream, int len) {
 
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(const MachineOptions& options)
-      : programName_(options.programName), start_(Clock::now()) {}
+  SdlBackend(const WindowHost& host, const MachineOptions& options)
+      : host_(host), programName_(options.programName), start_(Clock::now()) {}
 
   ~SdlBackend() override {
     closeDisplay();
@@ -349,7 +349,7 @@ class SdlBackend : public Backend {
 
   std::array<uint32_t, 4> palette() const {
     std::array<uint32_t, 4> colours{};
-    for (uint8_t v = 0; v < 4; ++v) colours[v] = shownColour(v);
+    for (uint8_t v = 0; v < 4; ++v) colours[v] = host_.shownColour(v);
     return colours;
   }
 
@@ -370,14 +370,14 @@ class SdlBackend : public Backend {
       break;
     }
     if (name.empty()) {
-      consoleLine("Screenshot not saved: no free file name");
+      host_.consoleLine("Screenshot not saved: no free file name");
       return;
     }
     std::string error;
-    if (writeScreenPng(name, error)) {
-      consoleLine("Screenshot saved: " + name);
+    if (host_.writeScreenPng(name, error)) {
+      host_.consoleLine("Screenshot saved: " + name);
     } else {
-      consoleLine("Screenshot not saved: " + error);
+      host_.consoleLine("Screenshot not saved: " + error);
     }
   }
 
@@ -400,7 +400,7 @@ class SdlBackend : public Backend {
       return;
     if (fbDirty_) {
       const std::array<uint32_t, 4> colours = palette();
-      const std::vector<uint8_t>& pixels = framebuffer();
+      const std::vector<uint8_t>& pixels = host_.framebuffer();
       argb_.resize(pixels.size());
       for (size_t i = 0; i < pixels.size(); ++i) argb_[i] = 0xFF000000u | colours[pixels[i] & 3];
       SDL_UpdateTexture(screenTexture_, nullptr, argb_.data(), SCREEN_WIDTH * 4);
@@ -522,6 +522,7 @@ class SdlBackend : public Backend {
     return -1;
   }
 
+  WindowHost host_;
   std::string programName_;
   Clock::time_point start_;
   SDL_Window* window_ = nullptr;
@@ -546,8 +547,12 @@ class SdlBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeSdlBackend(const MachineOptions& options) {
-  return std::make_unique<SdlBackend>(options);
-}
-
 }  // namespace platform
+
+// The library's one export (WINDOW_ENTRY).
+extern "C" __attribute__((visibility("default"))) platform::Backend* platformWindowBackend(
+    const platform::WindowHost* host, const platform::MachineOptions* options) {
+  if (host == nullptr || options == nullptr || host->version != platform::WINDOW_HOST_VERSION)
+    return nullptr;
+  return new platform::SdlBackend(*host, *options);
+}

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <string>
 #include <vector>

@@ -257,9 +257,8 @@ TEST(RewriteFile, AFaultCanHitAnyRecordOfALargeCopy) {
     for (const bool partial : {false, true}) {
       SCOPED_TRACE(std::to_string(nth) + (partial ? " partial" : ""));
       testsupport::writeFileBytes("A.DAT", old);
-      platform::faults::arm(platform::faults::Plan{platform::faults::Call::write, nth,
-                                                   platform::faults::Repeat::once, ENOSPC,
-                                                   partial});
+      platform::faults::arm(platform::faults::Plan{
+          platform::faults::Call::write, nth, platform::faults::Repeat::once, ENOSPC, partial});
       EXPECT_EQ(platform::rewriteFile("A.DAT", SIZE, records), platform::IO_WRITE_ERROR);
       EXPECT_EQ(platform::faults::injected(), 1);
       EXPECT_EQ(platform::faults::calls(platform::faults::Call::write), partial ? nth + 1 : nth);

@@ -26,8 +26,8 @@ using Clock = std::chrono::steady_clock;
 // A 320 x 200 pixel is 1.2 times as tall as wide: the picture fills 4:3.
 constexpr int ASPECT_W = 4;
 constexpr int ASPECT_H = 3;
-constexpr int MIN_FRAME_MS = 10;      // repaints while pausing, at most every 10 ms
-constexpr int AUDIO_CHECK_MS = 20;    // how often a dying tone is looked at
+constexpr int MIN_FRAME_MS = 10;    // repaints while pausing, at most every 10 ms
+constexpr int AUDIO_CHECK_MS = 20;  // how often a dying tone is looked at
 // Silence after which the audio device is closed: an open device, even paused,
 // keeps SDL's audio thread waking for every block (every 5.3 ms).
 constexpr int AUDIO_CLOSE_MS = 500;

@@ -70,6 +70,12 @@ bool fileExists(const std::string& name) {
   return fs::exists(name);
 }
 
+platform::HeadlessOptions unobserved() {
+  platform::HeadlessOptions options;
+  options.keepEvents = false;
+  return options;
+}
+
 std::string keyNotation(const std::vector<uint8_t>& keys) {
   static const char HEX[] = "0123456789ABCDEF";
   std::string notation;

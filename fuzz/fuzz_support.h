@@ -41,6 +41,10 @@ void putFile(const std::string& name, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> fileBytes(const std::string& name);
 bool fileExists(const std::string& name);
 
+// The options of a machine that keeps no events: nothing reads them, and
+// keeping them would be most of the cost of an input.
+platform::HeadlessOptions unobserved();
+
 // Key bytes as the key notation of the headless machine.
 std::string keyNotation(const std::vector<uint8_t>& keys);
 std::string repeatKeys(const std::string& keys, int times);

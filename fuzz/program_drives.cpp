@@ -22,7 +22,7 @@ namespace {
 
 // Fixed, so that an input always takes the same path.
 platform::HeadlessOptions seeded(const std::string& keys) {
-  platform::HeadlessOptions options;
+  platform::HeadlessOptions options = unobserved();
   options.seed = 1;
   options.keys = keys;
   return options;

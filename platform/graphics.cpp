@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/font8x8.h"
 #include "platform/machine_core.h"
@@ -85,6 +86,8 @@ void drawText(Machine& m, int x, int y, const std::string& text) {
 }
 
 void emitText(Machine& m, int x, int y, const std::string& text) {
+  if (!m.observed())
+    return;
   TraceEvent event;
   event.ev = "text";
   event.x = x;
@@ -94,6 +97,8 @@ void emitText(Machine& m, int x, int y, const std::string& text) {
 }
 
 void emitRectangle(Machine& m, const char* ev, int x1, int y1, int x2, int y2) {
+  if (!m.observed())
+    return;
   TraceEvent event;
   event.ev = ev;
   event.x1 = x1;
@@ -189,7 +194,7 @@ void setViewport(int x1, int y1, int x2, int y2, bool clip) {
 
 void clearDevice() {
   Machine& m = machine("clearDevice");
-  std::fill(m.screen.begin(), m.screen.end(), 0);
+  std::memset(m.screen.data(), 0, m.screen.size());
   m.currentX = 0;
   m.currentY = 0;
   TraceEvent event;
@@ -252,33 +257,88 @@ void getImage(int x1, int y1, int x2, int y2, Image& image) {
   image.width = std::abs(x2 - x1) + 1;
   image.height = std::abs(y2 - y1) + 1;
   image.pixels.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), 0);
+  // Row by row, the part of each row that lies on the screen; the rest stays 0.
+  // Not clipped to the viewport: an image may be taken from anywhere on screen.
+  const long screenLeft = static_cast<long>(m.viewX1) + left;
   for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      image.pixels[static_cast<size_t>(y * image.width + x)] = peek(m, left + x, top + y);
-    }
+    const long screenY = static_cast<long>(m.viewY1) + top + y;
+    if (screenY < 0 || screenY >= SCREEN_HEIGHT)
+      continue;
+    const long first = std::max(0L, -screenLeft);
+    const long last = std::min(static_cast<long>(image.width) - 1, SCREEN_WIDTH - 1 - screenLeft);
+    if (first > last)
+      continue;
+    std::memcpy(image.pixels.data() + static_cast<size_t>(y) * image.width + first,
+                m.screen.data() + screenY * SCREEN_WIDTH + screenLeft + first,
+                static_cast<size_t>(last - first + 1));
   }
 }
 
 void putImage(int x, int y, const Image& image, PutOp op) {
   Machine& m = machine("putImage");
-  TraceEvent event;
-  event.ev = "put";
-  event.x = x;
-  event.y = y;
-  event.op = op == PutOp::copy ? "copy" : op == PutOp::andPut ? "and" : "not";
-  m.emit(event);
-  for (int row = 0; row < image.height; ++row) {
-    for (int column = 0; column < image.width; ++column) {
-      size_t index = static_cast<size_t>(row * image.width + column);
-      if (index >= image.pixels.size())
-        return;
-      uint8_t source = image.pixels[index] & 3;
-      uint8_t value = source;
-      if (op == PutOp::andPut)
-        value = peek(m, x + column, y + row) & source;
-      if (op == PutOp::notPut)
-        value = static_cast<uint8_t>(3 - source);
-      plot(m, x + column, y + row, value);
+  if (m.observed()) {
+    TraceEvent event;
+    event.ev = "put";
+    event.x = x;
+    event.y = y;
+    event.op = op == PutOp::copy ? "copy" : op == PutOp::andPut ? "and" : "not";
+    m.emit(event);
+  }
+  if (image.width <= 0 || image.height <= 0) {
+    changed(m);
+    return;
+  }
+  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  if (image.pixels.size() < count) {
+    // An image shorter than its size says: pixel by pixel, up to where it ends.
+    for (int row = 0; row < image.height; ++row) {
+      for (int column = 0; column < image.width; ++column) {
+        size_t index = static_cast<size_t>(row) * image.width + column;
+        if (index >= image.pixels.size()) {
+          changed(m);
+          return;
+        }
+        uint8_t source = image.pixels[index] & 3;
+        uint8_t value = source;
+        if (op == PutOp::andPut)
+          value = peek(m, x + column, y + row) & source;
+        if (op == PutOp::notPut)
+          value = static_cast<uint8_t>(3 - source);
+        plot(m, x + column, y + row, value);
+      }
+    }
+    changed(m);
+    return;
+  }
+  // Row by row, the part of each row inside the viewport (when clipping) and
+  // the screen.
+  long left = 0, right = SCREEN_WIDTH - 1, top = 0, bottom = SCREEN_HEIGHT - 1;
+  if (m.clip) {
+    left = std::max(left, static_cast<long>(m.viewX1));
+    right = std::min(right, static_cast<long>(m.viewX2));
+    top = std::max(top, static_cast<long>(m.viewY1));
+    bottom = std::min(bottom, static_cast<long>(m.viewY2));
+  }
+  const long screenLeft = static_cast<long>(m.viewX1) + x;
+  const long first = std::max(0L, left - screenLeft);
+  const long last = std::min(static_cast<long>(image.width) - 1, right - screenLeft);
+  for (int row = 0; row < image.height && first <= last; ++row) {
+    const long screenY = static_cast<long>(m.viewY1) + y + row;
+    if (screenY < top || screenY > bottom)
+      continue;
+    uint8_t* target = m.screen.data() + screenY * SCREEN_WIDTH + screenLeft + first;
+    const uint8_t* source = image.pixels.data() + static_cast<size_t>(row) * image.width + first;
+    const long n = last - first + 1;
+    switch (op) {
+      case PutOp::copy:
+        for (long c = 0; c < n; ++c) target[c] = source[c] & 3;
+        break;
+      case PutOp::andPut:
+        for (long c = 0; c < n; ++c) target[c] = target[c] & source[c] & 3;
+        break;
+      case PutOp::notPut:
+        for (long c = 0; c < n; ++c) target[c] = static_cast<uint8_t>(3 - (source[c] & 3));
+        break;
     }
   }
   changed(m);

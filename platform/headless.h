@@ -12,8 +12,8 @@ namespace platform {
 
 struct TraceEvent {
   uint64_t t = 0;
-  std::string ev;  // mode, background, thickness, clear, text, line, get, put,
-                   // pause, tone, wait-key, key, console, exit
+  std::string ev;                      // mode, background, thickness, clear, text, line, get, put,
+                                       // pause, tone, wait-key, key, console, exit
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // line, get
   int x = 0, y = 0;                    // text, put
   std::string s;                       // text, console; snapshot name of wait-key
@@ -27,6 +27,7 @@ struct HeadlessOptions {
   std::optional<uint32_t> seed;  // fixed seed for the random generator
   std::string traceFile;         // JSON lines, when not empty
   std::string snapshotDir;       // PNG snapshots, when not empty
+  bool keepEvents = true;        // every event kept in memory (see events())
 };
 
 // Parses the key notation: every character is one key, except the backslash:

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -97,6 +98,8 @@ Machine::~Machine() {
 }
 
 void Machine::emit(TraceEvent event) {
+  if (!observed())
+    return;
   event.t = backend->now_ms();
   if (trace != nullptr) {
     std::string line = traceJson(event, !options.snapshotDir.empty());
@@ -109,7 +112,7 @@ void Machine::emit(TraceEvent event) {
 }
 
 void Machine::resetDrawingState() {
-  std::fill(screen.begin(), screen.end(), 0);
+  std::memset(screen.data(), 0, screen.size());
   background = 0;
   thickness = 1;
   viewX1 = 0;

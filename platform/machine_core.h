@@ -50,6 +50,9 @@ struct Machine {
   std::mt19937 generator;
 
   ~Machine();
+  // Whether anyone sees the events: a trace file or in-process events kept.
+  // Callers skip building an event nobody sees.
+  bool observed() const { return trace != nullptr || keepEvents; }
   void emit(TraceEvent event);
   void resetDrawingState();
   // Writes the screen as a PNG; false with a message when it cannot.

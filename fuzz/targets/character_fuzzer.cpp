@@ -27,13 +27,16 @@ std::vector<common::CharacterRecord> decodeAll(const uint8_t* data, size_t size)
   return records;
 }
 
-// Four screens whose sixteen slots each name the numbers of the file in turn.
+// Screens whose sixteen slots name the numbers of the file in turn: as many
+// screens as it takes to name each record once, and one at least.
 std::vector<common::LessonScreen> lessonOf(const std::vector<common::CharacterRecord>& records) {
   std::vector<common::LessonScreen> lesson{common::headerLessonScreen()};
   if (records.empty())
     return lesson;
+  constexpr size_t SLOTS = 16;
+  const size_t screens = (records.size() + SLOTS - 1) / SLOTS;
   size_t next = 0;
-  for (int k = 1; k <= 4; ++k) {
+  for (size_t k = 1; k <= screens; ++k) {
     common::LessonScreen screen;
     common::clearLessonScreen(screen);
     screen.screenNumber = static_cast<int16_t>(k);

@@ -38,7 +38,7 @@ bool startWith(platform::HeadlessMachine& machine, common::Session& session,
 }
 
 void trainerDialogs(const uint8_t* data, size_t size) {
-  platform::HeadlessMachine machine;
+  platform::HeadlessMachine machine(fuzzsupport::unobserved());
   auto state = std::make_unique<trainer::TibrenState>();
   if (!startWith(machine, state->session, common::ProgramId::tibren, data, size))
     return;
@@ -61,7 +61,7 @@ void trainerDialogs(const uint8_t* data, size_t size) {
 
 void editorDialogs(const uint8_t* data, size_t size) {
   {
-    platform::HeadlessMachine machine;
+    platform::HeadlessMachine machine(fuzzsupport::unobserved());
     lesson_editor::MeldorState state;
     if (startWith(machine, state.session, common::ProgramId::meldor, data, size)) {
       char done = 'N';
@@ -72,7 +72,7 @@ void editorDialogs(const uint8_t* data, size_t size) {
     }
   }
   {
-    platform::HeadlessMachine machine;
+    platform::HeadlessMachine machine(fuzzsupport::unobserved());
     char_editor::FenduState state;
     if (startWith(machine, state.session, common::ProgramId::fendu, data, size)) {
       char done = 'N';

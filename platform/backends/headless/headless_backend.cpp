@@ -84,7 +84,7 @@ HeadlessMachine::HeadlessMachine(const HeadlessOptions& options) {
   machineOptions.snapshotDir = options.snapshotDir;
   installMachine(makeHeadlessBackend(machineOptions), machineOptions);
   Machine* machine = currentMachine();
-  machine->keepEvents = true;
+  machine->keepEvents = options.keepEvents;
   ownMachines()[this] = machine;
 }
 

@@ -43,14 +43,6 @@ void plot(Machine& m, int x, int y, uint8_t value) {
   m.screen[static_cast<size_t>(screenY * SCREEN_WIDTH + screenX)] = value;
 }
 
-uint8_t peek(const Machine& m, int x, int y) {
-  int screenX = m.viewX1 + x;
-  int screenY = m.viewY1 + y;
-  if (screenX < 0 || screenX >= SCREEN_WIDTH || screenY < 0 || screenY >= SCREEN_HEIGHT)
-    return 0;
-  return m.screen[static_cast<size_t>(screenY * SCREEN_WIDTH + screenX)];
-}
-
 // Bresenham's line, both end points included.
 void thinLine(Machine& m, int x1, int y1, int x2, int y2) {
   int dx = std::abs(x2 - x1), stepX = x1 < x2 ? 1 : -1;
@@ -284,34 +276,8 @@ void putImage(int x, int y, const Image& image, PutOp op) {
     event.op = op == PutOp::copy ? "copy" : op == PutOp::andPut ? "and" : "not";
     m.emit(event);
   }
-  if (image.width <= 0 || image.height <= 0) {
-    changed(m);
-    return;
-  }
-  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-  if (image.pixels.size() < count) {
-    // An image shorter than its size says: pixel by pixel, up to where it ends.
-    for (int row = 0; row < image.height; ++row) {
-      for (int column = 0; column < image.width; ++column) {
-        size_t index = static_cast<size_t>(row) * image.width + column;
-        if (index >= image.pixels.size()) {
-          changed(m);
-          return;
-        }
-        uint8_t source = image.pixels[index] & 3;
-        uint8_t value = source;
-        if (op == PutOp::andPut)
-          value = peek(m, x + column, y + row) & source;
-        if (op == PutOp::notPut)
-          value = static_cast<uint8_t>(3 - source);
-        plot(m, x + column, y + row, value);
-      }
-    }
-    changed(m);
-    return;
-  }
   // Row by row, the part of each row inside the viewport (when clipping) and
-  // the screen.
+  // the screen. An image shorter than its size says ends where its pixels do.
   long left = 0, right = SCREEN_WIDTH - 1, top = 0, bottom = SCREEN_HEIGHT - 1;
   if (m.clip) {
     left = std::max(left, static_cast<long>(m.viewX1));
@@ -319,15 +285,16 @@ void putImage(int x, int y, const Image& image, PutOp op) {
     top = std::max(top, static_cast<long>(m.viewY1));
     bottom = std::min(bottom, static_cast<long>(m.viewY2));
   }
+  const long width = image.width, size = static_cast<long>(image.pixels.size());
   const long screenLeft = static_cast<long>(m.viewX1) + x;
   const long first = std::max(0L, left - screenLeft);
-  const long last = std::min(static_cast<long>(image.width) - 1, right - screenLeft);
-  for (int row = 0; row < image.height && first <= last; ++row) {
+  for (long row = 0; row < image.height && row * width < size; ++row) {
     const long screenY = static_cast<long>(m.viewY1) + y + row;
-    if (screenY < top || screenY > bottom)
+    const long last = std::min({width, size - row * width, right - screenLeft + 1}) - 1;
+    if (screenY < top || screenY > bottom || first > last)
       continue;
     uint8_t* target = m.screen.data() + screenY * SCREEN_WIDTH + screenLeft + first;
-    const uint8_t* source = image.pixels.data() + static_cast<size_t>(row) * image.width + first;
+    const uint8_t* source = image.pixels.data() + row * width + first;
     const long n = last - first + 1;
     switch (op) {
       case PutOp::copy:

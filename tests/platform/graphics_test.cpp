@@ -228,48 +228,57 @@ TEST(Images, ClippedGetAndPutMatchThePixelModel) {
   stamp.height = 9;
   for (int i = 0; i < stamp.width * stamp.height; ++i)
     stamp.pixels.push_back(static_cast<uint8_t>(i % 8));  // high bits are ignored
+  // One whose pixels end in its fifth row: put draws what it has.
+  platform::Image shortStamp = stamp;
+  shortStamp.pixels.resize(static_cast<size_t>(stamp.width * 4 + 5));
 
   for (const Viewport& view : viewports) {
     for (const auto& [x, y] : places) {
       for (platform::PutOp op : ops) {
-        SCOPED_TRACE("viewport " + std::to_string(view.x1) + "," + std::to_string(view.y1) +
-                     " clip " + std::to_string(view.clip) + " at " + std::to_string(x) + "," +
-                     std::to_string(y) + " op " + std::to_string(static_cast<int>(op)));
-        platform::HeadlessMachine machine;
-        platform::Image full{W, H, {}};
-        for (int py = 0; py < H; ++py)
-          for (int px = 0; px < W; ++px) full.pixels.push_back(pattern(px, py));
-        platform::putImage(0, 0, full, platform::PutOp::copy);
-        platform::setViewport(view.x1, view.y1, view.x2, view.y2, view.clip);
+        for (const platform::Image* put : {&stamp, &shortStamp}) {
+          SCOPED_TRACE("viewport " + std::to_string(view.x1) + "," + std::to_string(view.y1) +
+                       " clip " + std::to_string(view.clip) + " at " + std::to_string(x) + "," +
+                       std::to_string(y) + " op " + std::to_string(static_cast<int>(op)) +
+                       (put == &shortStamp ? " short" : ""));
+          platform::HeadlessMachine machine;
+          platform::Image full{W, H, {}};
+          for (int py = 0; py < H; ++py)
+            for (int px = 0; px < W; ++px) full.pixels.push_back(pattern(px, py));
+          platform::putImage(0, 0, full, platform::PutOp::copy);
+          platform::setViewport(view.x1, view.y1, view.x2, view.y2, view.clip);
 
-        platform::Image taken;
-        platform::getImage(x, y, x + 20, y + 6, taken);
-        ASSERT_EQ(taken.pixels.size(), 21u * 7u);
-        for (int r = 0; r < 7; ++r) {
-          for (int c = 0; c < 21; ++c) {
-            int sx = view.x1 + x + c, sy = view.y1 + y + r;
-            uint8_t expected = sx >= 0 && sx < W && sy >= 0 && sy < H ? pattern(sx, sy) : 0;
-            ASSERT_EQ(taken.pixels[static_cast<size_t>(r * 21 + c)], expected) << r << "," << c;
+          platform::Image taken;
+          platform::getImage(x, y, x + 20, y + 6, taken);
+          ASSERT_EQ(taken.pixels.size(), 21u * 7u);
+          for (int r = 0; r < 7; ++r) {
+            for (int c = 0; c < 21; ++c) {
+              int sx = view.x1 + x + c, sy = view.y1 + y + r;
+              uint8_t expected = sx >= 0 && sx < W && sy >= 0 && sy < H ? pattern(sx, sy) : 0;
+              ASSERT_EQ(taken.pixels[static_cast<size_t>(r * 21 + c)], expected) << r << "," << c;
+            }
           }
-        }
 
-        std::vector<uint8_t> model = platform::framebuffer();
-        for (int r = 0; r < stamp.height; ++r) {
-          for (int c = 0; c < stamp.width; ++c) {
-            int sx = view.x1 + x + c, sy = view.y1 + y + r;
-            if (view.clip && (sx < view.x1 || sx > view.x2 || sy < view.y1 || sy > view.y2))
-              continue;
-            if (sx < 0 || sx >= W || sy < 0 || sy >= H)
-              continue;
-            uint8_t source = stamp.pixels[static_cast<size_t>(r * stamp.width + c)] & 3;
-            uint8_t& target = model[static_cast<size_t>(sy * W + sx)];
-            target = op == platform::PutOp::copy     ? source
-                     : op == platform::PutOp::andPut ? static_cast<uint8_t>(target & source)
-                                                     : static_cast<uint8_t>(3 - source);
+          std::vector<uint8_t> model = platform::framebuffer();
+          for (int r = 0; r < put->height; ++r) {
+            for (int c = 0; c < put->width; ++c) {
+              const size_t index = static_cast<size_t>(r * put->width + c);
+              if (index >= put->pixels.size())
+                continue;
+              int sx = view.x1 + x + c, sy = view.y1 + y + r;
+              if (view.clip && (sx < view.x1 || sx > view.x2 || sy < view.y1 || sy > view.y2))
+                continue;
+              if (sx < 0 || sx >= W || sy < 0 || sy >= H)
+                continue;
+              uint8_t source = put->pixels[index] & 3;
+              uint8_t& target = model[static_cast<size_t>(sy * W + sx)];
+              target = op == platform::PutOp::copy     ? source
+                       : op == platform::PutOp::andPut ? static_cast<uint8_t>(target & source)
+                                                       : static_cast<uint8_t>(3 - source);
+            }
           }
+          platform::putImage(x, y, *put, op);
+          ASSERT_EQ(platform::framebuffer(), model);
         }
-        platform::putImage(x, y, stamp, op);
-        ASSERT_EQ(platform::framebuffer(), model);
       }
     }
   }

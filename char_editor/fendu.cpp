@@ -12,7 +12,6 @@
 #include "common/title_screens.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/program_end.h"
 
 namespace char_editor {
 
@@ -91,16 +90,12 @@ void mainMenu(FenduState& fendu) {
 
 int fenduMain() {
   using namespace char_editor;
-  try {
-    FenduState fendu;
-    common::startUp(fendu.session, common::ProgramId::fendu);
-    fendu.currentCharacter = common::startCharacter();
-    common::showTitleScreen(fendu.session);
-    fendu.command = 'E';
-    while (fendu.command != 'Q') mainMenu(fendu);
-    common::closeGraphicsScreen();
-    return 0;
-  } catch (const platform::ProgramEnd& end) {
-    return end.code;
-  }
+  FenduState fendu;
+  common::startUp(fendu.session, common::ProgramId::fendu);
+  fendu.currentCharacter = common::startCharacter();
+  common::showTitleScreen(fendu.session);
+  fendu.command = 'E';
+  while (fendu.command != 'Q') mainMenu(fendu);
+  common::closeGraphicsScreen();
+  return 0;
 }

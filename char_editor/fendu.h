@@ -18,5 +18,6 @@ void mainMenu(FenduState& fendu);
 
 }  // namespace char_editor
 
-// The program: start-up, title screen, the main menu until Q. Returns the exit code.
+// The program: start-up, title screen, the main menu until Q. Returns 0; every
+// other end unwinds as ProgramEnd.
 int fenduMain();

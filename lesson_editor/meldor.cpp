@@ -8,7 +8,6 @@
 #include "lesson_editor/lesson_storage.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/program_end.h"
 
 namespace lesson_editor {
 
@@ -85,16 +84,12 @@ void mainMenuPass(MeldorState& state) {
 
 int meldorMain() {
   using namespace lesson_editor;
-  try {
-    MeldorState state;
-    common::startUp(state.session, common::ProgramId::meldor);
-    clearCurrentScreen(state);
-    common::showTitleScreen(state.session);
-    state.command = 'E';
-    while (state.command != 'Q') mainMenuPass(state);
-    common::closeGraphicsScreen();
-    platform::endProgram(0);
-  } catch (const platform::ProgramEnd& end) {
-    return end.code;
-  }
+  MeldorState state;
+  common::startUp(state.session, common::ProgramId::meldor);
+  clearCurrentScreen(state);
+  common::showTitleScreen(state.session);
+  state.command = 'E';
+  while (state.command != 'Q') mainMenuPass(state);
+  common::closeGraphicsScreen();
+  return 0;
 }

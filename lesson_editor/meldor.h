@@ -46,4 +46,6 @@ void mainMenuPass(MeldorState& state);
 
 }  // namespace lesson_editor
 
+// The program: start-up, title screen, the main menu until Q. Returns 0; every
+// other end unwinds as ProgramEnd.
 int meldorMain();

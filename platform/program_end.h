@@ -1,6 +1,8 @@
-// Ending the program unwinds to the program's entry function: every way out
-// (Q, a start-up failure, a run-time error, keys used up, window closed) throws
-// ProgramEnd, which the entry function turns into its exit code.
+// Ending the program early: every way out but the normal one (a start-up
+// failure, a run-time error, keys used up, window closed) throws ProgramEnd,
+// which unwinds past the program's entry function to runOnMachine, the one
+// place that turns it into the exit code. A normal end returns 0 from the entry
+// function.
 #pragma once
 
 namespace platform {

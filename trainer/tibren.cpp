@@ -7,7 +7,6 @@
 #include "common/screen.h"
 #include "common/title_screens.h"
 #include "platform/graphics.h"
-#include "platform/program_end.h"
 #include "trainer/quiz.h"
 #include "trainer/study.h"
 #include "trainer/test_defaults.h"
@@ -105,19 +104,15 @@ void mainMenu(TibrenState& state, char& command) {
 
 int tibrenMain() {
   using namespace trainer;
-  try {
-    // The tables are large; they live on the heap for the run.
-    auto state = std::make_unique<TibrenState>();
-    common::startUp(state->session, common::ProgramId::tibren);
-    common::showTitleScreen(state->session);
-    state->vocabularyLoaded = false;
-    loadVocabulary(*state, state->vocabularyLoaded);
-    // Without a vocabulary there is nothing to study or test: the menu is skipped.
-    state->command = state->vocabularyLoaded ? 'E' : 'Q';
-    while (state->command != 'Q') mainMenu(*state, state->command);
-    common::closeGraphicsScreen();
-    platform::endProgram(0);
-  } catch (const platform::ProgramEnd& end) {
-    return end.code;
-  }
+  // The tables are large; they live on the heap for the run.
+  auto state = std::make_unique<TibrenState>();
+  common::startUp(state->session, common::ProgramId::tibren);
+  common::showTitleScreen(state->session);
+  state->vocabularyLoaded = false;
+  loadVocabulary(*state, state->vocabularyLoaded);
+  // Without a vocabulary there is nothing to study or test: the menu is skipped.
+  state->command = state->vocabularyLoaded ? 'E' : 'Q';
+  while (state->command != 'Q') mainMenu(*state, state->command);
+  common::closeGraphicsScreen();
+  return 0;
 }

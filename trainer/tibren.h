@@ -50,4 +50,6 @@ void mainMenu(TibrenState& state, char& command);
 
 }  // namespace trainer
 
+// The program: start-up, title screen, the main menu until Q. Returns 0; every
+// other end unwinds as ProgramEnd.
 int tibrenMain();

@@ -81,14 +81,14 @@ void emitText(Machine& m, int x, int y, const std::string& text) {
   if (!m.observed())
     return;
   TraceEvent event;
-  event.ev = "text";
+  event.ev = TraceKind::text;
   event.x = x;
   event.y = y;
   event.s = text;
   m.emit(event);
 }
 
-void emitRectangle(Machine& m, const char* ev, int x1, int y1, int x2, int y2) {
+void emitRectangle(Machine& m, TraceKind ev, int x1, int y1, int x2, int y2) {
   if (!m.observed())
     return;
   TraceEvent event;
@@ -100,7 +100,7 @@ void emitRectangle(Machine& m, const char* ev, int x1, int y1, int x2, int y2) {
   m.emit(event);
 }
 
-void emitValue(Machine& m, const char* ev, int value) {
+void emitValue(Machine& m, TraceKind ev, int value) {
   TraceEvent event;
   event.ev = ev;
   event.value = value;
@@ -139,7 +139,7 @@ void setGraphicsMode(int mode) {
     return;
   m.mode = mode;
   m.resetDrawingState();
-  emitValue(m, "mode", mode);
+  emitValue(m, TraceKind::mode, mode);
   changed(m);
 }
 
@@ -150,7 +150,7 @@ int graphicsMode() {
 void setBackgroundColour(int cgaColour) {
   Machine& m = machine("setBackgroundColour");
   m.background = cgaColour & 15;
-  emitValue(m, "background", cgaColour);
+  emitValue(m, TraceKind::background, cgaColour);
   changed(m);
 }
 
@@ -163,7 +163,7 @@ void setLineThickness(int width) {
   if (width != 1 && width != 3)
     return;  // the library knows thin and thick lines only
   m.thickness = width;
-  emitValue(m, "thickness", width);
+  emitValue(m, TraceKind::thickness, width);
 }
 
 int lineThickness() {
@@ -190,7 +190,7 @@ void clearDevice() {
   m.currentX = 0;
   m.currentY = 0;
   TraceEvent event;
-  event.ev = "clear";
+  event.ev = TraceKind::clear;
   m.emit(event);
   changed(m);
 }
@@ -218,7 +218,7 @@ void outText(const std::string& text) {
 
 void drawLine(int x1, int y1, int x2, int y2) {
   Machine& m = machine("drawLine");
-  emitRectangle(m, "line", x1, y1, x2, y2);
+  emitRectangle(m, TraceKind::line, x1, y1, x2, y2);
   if (m.thickness == 3) {
     // Three parallel lines, side by side across the line's main direction.
     bool flat = std::abs(x2 - x1) > std::abs(y2 - y1);
@@ -244,7 +244,7 @@ unsigned imageSize(int x1, int y1, int x2, int y2) {
 
 void getImage(int x1, int y1, int x2, int y2, Image& image) {
   Machine& m = machine("getImage");
-  emitRectangle(m, "get", x1, y1, x2, y2);
+  emitRectangle(m, TraceKind::get, x1, y1, x2, y2);
   int left = std::min(x1, x2), top = std::min(y1, y2);
   image.width = std::abs(x2 - x1) + 1;
   image.height = std::abs(y2 - y1) + 1;
@@ -270,7 +270,7 @@ void putImage(int x, int y, const Image& image, PutOp op) {
   Machine& m = machine("putImage");
   if (m.observed()) {
     TraceEvent event;
-    event.ev = "put";
+    event.ev = TraceKind::put;
     event.x = x;
     event.y = y;
     event.op = op == PutOp::copy ? "copy" : op == PutOp::andPut ? "and" : "not";

@@ -4,16 +4,40 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
+// The kinds of trace event; traceKindName gives each its name in the JSON trace.
+enum class TraceKind {
+  mode,
+  background,
+  thickness,
+  clear,
+  text,
+  line,
+  get,
+  put,
+  pause,
+  tone,
+  waitKey,
+  key,
+  console,
+  exit,
+};
+
+// "mode", "background", ... "wait-key", "key", "console", "exit".
+std::string_view traceKindName(TraceKind kind);
+// Writes the trace name, so that test failures show "text" rather than a number.
+std::ostream& operator<<(std::ostream& out, TraceKind kind);
+
 struct TraceEvent {
   uint64_t t = 0;
-  std::string ev;                      // mode, background, thickness, clear, text, line, get, put,
-                                       // pause, tone, wait-key, key, console, exit
+  TraceKind ev = TraceKind::clear;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // line, get
   int x = 0, y = 0;                    // text, put
   std::string s;                       // text, console; snapshot name of wait-key

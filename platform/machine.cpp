@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 
 #include "platform/machine_core.h"
@@ -53,40 +54,94 @@ void appendField(std::string& out, const char* name, const std::string& value) {
 
 }  // namespace
 
+std::string_view traceKindName(TraceKind kind) {
+  switch (kind) {
+    case TraceKind::mode:
+      return "mode";
+    case TraceKind::background:
+      return "background";
+    case TraceKind::thickness:
+      return "thickness";
+    case TraceKind::clear:
+      return "clear";
+    case TraceKind::text:
+      return "text";
+    case TraceKind::line:
+      return "line";
+    case TraceKind::get:
+      return "get";
+    case TraceKind::put:
+      return "put";
+    case TraceKind::pause:
+      return "pause";
+    case TraceKind::tone:
+      return "tone";
+    case TraceKind::waitKey:
+      return "wait-key";
+    case TraceKind::key:
+      return "key";
+    case TraceKind::console:
+      return "console";
+    case TraceKind::exit:
+      return "exit";
+  }
+  return "";
+}
+
+std::ostream& operator<<(std::ostream& out, TraceKind kind) {
+  return out << traceKindName(kind);
+}
+
 std::string traceJson(const TraceEvent& event, bool withSnapshot) {
-  std::string out = "{\"t\":" + std::to_string(event.t) + ",\"ev\":";
-  appendJsonString(out, event.ev);
-  const std::string& ev = event.ev;
-  if (ev == "mode") {
-    appendField(out, "mode", event.value);
-  } else if (ev == "background") {
-    appendField(out, "colour", event.value);
-  } else if (ev == "thickness") {
-    appendField(out, "width", event.value);
-  } else if (ev == "text") {
-    appendField(out, "x", event.x);
-    appendField(out, "y", event.y);
-    appendField(out, "s", event.s);
-  } else if (ev == "line" || ev == "get") {
-    appendField(out, "x1", event.x1);
-    appendField(out, "y1", event.y1);
-    appendField(out, "x2", event.x2);
-    appendField(out, "y2", event.y2);
-  } else if (ev == "put") {
-    appendField(out, "x", event.x);
-    appendField(out, "y", event.y);
-    appendField(out, "op", event.op);
-  } else if (ev == "pause") {
-    appendField(out, "ms", event.value);
-  } else if (ev == "tone") {
-    appendField(out, "hz", event.value);
-  } else if (ev == "wait-key") {
-    if (withSnapshot)
-      appendField(out, "snapshot", event.s);
-  } else if (ev == "key" || ev == "exit") {
-    appendField(out, "code", event.value);
-  } else if (ev == "console") {
-    appendField(out, "s", event.s);
+  std::string out = "{\"t\":" + std::to_string(event.t) + ",\"ev\":\"";
+  out += traceKindName(event.ev);
+  out += '"';
+  switch (event.ev) {
+    case TraceKind::mode:
+      appendField(out, "mode", event.value);
+      break;
+    case TraceKind::background:
+      appendField(out, "colour", event.value);
+      break;
+    case TraceKind::thickness:
+      appendField(out, "width", event.value);
+      break;
+    case TraceKind::clear:
+      break;
+    case TraceKind::text:
+      appendField(out, "x", event.x);
+      appendField(out, "y", event.y);
+      appendField(out, "s", event.s);
+      break;
+    case TraceKind::line:
+    case TraceKind::get:
+      appendField(out, "x1", event.x1);
+      appendField(out, "y1", event.y1);
+      appendField(out, "x2", event.x2);
+      appendField(out, "y2", event.y2);
+      break;
+    case TraceKind::put:
+      appendField(out, "x", event.x);
+      appendField(out, "y", event.y);
+      appendField(out, "op", event.op);
+      break;
+    case TraceKind::pause:
+      appendField(out, "ms", event.value);
+      break;
+    case TraceKind::tone:
+      appendField(out, "hz", event.value);
+      break;
+    case TraceKind::waitKey:
+      if (withSnapshot)
+        appendField(out, "snapshot", event.s);
+      break;
+    case TraceKind::key:
+    case TraceKind::exit:
+      appendField(out, "code", event.value);
+      break;
+    case TraceKind::console:
+      appendField(out, "s", event.s);
+      break;
   }
   out += '}';
   return out;
@@ -231,7 +286,7 @@ int runOnMachine(int (*entry)()) {
     code = end.code;
   }
   TraceEvent event;
-  event.ev = "exit";
+  event.ev = TraceKind::exit;
   event.value = code;
   machine.emit(event);
   machine.writeSnapshot(true);

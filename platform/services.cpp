@@ -26,7 +26,7 @@ namespace {
 constexpr uint64_t WORK_SLACK_MS = 10;
 constexpr uint64_t CATCH_UP_MS = 100;
 
-void emitValue(Machine& m, const char* ev, int value) {
+void emitValue(Machine& m, TraceKind ev, int value) {
   TraceEvent event;
   event.ev = ev;
   event.value = value;
@@ -45,7 +45,7 @@ std::mt19937& looseGenerator() {
 uint8_t readKey() {
   Machine& m = requireMachine("readKey");
   TraceEvent wait;
-  wait.ev = "wait-key";
+  wait.ev = TraceKind::waitKey;
   wait.s = m.writeSnapshot(false);
   m.emit(wait);
   uint8_t key = 0;
@@ -57,13 +57,13 @@ uint8_t readKey() {
     if (!m.backend->waitKey(key, exitCode))
       endProgram(exitCode);
   }
-  emitValue(m, "key", key);
+  emitValue(m, TraceKind::key, key);
   return key;
 }
 
 void delay_ms(int delay_ms) {
   Machine& m = requireMachine("delay_ms");
-  emitValue(m, "pause", delay_ms);
+  emitValue(m, TraceKind::pause, delay_ms);
   if (delay_ms <= 0)
     return;
   const uint64_t now = m.backend->now_ms();
@@ -88,7 +88,7 @@ void sound(int frequency_hz) {
   Machine* m = currentMachine();
   if (m == nullptr)
     return;
-  emitValue(*m, "tone", frequency_hz);
+  emitValue(*m, TraceKind::tone, frequency_hz);
   if (frequency_hz > 0 && !m->pauseSounded)
     m->haveDeadline = false;  // a new note after silence: timed from its own pause
   m->toneHz = frequency_hz;
@@ -134,7 +134,7 @@ void consoleLine(const std::string& text) {
   if (m == nullptr)
     return;
   TraceEvent event;
-  event.ev = "console";
+  event.ev = TraceKind::console;
   event.s = text;
   m->emit(event);
 }

@@ -7,6 +7,8 @@
 
 #include "tests/char_editor/fendu_fixture.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using common::CharacterRecord;
@@ -20,10 +22,10 @@ using platform::TraceEvent;
 std::vector<std::string> putsAfterLastBackspace(const Trace& trace, size_t count) {
   int from = -1;
   for (int i = 0; i < static_cast<int>(trace.events.size()); ++i)
-    if (trace.events[i].ev == "key" && trace.events[i].value == 8)
+    if (trace.events[i].ev == TraceKind::key && trace.events[i].value == 8)
       from = i;
   std::vector<std::string> puts;
-  for (const TraceEvent& e : trace.only({"put"}, from + 1)) {
+  for (const TraceEvent& e : trace.only({TraceKind::put}, from + 1)) {
     if (puts.size() == count)
       break;
     puts.push_back(e.op + " " + std::to_string(e.x) + "," + std::to_string(e.y));
@@ -278,7 +280,7 @@ TEST(DrawCharacterForm, GridTableAndValues) {
     for (int b = 0; b < 5; ++b)
       EXPECT_TRUE(trace.hasText(row.byteX[b], row.y, row.bytes[b])) << row.index << " byte " << b;
   }
-  const std::vector<TraceEvent> lines = trace.only({"line"});
+  const std::vector<TraceEvent> lines = trace.only({TraceKind::line});
   ASSERT_GE(lines.size(), 5u);
   auto at = [&](size_t i) {
     return std::vector<int>{lines[i].x1, lines[i].y1, lines[i].x2, lines[i].y2};
@@ -320,10 +322,11 @@ TEST(EditMenu, TwoLinesOfOneStrokePauseOnce) {
   EXPECT_EQ(key, 'Q');
   const Trace trace = s.trace();
   std::vector<std::string> drawing;
-  for (const TraceEvent& e : trace.only({"line", "pause"})) {
-    drawing.push_back(e.ev == "pause" ? "pause " + std::to_string(e.value)
-                                      : std::to_string(e.x1) + "," + std::to_string(e.y1) + "-" +
-                                            std::to_string(e.x2) + "," + std::to_string(e.y2));
+  for (const TraceEvent& e : trace.only({TraceKind::line, TraceKind::pause})) {
+    drawing.push_back(e.ev == TraceKind::pause
+                          ? "pause " + std::to_string(e.value)
+                          : std::to_string(e.x1) + "," + std::to_string(e.y1) + "-" +
+                                std::to_string(e.x2) + "," + std::to_string(e.y2));
   }
   EXPECT_EQ(drawing, (std::vector<std::string>{"0,50-50,50", "50,0-50,50", "10,10-40,10",
                                                "40,10-40,40", "pause 500"}));

@@ -82,33 +82,33 @@ struct Trace {
   int findText(int x, int y, const std::string& s, int from = 0) const {
     for (int i = from; i < static_cast<int>(events.size()); ++i) {
       const TraceEvent& e = events[i];
-      if (e.ev == "text" && e.x == x && e.y == y && e.s == s)
+      if (e.ev == platform::TraceKind::text && e.x == x && e.y == y && e.s == s)
         return i;
     }
     return -1;
   }
   int countText(const std::string& s) const {
     return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const TraceEvent& e) {
-      return e.ev == "text" && e.s == s;
+      return e.ev == platform::TraceKind::text && e.s == s;
     }));
   }
   // The text events of one row, in order of drawing.
   std::vector<std::string> textsAt(int x, int y) const {
     std::vector<std::string> found;
     for (const TraceEvent& e : events)
-      if (e.ev == "text" && e.x == x && e.y == y)
+      if (e.ev == platform::TraceKind::text && e.x == x && e.y == y)
         found.push_back(e.s);
     return found;
   }
   // Events from index `from` on, of these kinds only.
-  std::vector<TraceEvent> only(const std::vector<std::string>& kinds, int from = 0) const {
+  std::vector<TraceEvent> only(const std::vector<platform::TraceKind>& kinds, int from = 0) const {
     std::vector<TraceEvent> found;
     for (int i = from; i < static_cast<int>(events.size()); ++i)
       if (std::find(kinds.begin(), kinds.end(), events[i].ev) != kinds.end())
         found.push_back(events[i]);
     return found;
   }
-  int lastIndexOf(const std::string& kind) const {
+  int lastIndexOf(platform::TraceKind kind) const {
     for (int i = static_cast<int>(events.size()) - 1; i >= 0; --i)
       if (events[i].ev == kind)
         return i;

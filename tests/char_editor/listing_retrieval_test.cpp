@@ -9,6 +9,8 @@
 #include "common/renderer.h"
 #include "tests/char_editor/fendu_fixture.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using common::CharacterRecord;
@@ -26,10 +28,10 @@ std::string cut(const std::string& message) {
 std::vector<std::string> linesOf(const std::vector<TraceEvent>& events) {
   std::vector<std::string> lines;
   for (const TraceEvent& e : events) {
-    if (e.ev == "line") {
+    if (e.ev == TraceKind::line) {
       lines.push_back(std::to_string(e.x1) + "," + std::to_string(e.y1) + "-" +
                       std::to_string(e.x2) + "," + std::to_string(e.y2));
-    } else if (e.ev == "pause") {
+    } else if (e.ev == TraceKind::pause) {
       lines.push_back("pause " + std::to_string(e.value));
     }
   }
@@ -65,7 +67,7 @@ TEST_F(FenduRunTest, MainMenuLinesAndWrongKey) {
     EXPECT_TRUE(trace.hasText(30, 20 + 20 * static_cast<int>(i), lines[i])) << lines[i];
   EXPECT_TRUE(trace.hasText(20, 100, "Only A R M P L C S Q are valid"));
   EXPECT_EQ(trace.countText("Q    Quit                "), 2);  // drawn again after the message
-  EXPECT_EQ(trace.events.back().ev, "exit");
+  EXPECT_EQ(trace.events.back().ev, TraceKind::exit);
 }
 
 TEST_F(FenduRunTest, ModifyAfterStartEditsTheStartValuesAndAddResetsThePlace) {
@@ -161,8 +163,8 @@ TEST_F(FenduRunTest, ListingOfAMissingFile) {
 TEST_F(FenduRunTest, ListingOfAnEmptyFileIsARunTimeError) {
   testsupport::writeFileBytes("SHORT.FRM", {});
   ASSERT_EQ(run("L"), 100);
-  ASSERT_GE(trace.lastIndexOf("console"), 0);
-  EXPECT_EQ(trace.events[trace.lastIndexOf("console")].s, "Runtime error 100");
+  ASSERT_GE(trace.lastIndexOf(TraceKind::console), 0);
+  EXPECT_EQ(trace.events[trace.lastIndexOf(TraceKind::console)].s, "Runtime error 100");
   EXPECT_TRUE(testsupport::readFileBytes("SHORT.FRM").empty());
 }
 

@@ -13,6 +13,8 @@
 #include "char_editor/character_storage.h"
 #include "tests/char_editor/fendu_fixture.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using common::CharacterRecord;
@@ -30,7 +32,7 @@ std::string saveKeys(int number) {
 std::vector<int> pausesBetween(const fendutest::Trace& trace, int from, int to) {
   std::vector<int> pauses;
   for (int i = from; i < to; ++i)
-    if (trace.events[i].ev == "pause")
+    if (trace.events[i].ev == TraceKind::pause)
       pauses.push_back(trace.events[i].value);
   return pauses;
 }

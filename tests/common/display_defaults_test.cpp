@@ -11,6 +11,8 @@
 #include "platform/headless.h"
 #include "tests/support/temp_dir.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using common::ProgramId;
@@ -46,7 +48,7 @@ class DisplayDefaultsTest : public ::testing::Test {
 
   bool shows(int x, int y, const std::string& text) const {
     for (const platform::TraceEvent& e : machine.events()) {
-      if (e.ev == "text" && e.x == x && e.y == y && e.s == text)
+      if (e.ev == TraceKind::text && e.x == x && e.y == y && e.s == text)
         return true;
     }
     return false;
@@ -54,12 +56,12 @@ class DisplayDefaultsTest : public ::testing::Test {
   // Whether anything at all was written at this place.
   bool anyTextAt(int x, int y) const {
     for (const platform::TraceEvent& e : machine.events()) {
-      if (e.ev == "text" && e.x == x && e.y == y)
+      if (e.ev == TraceKind::text && e.x == x && e.y == y)
         return true;
     }
     return false;
   }
-  int count(const std::string& ev, int value) const {
+  int count(platform::TraceKind ev, int value) const {
     int n = 0;
     for (const platform::TraceEvent& e : machine.events()) n += e.ev == ev && e.value == value;
     return n;
@@ -90,8 +92,8 @@ TEST_F(DisplayDefaultsTest, SchemeThreeIsGoldOnRedAndTheNextPassShowsIt) {
     EXPECT_EQ(pass("C3"), 'N');
     EXPECT_EQ(session.settings.letterColour, 0);
     EXPECT_EQ(session.settings.backgroundColour, 4);
-    EXPECT_EQ(count("mode", 0), 1);  // re-applied at once
-    EXPECT_EQ(count("background", 4), 1);
+    EXPECT_EQ(count(TraceKind::mode, 0), 1);  // re-applied at once
+    EXPECT_EQ(count(TraceKind::background, 4), 1);
 
     EXPECT_EQ(pass("Q"), doneValue(program));
     EXPECT_TRUE(shows(130, colourLineY(program), "GOLD  LETTERS ON "));
@@ -104,13 +106,13 @@ TEST_F(DisplayDefaultsTest, TibrenWritesTheSettingsOnlyWhenLeaving) {
   pass("T1");
   EXPECT_EQ(session.settings.strokeDelay, 1000);
   EXPECT_FALSE(fileWritten());
-  EXPECT_EQ(count("mode", 0), 1);
+  EXPECT_EQ(count(TraceKind::mode, 0), 1);
 
   EXPECT_EQ(pass("Q"), 'Q');
   ASSERT_TRUE(fileWritten());
   EXPECT_EQ(fileSettings(), session.settings);
   EXPECT_TRUE(shows(130, 70, "SLOW"));
-  EXPECT_EQ(count("mode", 0), 1);  // re-applied at Q as well
+  EXPECT_EQ(count(TraceKind::mode, 0), 1);  // re-applied at Q as well
 
   // Leaving at once still rewrites the file, with the values unchanged.
   std::filesystem::remove(common::SETTINGS_FILE_NAME);
@@ -128,12 +130,12 @@ TEST_F(DisplayDefaultsTest, EditorsWriteAfterEveryChangeAndNotAgainWhenLeaving) 
     EXPECT_EQ(session.settings.lineWidth, 'W');
     ASSERT_TRUE(fileWritten());
     EXPECT_EQ(fileSettings().lineWidth, 'W');
-    EXPECT_EQ(count("thickness", 3), 1);
+    EXPECT_EQ(count(TraceKind::thickness, 3), 1);
 
     std::filesystem::remove(common::SETTINGS_FILE_NAME);
     EXPECT_EQ(pass("Q"), doneValue(program));
     EXPECT_FALSE(fileWritten());
-    EXPECT_EQ(count("mode", 0) + count("mode", 1), 0);  // a Q pass ends at once
+    EXPECT_EQ(count(TraceKind::mode, 0) + count(TraceKind::mode, 1), 0);  // a Q pass ends at once
   }
 }
 
@@ -161,7 +163,7 @@ TEST_F(DisplayDefaultsTest, TibrenDrawsItsTopBandAndTheRule) {
   pass("Q");
   std::vector<platform::TraceEvent> lines;
   for (const platform::TraceEvent& e : machine.events()) {
-    if (e.ev == "line")
+    if (e.ev == TraceKind::line)
       lines.push_back(e);
   }
   ASSERT_EQ(lines.size(), 3u + 15 * 12 + 1 + 1);
@@ -195,7 +197,7 @@ TEST_F(DisplayDefaultsTest, WrongKeysAreAnsweredWithTheProgramsMessages) {
     pass("xcA65");
     EXPECT_TRUE(shows(20, 100, c.menuComplaint));
     EXPECT_TRUE(shows(20, 100, c.colourComplaint));
-    EXPECT_EQ(count("pause", 2000), 3);
+    EXPECT_EQ(count(TraceKind::pause, 2000), 3);
     EXPECT_EQ(session.settings.letterColour, 0);
     EXPECT_EQ(session.settings.backgroundColour, 0);
   }
@@ -262,7 +264,7 @@ TEST_F(DisplayDefaultsTest, SettingsThatCannotBeWrittenAreReportedAndKeptInMemor
     std::filesystem::current_path(dir.path());
 
     EXPECT_EQ(session.settings.lineWidth, 'W');
-    EXPECT_EQ(count("thickness", 3), 1);  // re-applied all the same
+    EXPECT_EQ(count(TraceKind::thickness, 3), 1);  // re-applied all the same
     switch (program) {
       case ProgramId::tibren:
         EXPECT_TRUE(shows(20, 100, "Disk problems writing file "));
@@ -270,12 +272,12 @@ TEST_F(DisplayDefaultsTest, SettingsThatCannotBeWrittenAreReportedAndKeptInMemor
       case ProgramId::meldor:
         EXPECT_TRUE(shows(90, 100, " could not write new "));
         EXPECT_TRUE(shows(90, 110, "ZUZO.SHU param file"));
-        EXPECT_EQ(count("pause", 2500), 1);
+        EXPECT_EQ(count(TraceKind::pause, 2500), 1);
         break;
       case ProgramId::fendu:
         EXPECT_TRUE(shows(90, 100, "could not write new"));
         EXPECT_TRUE(shows(90, 110, "ZUZO.SHU param file"));
-        EXPECT_EQ(count("pause", 2500), 1);
+        EXPECT_EQ(count(TraceKind::pause, 2500), 1);
         break;
     }
   }

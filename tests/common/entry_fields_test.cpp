@@ -10,6 +10,8 @@
 #include "platform/program_end.h"
 #include "tests/common/session_fixture.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using common::ProgramId;
@@ -90,7 +92,7 @@ TEST(TextField, UpperCaseFieldEchoesCapitals) {
   bool backedOut = false;
   common::textField(f.session, x, 90, position, text, backedOut, 8, true);
   EXPECT_EQ(text.substr(0, 3), "MA ");
-  const auto drawn = f.eventsOf("text");
+  const auto drawn = f.eventsOf(TraceKind::text);
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(drawn[0].s, "M");
   EXPECT_EQ(drawn[0].x, 0);
@@ -178,7 +180,7 @@ TEST(NumberField, TooLargeErasesBackToTheFirstCell) {
   bool backedOut = false;
   common::numberField(f.session, 40, 50, value, backedOut, 40, 2);
   std::vector<std::pair<std::string, int>> drawn;
-  for (const auto& event : f.eventsOf("text"))
+  for (const auto& event : f.eventsOf(TraceKind::text))
     if (event.s.size() == 1)
       drawn.emplace_back(event.s, event.x);
   const std::vector<std::pair<std::string, int>> expected{
@@ -210,7 +212,7 @@ TEST(EntryFields, ComplaintTextsPerProgram) {
     common::numberField(f.session, 0, 20, value, backedOut, 8, 1);
     const std::vector<std::string> complaints{t.character, t.number, t.tooLarge};
     std::vector<std::string> shown;
-    for (const auto& event : f.eventsOf("text"))
+    for (const auto& event : f.eventsOf(TraceKind::text))
       if (event.s.size() > 1)
         shown.push_back(event.s);
     EXPECT_EQ(shown, complaints) << static_cast<int>(t.program);

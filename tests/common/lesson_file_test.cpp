@@ -10,6 +10,8 @@
 #include "common/session.h"
 #include "tests/common/session_fixture.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using common::LESSON_SCREEN_SIZE;
@@ -167,7 +169,7 @@ TEST(EnterLessonFileName, ScreenLayout) {
   f.machine.addKeys("AB\\rP");
   common::enterLessonFileName(f.session);
   std::vector<std::string> placed;
-  for (const auto& e : f.eventsOf("text"))
+  for (const auto& e : f.eventsOf(TraceKind::text))
     placed.push_back(std::to_string(e.x) + "," + std::to_string(e.y) + " " + e.s);
   const std::vector<std::string> expected{
       "0,95 1..5 First 5 letters of file = first 5",

@@ -8,6 +8,8 @@
 
 #include "platform/headless.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using common::CharacterRecord;
@@ -19,11 +21,11 @@ using common::StrokeLine;
 std::vector<std::string> drawn(const platform::HeadlessMachine& machine) {
   std::vector<std::string> out;
   for (const platform::TraceEvent& e : machine.events()) {
-    if (e.ev == "line") {
+    if (e.ev == TraceKind::line) {
       out.push_back("line " + std::to_string(e.x1) + " " + std::to_string(e.y1) + " " +
                     std::to_string(e.x2) + " " + std::to_string(e.y2));
     } else {
-      out.push_back(e.ev + " " + std::to_string(e.value));
+      out.push_back(std::string(platform::traceKindName(e.ev)) + " " + std::to_string(e.value));
     }
   }
   return out;

@@ -18,6 +18,8 @@
 #include "tests/common/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using common::ProgramId;
@@ -27,8 +29,9 @@ using testsupport::SessionFixture;
 std::vector<std::string> soundAndPauses(const SessionFixture& f) {
   std::vector<std::string> found;
   for (const auto& event : f.machine.events()) {
-    if (event.ev == "tone" || event.ev == "pause")
-      found.push_back(event.ev + " " + std::to_string(event.value));
+    if (event.ev == TraceKind::tone || event.ev == TraceKind::pause)
+      found.push_back(std::string(platform::traceKindName(event.ev)) + " " +
+                      std::to_string(event.value));
   }
   return found;
 }
@@ -71,9 +74,9 @@ TEST_P(MessageTest, SoundTimingAndRestoredScreen) {
   EXPECT_EQ(soundAndPauses(f), c.sound);
   EXPECT_EQ(f.machine.clockMs() - start, c.shownMs);
   EXPECT_TRUE(platform::framebuffer() == before) << "the screen is restored pixel for pixel";
-  EXPECT_EQ(static_cast<int>(f.eventsOf("line").size()), c.frameLines);
+  EXPECT_EQ(static_cast<int>(f.eventsOf(TraceKind::line).size()), c.frameLines);
 
-  const auto texts = f.eventsOf("text");
+  const auto texts = f.eventsOf(TraceKind::text);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].s, "0123456789abcdefghijABCDEFGHIJ");
   EXPECT_EQ(texts[0].x, 20);
@@ -123,8 +126,9 @@ TEST(Message, EditorsBeepBeforeTheScreenChanges) {
   common::showMessage(f.session, "x");
   std::vector<std::string> order;
   for (const auto& event : f.machine.events())
-    if (event.ev == "tone" || event.ev == "get" || event.ev == "clear" || event.ev == "put")
-      order.push_back(event.ev);
+    if (event.ev == TraceKind::tone || event.ev == TraceKind::get || event.ev == TraceKind::clear ||
+        event.ev == TraceKind::put)
+      order.emplace_back(platform::traceKindName(event.ev));
   const std::vector<std::string> expected{"tone", "get", "clear", "tone", "clear", "put"};
   EXPECT_EQ(order, expected);
 }
@@ -134,12 +138,12 @@ TEST(Screen, CornerFrameHasTwentyLines) {
   common::drawCornerFrame();
   using Segment = std::tuple<int, int, int, int>;
   std::set<Segment> drawn;
-  for (const auto& e : f.eventsOf("line")) {
+  for (const auto& e : f.eventsOf(TraceKind::line)) {
     // Direction does not matter.
     Segment a{e.x1, e.y1, e.x2, e.y2}, b{e.x2, e.y2, e.x1, e.y1};
     drawn.insert(std::min(a, b));
   }
-  ASSERT_EQ(f.eventsOf("line").size(), 20u);
+  ASSERT_EQ(f.eventsOf(TraceKind::line).size(), 20u);
   std::set<Segment> expected;
   const std::array<std::array<int, 4>, 5> boxes{{{16, 16, 294, 176},
                                                  {0, 0, 24, 24},
@@ -192,7 +196,7 @@ TEST(Screen, CursorAndEraseCell) {
   EXPECT_EQ(f.machine.pixel(100, 110), 0);
   common::eraseCell(f.session, 100, 100);
   EXPECT_TRUE(f.allPixels(99, 99, 108, 110, 0));
-  const auto puts = f.eventsOf("put");
+  const auto puts = f.eventsOf(TraceKind::put);
   ASSERT_EQ(puts.size(), 2u);
   EXPECT_EQ(puts[0].op, "not");
   EXPECT_EQ(puts[1].op, "and");
@@ -222,17 +226,18 @@ TEST(Screen, StartUpOrderAndImages) {
 
   std::vector<std::string> order;
   for (const auto& event : machine.events()) {
-    if (event.ev == "mode" || event.ev == "background" || event.ev == "thickness" ||
-        event.ev == "get")
-      order.push_back(event.ev);
+    if (event.ev == TraceKind::mode || event.ev == TraceKind::background ||
+        event.ev == TraceKind::thickness || event.ev == TraceKind::get)
+      order.emplace_back(platform::traceKindName(event.ev));
   }
   // The last mode switch is the one that applies the settings.
   ASSERT_GE(order.size(), 4u);
   const std::vector<std::string> tail(order.end() - 4, order.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"mode", "background", "thickness", "get"}));
   const auto& get = machine.events();
-  const auto last = std::find_if(get.rbegin(), get.rend(),
-                                 [](const platform::TraceEvent& e) { return e.ev == "get"; });
+  const auto last = std::find_if(get.rbegin(), get.rend(), [](const platform::TraceEvent& e) {
+    return e.ev == TraceKind::get;
+  });
   EXPECT_EQ(std::tie(last->x1, last->y1, last->x2, last->y2), std::make_tuple(1, 1, 8, 10));
 }
 

@@ -30,7 +30,7 @@ struct SessionFixture {
     machine.clearEvents();
   }
 
-  std::vector<platform::TraceEvent> eventsOf(const std::string& kind) const {
+  std::vector<platform::TraceEvent> eventsOf(platform::TraceKind kind) const {
     std::vector<platform::TraceEvent> found;
     for (const auto& event : machine.events())
       if (event.ev == kind)
@@ -41,7 +41,7 @@ struct SessionFixture {
   // The texts drawn, in order.
   std::vector<std::string> texts() const {
     std::vector<std::string> found;
-    for (const auto& event : eventsOf("text")) found.push_back(event.s);
+    for (const auto& event : eventsOf(platform::TraceKind::text)) found.push_back(event.s);
     return found;
   }
 

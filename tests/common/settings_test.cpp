@@ -18,6 +18,8 @@
 #include "platform/program_end.h"
 #include "tests/support/temp_dir.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using common::ProgramId;
@@ -97,11 +99,11 @@ struct LoadRun {
   std::vector<std::string> shown() const {
     std::vector<std::string> found;
     for (const auto& e : machine.events()) {
-      if (e.ev == "text")
+      if (e.ev == TraceKind::text)
         found.push_back(e.s + " @" + std::to_string(e.x) + "," + std::to_string(e.y));
-      if (e.ev == "pause")
+      if (e.ev == TraceKind::pause)
         found.push_back("pause " + std::to_string(e.value));
-      if (e.ev == "console")
+      if (e.ev == TraceKind::console)
         found.push_back("console " + e.s);
     }
     return found;

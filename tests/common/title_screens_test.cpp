@@ -11,6 +11,8 @@
 #include "platform/headless.h"
 #include "tests/support/temp_dir.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using common::ProgramId;
@@ -24,7 +26,7 @@ class TitleScreensTest : public ::testing::Test {
     machine.clearEvents();
   }
 
-  std::vector<TraceEvent> all(const std::string& ev) const {
+  std::vector<TraceEvent> all(platform::TraceKind ev) const {
     std::vector<TraceEvent> out;
     for (const TraceEvent& e : machine.events()) {
       if (e.ev == ev)
@@ -35,7 +37,7 @@ class TitleScreensTest : public ::testing::Test {
   // The time at which this text was drawn at (x, y); -1 when it was not.
   long long textTime(int x, int y, const std::string& s) const {
     for (const TraceEvent& e : machine.events()) {
-      if (e.ev == "text" && e.x == x && e.y == y && e.s == s)
+      if (e.ev == TraceKind::text && e.x == x && e.y == y && e.s == s)
         return static_cast<long long>(e.t);
     }
     return -1;
@@ -69,14 +71,14 @@ TEST_F(TitleScreensTest, TibrenTitleDrawsTheEmblemInEightStepsAndPlaysTheTune) {
   std::vector<int> linesPerStep = {0};
   int borderLines = 0;
   for (const TraceEvent& e : machine.events()) {
-    if (e.ev == "text")
+    if (e.ev == TraceKind::text)
       break;
-    if (e.ev == "pause") {
+    if (e.ev == TraceKind::pause) {
       pauses.push_back(e.value);
       linesPerStep.push_back(0);
-    } else if (e.ev == "line" && borderLines < BORDER_LINES) {
+    } else if (e.ev == TraceKind::line && borderLines < BORDER_LINES) {
       ++borderLines;
-    } else if (e.ev == "line") {
+    } else if (e.ev == TraceKind::line) {
       EXPECT_GE(std::min(e.x1, e.x2), 106);
       EXPECT_LE(std::max(e.x1, e.x2), 182);
       EXPECT_GE(std::min(e.y1, e.y2), 62);
@@ -90,7 +92,7 @@ TEST_F(TitleScreensTest, TibrenTitleDrawsTheEmblemInEightStepsAndPlaysTheTune) {
   for (int n : linesPerStep) EXPECT_GT(n, 0);
 
   // 32 notes, each tone on, its length, tone off.
-  const std::vector<TraceEvent> tones = all("tone");
+  const std::vector<TraceEvent> tones = all(TraceKind::tone);
   ASSERT_EQ(tones.size(), 64u);
   const int frequencies[32] = {392, 330, 392, 330, 392, 523, 440, 392, 392, 440, 523,
                                330, 392, 330, 294, 220, 262, 392, 330, 392, 330, 392,
@@ -112,7 +114,7 @@ TEST_F(TitleScreensTest, TibrenTitleWithoutSoundPromptsAfterTheEmblem) {
   machine.addKeys("x");
   const uint64_t begin = machine.clockMs();
   common::showTitleScreen(session);
-  EXPECT_TRUE(all("tone").empty());
+  EXPECT_TRUE(all(TraceKind::tone).empty());
   EXPECT_EQ(textTime(80, 170, "Press any key"), static_cast<long long>(begin + 4000));
 }
 
@@ -125,9 +127,9 @@ TEST_F(TitleScreensTest, EditorTitlesShowTheLetterSpacedNameAtOnce) {
     EXPECT_GE(textTime(110, 90, program == ProgramId::meldor ? "M E L D O R" : "F E N   D U"), 0);
     EXPECT_GE(textTime(110, 100, "Version 1.1"), 0);
     EXPECT_GE(textTime(170, 170, "Press any key"), 0);
-    EXPECT_TRUE(all("pause").empty());
-    EXPECT_TRUE(all("tone").empty());
-    EXPECT_EQ(all("line").size(), 3u + 6 * 4 + 5 * 8);
+    EXPECT_TRUE(all(TraceKind::pause).empty());
+    EXPECT_TRUE(all(TraceKind::tone).empty());
+    EXPECT_EQ(all(TraceKind::line).size(), 3u + 6 * 4 + 5 * 8);
   }
 }
 
@@ -135,7 +137,7 @@ TEST_F(TitleScreensTest, BorderHasAnOpenFrameAndAlternatingMotifs) {
   start(ProgramId::meldor, false);
   common::drawTitleBorder();
   std::vector<std::array<int, 4>> lines;
-  for (const TraceEvent& e : all("line")) lines.push_back(segment(e.x1, e.y1, e.x2, e.y2));
+  for (const TraceEvent& e : all(TraceKind::line)) lines.push_back(segment(e.x1, e.y1, e.x2, e.y2));
   auto has = [&](int x1, int y1, int x2, int y2) {
     return std::find(lines.begin(), lines.end(), segment(x1, y1, x2, y2)) != lines.end();
   };
@@ -153,7 +155,7 @@ TEST_F(TitleScreensTest, BorderHasAnOpenFrameAndAlternatingMotifs) {
 TEST_F(TitleScreensTest, RightOrnamentMirrorsTheLeftOne) {
   start(ProgramId::tibren, false);
   common::drawCornerOrnaments();
-  const std::vector<TraceEvent> lines = all("line");
+  const std::vector<TraceEvent> lines = all(TraceKind::line);
   ASSERT_EQ(lines.size(), 40u);
   std::vector<std::array<int, 4>> left, mirrored;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -198,11 +200,11 @@ TEST_F(TitleScreensTest, InformationScreensShowTheirLinesAndWaitForAKey) {
     machine.addKeys("x");
     common::showInformationScreen(session);
     EXPECT_EQ(machine.keysLeft(), 0u);
-    EXPECT_EQ(all("line").size(), c.ornamentLines);
+    EXPECT_EQ(all(TraceKind::line).size(), c.ornamentLines);
     EXPECT_GE(textTime(0, 0, c.title), 0);
     EXPECT_GE(textTime(0, c.lastY, c.lastLine), 0);
     EXPECT_GE(textTime(0, 190, "                         Press any key"), 0);
-    for (const TraceEvent& e : all("text")) {
+    for (const TraceEvent& e : all(TraceKind::text)) {
       EXPECT_LE(e.s.size(), 40u) << e.s;
       EXPECT_EQ(e.x, 0);
     }

@@ -9,6 +9,8 @@
 
 #include "tests/lesson_editor/meldor_fixture.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using lesson_editor::editScreenMenu;
@@ -161,7 +163,7 @@ TEST(EntryForm, BackingOutErasesThePreviousFieldButItsFirstCell) {
     const auto trace = meldor.trace();
     int backspace = -1;
     for (int i = 0; i < static_cast<int>(trace.events.size()); ++i) {
-      if (trace.events[i].ev == "key" && trace.events[i].value == 8)
+      if (trace.events[i].ev == TraceKind::key && trace.events[i].value == 8)
         backspace = i;
     }
     ASSERT_GE(backspace, 0);
@@ -169,9 +171,9 @@ TEST(EntryForm, BackingOutErasesThePreviousFieldButItsFirstCell) {
     Cell next{-1, -1};
     for (int i = backspace + 1; i < static_cast<int>(trace.events.size()); ++i) {
       const auto& e = trace.events[i];
-      if (e.ev == "wait-key")
+      if (e.ev == TraceKind::waitKey)
         break;
-      if (e.ev != "put")
+      if (e.ev != TraceKind::put)
         continue;
       const Cell cell{e.x, e.y};
       if (e.op == "and" && cell != c.field)

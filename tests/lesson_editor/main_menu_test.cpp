@@ -6,6 +6,8 @@
 
 #include "tests/lesson_editor/meldor_fixture.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using meldortest::LESSON;
@@ -28,7 +30,7 @@ TEST(MainMenu, DrawsItsSevenLinesAndQuitsWithCodeZero) {
     EXPECT_TRUE(trace.hasText(30, 100, "R     Retrieve a screen"));
     EXPECT_TRUE(trace.hasText(30, 120, "M     Modify current screen"));
     EXPECT_TRUE(trace.hasText(30, 140, "Q     Quit"));
-    EXPECT_EQ(trace.events.back().ev, "exit");
+    EXPECT_EQ(trace.events.back().ev, TraceKind::exit);
     EXPECT_EQ(meldor.machine->keysLeft(), 0u);
   }
 }
@@ -56,7 +58,7 @@ TEST(MainMenu, AddClearsTheScreenModifyKeepsIt) {
   EXPECT_EQ(meldor.run(TITLE + "AS12xQ" + "MQ" + "AQ" + "Q"), 0);
   std::vector<std::string> footers;
   for (const auto& e : meldor.trace.events) {
-    if (e.ev == "text" && e.x == 282 && e.y == 174)
+    if (e.ev == TraceKind::text && e.x == 282 && e.y == 174)
       footers.push_back(e.s);
   }
   // A's first pass, after S, under M, after the second A.

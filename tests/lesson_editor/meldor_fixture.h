@@ -107,12 +107,13 @@ struct Trace {
 
   bool hasText(int x, int y, const std::string& s) const { return countText(x, y, s) > 0; }
   bool hasText(const std::string& s) const {
-    return std::any_of(events.begin(), events.end(),
-                       [&](const auto& e) { return e.ev == "text" && e.s == s; });
+    return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+      return e.ev == platform::TraceKind::text && e.s == s;
+    });
   }
   int countText(int x, int y, const std::string& s) const {
     return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) {
-      return e.ev == "text" && e.x == x && e.y == y && e.s == s;
+      return e.ev == platform::TraceKind::text && e.x == x && e.y == y && e.s == s;
     }));
   }
   // Index of the first event at or after `from` that satisfies pred, or -1.
@@ -124,11 +125,12 @@ struct Trace {
     return -1;
   }
   int findText(const std::string& s, int from = 0) const {
-    return find(from, [&](const auto& e) { return e.ev == "text" && e.s == s; });
+    return find(from, [&](const auto& e) { return e.ev == platform::TraceKind::text && e.s == s; });
   }
   bool hasLine(int x1, int y1, int x2, int y2) const {
     return std::any_of(events.begin(), events.end(), [&](const auto& e) {
-      return e.ev == "line" && e.x1 == x1 && e.y1 == y1 && e.x2 == x2 && e.y2 == y2;
+      return e.ev == platform::TraceKind::line && e.x1 == x1 && e.y1 == y1 && e.x2 == x2 &&
+             e.y2 == y2;
     });
   }
 };

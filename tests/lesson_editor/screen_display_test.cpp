@@ -8,6 +8,8 @@
 
 #include "tests/lesson_editor/meldor_fixture.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using lesson_editor::displaySlot;
@@ -21,7 +23,7 @@ TEST(ScreenDisplay, ClearedScreenShowsFourEmptyBandsAndTheFooter) {
   MeldorParts meldor;
   showCurrentScreen(meldor.state);
   const auto trace = meldor.trace();
-  EXPECT_EQ(trace.events.front().ev, "clear");
+  EXPECT_EQ(trace.events.front().ev, TraceKind::clear);
   for (int c = 1; c <= 4; ++c) {
     const int top = 40 * (c - 1);
     EXPECT_TRUE(trace.hasText(0, top, std::to_string(c) + ")"));
@@ -35,7 +37,7 @@ TEST(ScreenDisplay, ClearedScreenShowsFourEmptyBandsAndTheFooter) {
   EXPECT_TRUE(trace.hasText(282, 174, "   0"));
   // No tone marks and no characters: the three rules are the only lines.
   int lines = 0;
-  for (const auto& e : trace.events) lines += e.ev == "line";
+  for (const auto& e : trace.events) lines += e.ev == TraceKind::line;
   EXPECT_EQ(lines, 3);
   EXPECT_TRUE(trace.hasLine(0, 38, 310, 38));
   EXPECT_TRUE(trace.hasLine(0, 170, 310, 170));
@@ -114,7 +116,7 @@ TEST(ScreenDisplay, LoadingFillsEverySlotOfTheNumberLaterRecordWins) {
   EXPECT_EQ(displaySlot(meldor.state, 4, 4), thirty);
   EXPECT_EQ(displaySlot(meldor.state, 2, 1), stale);
   EXPECT_EQ(displaySlot(meldor.state, 1, 2), common::CharacterRecord{});
-  EXPECT_EQ(meldor.trace().events.front().ev, "clear");
+  EXPECT_EQ(meldor.trace().events.front().ev, TraceKind::clear);
 }
 
 TEST(ScreenDisplay, MissingCharacterFileIsNamedAndSlotsKept) {

@@ -7,6 +7,8 @@
 
 #include "tests/lesson_editor/meldor_fixture.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using meldortest::clearedScreen;
@@ -43,7 +45,7 @@ TEST(LessonStorage, FirstSaveCreatesTheFileWithItsHeader) {
   EXPECT_FALSE(trace.hasText("this file has a screen by"));
   // The notice and the confirmation each stand for 2000 ms.
   const int notice = trace.findText("Opening New File");
-  EXPECT_EQ(trace.events[notice + 1].ev, "pause");
+  EXPECT_EQ(trace.events[notice + 1].ev, TraceKind::pause);
   EXPECT_EQ(trace.events[notice + 1].value, 2000);
 }
 
@@ -127,7 +129,8 @@ TEST(LessonStorage, NewScreensAreAppendedInTheOrderSaved) {
   EXPECT_EQ(trace.events[question].y, 190);
   EXPECT_GE(trace.find(question,
                        [](const auto& e) {
-                         return e.ev == "text" && e.x == 282 && e.y == 174 && e.s == "   2";
+                         return e.ev == TraceKind::text && e.x == 282 && e.y == 174 &&
+                                e.s == "   2";
                        }),
             0);
 }
@@ -192,7 +195,7 @@ TEST(LessonStorage, RetrieveNoAnswerClearsAndAsksAgain) {
   ASSERT_GE(second, 0);
   auto shownAfter = [&](const std::string& meaning) {
     return trace.find(second, [&](const auto& e) {
-      return e.ev == "text" && e.x == 16 && e.y == 0 && e.s == meaning;
+      return e.ev == TraceKind::text && e.x == 16 && e.y == 0 && e.s == meaning;
     });
   };
   EXPECT_GE(shownAfter("five           "), 0);

@@ -9,6 +9,8 @@
 
 #include "platform/headless.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
@@ -63,7 +65,7 @@ TEST(Lines, ThickLinesAreThreeParallelLinesAcrossTheMainDirection) {
 
   // One trace event per line drawn, whatever its thickness.
   int lines = 0;
-  for (const auto& event : machine.events()) lines += event.ev == "line";
+  for (const auto& event : machine.events()) lines += event.ev == TraceKind::line;
   EXPECT_EQ(lines, 3);
 }
 
@@ -74,7 +76,7 @@ TEST(Clipping, DrawingStaysInsideTheViewportWhenClippingIsOn) {
   platform::drawLine(-10, 10, 100, 10);  // viewport coordinates
   EXPECT_EQ(lit(machine), rectangle(100, 60, 149, 60));
   const auto& line = machine.events().back();
-  EXPECT_EQ(line.ev, "line");
+  EXPECT_EQ(line.ev, TraceKind::line);
   EXPECT_EQ(line.x1, -10);  // as asked, before clipping
   EXPECT_EQ(line.x2, 100);
 
@@ -145,7 +147,7 @@ TEST(Text, OutTextAdvancesTheCurrentPosition) {
   platform::outText(" C ");
   std::vector<std::pair<int, std::string>> texts;
   for (const auto& event : machine.events()) {
-    if (event.ev == "text")
+    if (event.ev == TraceKind::text)
       texts.push_back({event.x, event.s});
   }
   EXPECT_EQ(texts, (std::vector<std::pair<int, std::string>>{{8, "AB"}, {24, " C "}}));
@@ -167,7 +169,7 @@ TEST(Images, BlankCellPutWithNotIsASolidBlockAndAndClearsIt) {
 
   std::vector<std::string> ops;
   for (const auto& event : machine.events()) {
-    if (event.ev == "put")
+    if (event.ev == TraceKind::put)
       ops.push_back(event.op);
   }
   EXPECT_EQ(ops, (std::vector<std::string>{"not", "and"}));

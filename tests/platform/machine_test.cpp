@@ -20,6 +20,8 @@
 #include "platform/timer.h"
 #include "tests/support/temp_dir.h"
 
+using platform::TraceKind;
+
 namespace {
 
 platform::HeadlessOptions options(std::string keys, std::optional<uint32_t> seed = {},
@@ -108,7 +110,7 @@ std::vector<uint32_t> decodePng(const std::vector<uint8_t>& png, int& width, int
 
 std::vector<std::string> eventNames(const platform::HeadlessMachine& machine) {
   std::vector<std::string> names;
-  for (const auto& event : machine.events()) names.push_back(event.ev);
+  for (const auto& event : machine.events()) names.emplace_back(platform::traceKindName(event.ev));
   return names;
 }
 
@@ -178,11 +180,11 @@ TEST(Run, OutOfKeysWritesEverySnapshotAndTheFinalOne) {
   ASSERT_TRUE(std::filesystem::exists("shots/final.png"));
   std::vector<std::string> snapshots;
   for (const auto& event : machine.events()) {
-    if (event.ev == "wait-key")
+    if (event.ev == TraceKind::waitKey)
       snapshots.push_back(event.s);
   }
   EXPECT_EQ(snapshots, (std::vector<std::string>{"0001.png", "0002.png", "0003.png"}));
-  EXPECT_EQ(machine.events().back().ev, "exit");
+  EXPECT_EQ(machine.events().back().ev, TraceKind::exit);
   EXPECT_EQ(machine.events().back().value, 99);
 
   int width = 0, height = 0;
@@ -251,7 +253,7 @@ TEST(Run, AnUnwritableTraceOrSnapshotFolderDoesNotStopTheProgram) {
   std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find("missing/trace.jsonl"), std::string::npos) << messages;
   EXPECT_NE(messages.find("file/shots"), std::string::npos) << messages;
-  EXPECT_EQ(machine.events().back().ev, "exit");
+  EXPECT_EQ(machine.events().back().ev, TraceKind::exit);
 }
 
 TEST(Time, PausesAdvanceTheVirtualClockExactly) {
@@ -437,7 +439,7 @@ TEST(Console, RuntimeErrorReportsAndEndsWithItsCode) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 101\n");
   ASSERT_EQ(machine.events().size(), 1u);
-  EXPECT_EQ(machine.events()[0].ev, "console");
+  EXPECT_EQ(machine.events()[0].ev, TraceKind::console);
   EXPECT_EQ(machine.events()[0].s, "Runtime error 101");
 }
 

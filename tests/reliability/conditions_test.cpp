@@ -29,6 +29,8 @@
 #include "tests/support/temp_dir.h"
 #include "trainer/tibren.h"
 
+using platform::TraceKind;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -126,7 +128,8 @@ void PrintTo(const Case& c, std::ostream* out) {
 // The text as the screen shows it: a message is cut to 30 characters.
 bool shows(const reliability::RunResult& run, const std::string& text) {
   for (const auto& e : run.events)
-    if ((e.ev == "text" || e.ev == "console") && (e.s == text || e.s == text.substr(0, 30)))
+    if ((e.ev == TraceKind::text || e.ev == TraceKind::console) &&
+        (e.s == text || e.s == text.substr(0, 30)))
       return true;
   return false;
 }

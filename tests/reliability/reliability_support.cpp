@@ -6,6 +6,8 @@
 
 #include "tests/support/temp_dir.h"
 
+using platform::TraceKind;
+
 #ifndef SAMPLE_DATA_DIR
 #error "SAMPLE_DATA_DIR must name the folder of the packed starter data"
 #endif
@@ -62,14 +64,15 @@ std::vector<std::string> tornFiles(const FolderState& before, const FolderState&
 }
 
 bool RunResult::shows(const std::string& text) const {
-  return std::any_of(events.begin(), events.end(),
-                     [&](const platform::TraceEvent& e) { return e.ev == "text" && e.s == text; });
+  return std::any_of(events.begin(), events.end(), [&](const platform::TraceEvent& e) {
+    return e.ev == TraceKind::text && e.s == text;
+  });
 }
 
 bool RunResult::reportsRuntimeError() const {
   const std::string line = "Runtime error " + std::to_string(exitCode);
   return std::any_of(events.begin(), events.end(), [&](const platform::TraceEvent& e) {
-    return e.ev == "console" && e.s == line;
+    return e.ev == TraceKind::console && e.s == line;
   });
 }
 

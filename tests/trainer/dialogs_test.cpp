@@ -200,7 +200,7 @@ TEST(VocabularySet, Flows) {
     EXPECT_EQ(messagesOf(*f.machine), c.messages);
     EXPECT_EQ(f.state->screenCount, c.screenCount);
     // The dialog comes back with the name in force before it is left.
-    const auto texts = trainertest::eventsOf(*f.machine, "text");
+    const auto texts = trainertest::eventsOf(*f.machine, platform::TraceKind::text);
     const platform::TraceEvent* lastName = nullptr;
     for (const auto& event : texts)
       if (event.x == 0 && event.y == 40)

@@ -10,6 +10,8 @@
 #include "trainer/quiz.h"
 #include "trainer/study.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using trainer::END_MARK;
@@ -49,7 +51,7 @@ int choiceOf(const std::string& meaning) {
 // The screens study mode showed, by the meaning written at (60,150).
 std::vector<int> studiedScreens(const platform::HeadlessMachine& machine) {
   std::vector<int> shown;
-  for (const auto& event : trainertest::eventsOf(machine, "text"))
+  for (const auto& event : trainertest::eventsOf(machine, TraceKind::text))
     if (event.x == 60 && event.y == 150)
       shown.push_back(screenOf(event.s));
   return shown;
@@ -97,7 +99,7 @@ TEST(StudyScreens, ShortWordsMoveTowardsTheMiddle) {
     EXPECT_TRUE(trainertest::drewAt(*f.machine, x, 130, "SOUND1-1       "));
     EXPECT_TRUE(trainertest::drewAt(*f.machine, 60, 150, "S1 C1                    "));
     // The first character's line starts 20 grid units right of x, 5 down from y 40.
-    const auto lines = trainertest::eventsOf(*f.machine, "line");
+    const auto lines = trainertest::eventsOf(*f.machine, TraceKind::line);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [x](const platform::TraceEvent& line) {
       return line.x1 == x + 20 && line.y1 == 45 && line.y2 == 80;
     }));
@@ -127,7 +129,7 @@ struct Question {
 // The questions of a test with given and offered English, out of the trace.
 std::vector<Question> questionsOf(const platform::HeadlessMachine& machine) {
   std::vector<Question> questions;
-  for (const auto& event : trainertest::eventsOf(machine, "text")) {
+  for (const auto& event : trainertest::eventsOf(machine, TraceKind::text)) {
     if (event.x == 60 && event.y == 60) {
       questions.push_back(Question{screenOf(event.s), 0, {}});
     } else if (!questions.empty() && event.x == 40 && event.y >= 100 && event.y <= 160 &&
@@ -242,9 +244,9 @@ TEST(RunTest, OfferedCharactersAreDrawnThinAndTheLineWidthComesBackAfter) {
   std::vector<int> widths;
   size_t linesWhileThin = 0;
   for (const auto& event : f.machine->events()) {
-    if (event.ev == "thickness")
+    if (event.ev == TraceKind::thickness)
       widths.push_back(event.value);
-    if (event.ev == "line" && widths.size() == 1)
+    if (event.ev == TraceKind::line && widths.size() == 1)
       ++linesWhileThin;
   }
   EXPECT_EQ(widths, (std::vector<int>{1, 3}));
@@ -274,7 +276,7 @@ TEST(RunTest, GivenAndOfferedLayouts) {
     f.settings().selectKind = c.select;
     char done = 'N';
     f.run("Q", [&] { trainer::runTest(*f.state, done); });
-    const auto lines = trainertest::eventsOf(*f.machine, "line");
+    const auto lines = trainertest::eventsOf(*f.machine, TraceKind::line);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ((Numbers{static_cast<int16_t>(lines[0].x1), static_cast<int16_t>(lines[0].y1),
                        static_cast<int16_t>(lines[0].x2), static_cast<int16_t>(lines[0].y2)}),

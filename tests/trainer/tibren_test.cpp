@@ -12,6 +12,8 @@
 #include "trainer/test_defaults.h"
 #include "trainer/vocabulary_set.h"
 
+using platform::TraceKind;
+
 namespace {
 
 using trainertest::drew;
@@ -38,7 +40,7 @@ TEST(Borders, LineCountsAndSpans) {
     SCOPED_TRACE(c.name);
     platform::HeadlessMachine machine;
     c.draw();
-    const auto lines = eventsOf(machine, "line");
+    const auto lines = eventsOf(machine, TraceKind::line);
     EXPECT_EQ(lines.size(), c.lines);
     int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
     for (const auto& line : lines) {
@@ -57,7 +59,7 @@ TEST(Borders, LineCountsAndSpans) {
 TEST(MenuBorder, LastUnitClosesTheBand) {
   platform::HeadlessMachine machine;
   trainer::drawMenuBorder();
-  const auto lines = eventsOf(machine, "line");
+  const auto lines = eventsOf(machine, TraceKind::line);
   ASSERT_EQ(lines.size(), 102u);
   const auto& closingTop = lines[1 + 5 * 17 + 8];
   const auto& closingEdge = lines.back();
@@ -80,11 +82,11 @@ TEST(Tibren, FirstStartInAnEmptyFolder) {
             std::vector<uint8_t>(defaults.begin(), defaults.end()));
   const auto& events = machine.events();
   ASSERT_GE(events.size(), 2u);
-  EXPECT_EQ(events[0].ev, "text");
+  EXPECT_EQ(events[0].ev, TraceKind::text);
   EXPECT_EQ(events[0].s, "Opening new param file");
   EXPECT_EQ(events[0].x, 0);
   EXPECT_EQ(events[0].y, 0);
-  EXPECT_EQ(events[1].ev, "pause");
+  EXPECT_EQ(events[1].ev, TraceKind::pause);
   EXPECT_EQ(events[1].value, 5000);
   EXPECT_TRUE(drewAt(machine, 80, 170, "Press any key"));
   EXPECT_TRUE(drewAt(machine, 30, 60, "Loading Characters and Lessons"));
@@ -136,7 +138,7 @@ TEST_F(StartedTwice, MenuCommandsAndWrongKeys) {
                {160, "Q   Quit  "}};
   for (const auto& line : lines) EXPECT_TRUE(drewAt(machine, 50, line.y, line.text)) << line.text;
   // Seven commands, the menu drawn afresh before each.
-  const auto texts = eventsOf(machine, "text");
+  const auto texts = eventsOf(machine, TraceKind::text);
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                           [](const platform::TraceEvent& event) {
                             return event.s == "P   Program Information";
@@ -148,7 +150,7 @@ TEST_F(StartedTwice, MenuCommandsAndWrongKeys) {
   EXPECT_TRUE(drewAt(machine, 10, 40, "C   Color"));
   EXPECT_TRUE(drewAt(machine, 0, 30, "The Vocabulary from file:"));
   EXPECT_TRUE(drewAt(machine, 10, 190, "select  correct answer  or  Quit"));
-  EXPECT_EQ(eventsOf(machine, "exit").back().value, 0);
+  EXPECT_EQ(eventsOf(machine, TraceKind::exit).back().value, 0);
 }
 
 TEST_F(StartedTwice, RunningOutOfKeysEndsWith99) {

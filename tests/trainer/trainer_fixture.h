@@ -106,7 +106,7 @@ inline common::SettingsRecord readSettings() {
 
 // Events of one kind, and texts, out of a machine's trace.
 inline std::vector<platform::TraceEvent> eventsOf(const platform::HeadlessMachine& machine,
-                                                  const std::string& kind) {
+                                                  platform::TraceKind kind) {
   std::vector<platform::TraceEvent> found;
   for (const auto& event : machine.events())
     if (event.ev == kind)
@@ -116,12 +116,12 @@ inline std::vector<platform::TraceEvent> eventsOf(const platform::HeadlessMachin
 
 inline std::vector<std::string> textsOf(const platform::HeadlessMachine& machine) {
   std::vector<std::string> found;
-  for (const auto& event : eventsOf(machine, "text")) found.push_back(event.s);
+  for (const auto& event : eventsOf(machine, platform::TraceKind::text)) found.push_back(event.s);
   return found;
 }
 
 inline bool drew(const platform::HeadlessMachine& machine, const std::string& text) {
-  for (const auto& event : eventsOf(machine, "text"))
+  for (const auto& event : eventsOf(machine, platform::TraceKind::text))
     if (event.s == text)
       return true;
   return false;
@@ -129,7 +129,7 @@ inline bool drew(const platform::HeadlessMachine& machine, const std::string& te
 
 inline bool drewAt(const platform::HeadlessMachine& machine, int x, int y,
                    const std::string& text) {
-  for (const auto& event : eventsOf(machine, "text"))
+  for (const auto& event : eventsOf(machine, platform::TraceKind::text))
     if (event.x == x && event.y == y && event.s == text)
       return true;
   return false;
@@ -141,11 +141,12 @@ inline std::vector<std::string> messagesOf(const platform::HeadlessMachine& mach
   std::vector<std::string> found;
   bool screenSaved = false;
   for (const auto& event : machine.events()) {
-    if (event.ev == "get" && event.x1 == 0 && event.y1 == 0 && event.x2 == 319 && event.y2 == 199)
+    if (event.ev == platform::TraceKind::get && event.x1 == 0 && event.y1 == 0 && event.x2 == 319 &&
+        event.y2 == 199)
       screenSaved = true;
-    if (event.ev == "put" && event.op == "copy" && event.x == 0 && event.y == 0)
+    if (event.ev == platform::TraceKind::put && event.op == "copy" && event.x == 0 && event.y == 0)
       screenSaved = false;
-    if (screenSaved && event.ev == "text" && event.x == 20 && event.y == 100)
+    if (screenSaved && event.ev == platform::TraceKind::text && event.x == 20 && event.y == 100)
       found.push_back(event.s);
   }
   return found;

@@ -43,7 +43,8 @@ TEST(LoadVocabulary, CollectsSortsAndMatchesTheNeededCharacters) {
   // The loading screen, and no message.
   EXPECT_TRUE(trainertest::drewAt(*f.machine, 30, 60, "Loading Characters and Lessons"));
   EXPECT_TRUE(trainertest::drewAt(*f.machine, 30, 90, "       Please be patient"));
-  EXPECT_EQ(trainertest::eventsOf(*f.machine, "line").size(), 20u);  // the corner frame
+  EXPECT_EQ(trainertest::eventsOf(*f.machine, platform::TraceKind::line).size(),
+            20u);  // the corner frame
   EXPECT_TRUE(trainertest::messagesOf(*f.machine).empty());
 }
 
@@ -125,7 +126,7 @@ TEST(LoadVocabulary, AtMost189NumbersAreListed) {
     EXPECT_EQ(trainertest::messagesOf(*f.machine),
               std::vector<std::string>{"   To Many Characters in this "});
     // The message's own 2000 ms, then the 5000 ms before the end.
-    const auto pauses = trainertest::eventsOf(*f.machine, "pause");
+    const auto pauses = trainertest::eventsOf(*f.machine, platform::TraceKind::pause);
     ASSERT_FALSE(pauses.empty());
     EXPECT_EQ(pauses.back().value, 5000);
   }

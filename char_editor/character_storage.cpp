@@ -1,14 +1,13 @@
 #include "char_editor/character_storage.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <vector>
 
+#include "common/character_file.h"
 #include "common/entry_fields.h"
+#include "common/record_operation.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
 #include "platform/program_end.h"
-#include "platform/record_file.h"
 #include "platform/timer.h"
 
 namespace char_editor {
@@ -31,43 +30,21 @@ const std::string DID_NOT_WRITE = "Did not write:";
 // but stays in the order of the append until the next save sorts it.
 const std::string NOT_SORTED = " Disk Problems! Not sorted";
 
-using RecordBytes = std::vector<uint8_t>;
+using common::RecordBytes;
 
 RecordBytes characterBytes(const common::CharacterRecord& character) {
-  const auto bytes = common::encodeCharacter(character);
-  return RecordBytes(bytes.begin(), bytes.end());
-}
-
-// A read or write that fails on an open file ends the program with the run-time
-// error report; the file is closed first, and every operation before it left
-// whole records on disk.
-void failOn(platform::RecordFile& file, int code) {
-  file.close();
-  platform::runtimeError(code);
+  return common::recordBytes(common::encodeCharacter(character));
 }
 
 // A file that opened for reading only refuses every write; nothing was written,
 // so it is reported like a file that cannot be opened and the program goes on.
-bool refusedAsReadOnly(FenduState& fendu, platform::RecordFile& file, int writeResult) {
+bool refusedAsReadOnly(FenduState& fendu, common::RecordOperation& save, int writeResult) {
   if (writeResult != platform::IO_ACCESS_DENIED)
     return false;
-  file.close();
+  save.close();
   common::showMessage(fendu.session, DISK_PROBLEMS_AGAIN);
   platform::delay_ms(REPORT_PAUSE_MS);
   return true;
-}
-
-int16_t numberOf(const RecordBytes& record) {
-  return static_cast<int16_t>(static_cast<uint16_t>(record[0] | (record[1] << 8)));
-}
-
-bool byNumber(const RecordBytes& a, const RecordBytes& b) {
-  return numberOf(a) < numberOf(b);
-}
-
-// Ascending number; records of equal number keep their order.
-void sortByNumber(std::vector<RecordBytes>& records) {
-  std::stable_sort(records.begin(), records.end(), byNumber);
 }
 
 }  // namespace
@@ -105,8 +82,8 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   const int dy = name[0] == 'S' ? 100 : 0;
   bool found = false;
 
-  platform::RecordFile file;
-  const int result = file.open(name, common::CHARACTER_RECORD_SIZE);
+  common::RecordOperation save(name, common::CHARACTER_RECORD_SIZE);
+  const int result = save.open();
   // A missing file is made, header record first, by the same whole-file
   // rewrite that stores the character, so that a failure or a crash leaves no
   // file or the whole new one, never a file with the header alone.
@@ -119,19 +96,21 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
     common::showMessage(fendu.session, DISK_PROBLEMS);
     platform::delay_ms(300);
   }
-  file.close();
+  save.close();
 
   // The records of the file as they stand, for the sorted copy.
   std::vector<RecordBytes> records;
   if (newFile) {
     records.push_back(characterBytes(common::headerCharacterRecord()));
-  } else if (file.open(name, common::CHARACTER_RECORD_SIZE) != platform::IO_OK) {
+  } else if (save.open() != platform::IO_OK) {
     common::showMessage(fendu.session, DISK_PROBLEMS_AGAIN);
     platform::delay_ms(REPORT_PAUSE_MS);
     return;
+  } else {
+    records = save.readAllOrEnd();
   }
 
-  const long count = newFile ? 1 : file.count();
+  const long count = static_cast<long>(records.size());
   platform::outTextXY(10, dy + 40, name);
   platform::outTextXY(90, dy + 40, OLD_RECORD_COUNT);
   platform::outTextXY(270, dy + 40, std::to_string(count));
@@ -140,14 +119,7 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   // Every matching record not marked "D" is offered; the last answer counts.
   char answer = 'N';
   long position = 0;
-  for (long k = 0; newFile ? k < count : !file.atEnd(); ++k) {
-    if (!newFile) {
-      RecordBytes record(common::CHARACTER_RECORD_SIZE);
-      const int readResult = file.readNext(record.data());
-      if (readResult != platform::IO_OK)
-        failOn(file, readResult);
-      records.push_back(std::move(record));
-    }
+  for (long k = 0; k < count; ++k) {
     const common::CharacterRecord stored = common::decodeCharacter(records[k].data());
     if (stored.dictionaryNumber == character.dictionaryNumber && stored.statusFlag != 'D') {
       found = true;
@@ -165,26 +137,25 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   }
 
   if (found && answer == 'Y') {
-    const int writeResult = file.write(position, characterBytes(character).data());
-    if (refusedAsReadOnly(fendu, file, writeResult))
+    const int writeResult = save.write(position, characterBytes(character));
+    if (refusedAsReadOnly(fendu, save, writeResult))
       return;
     if (writeResult != platform::IO_OK)
-      failOn(file, writeResult);
-    file.close();
+      save.endWith(writeResult);
+    save.close();
   } else if (found) {
     platform::outTextXY(0, dy + 70, DID_NOT_WRITE);
     platform::outTextXY(130, dy + 70, name);
     platform::delay_ms(REPORT_PAUSE_MS);
-    file.close();
+    save.close();
   } else {
-    file.close();
     // The character is added and the file put in order in one step: the whole
     // file in ascending number (the header's 0 keeps it first, equal numbers
     // in file order, the new one after them) replaces the old one whole, so a
     // crash or a full disk leaves the old file or the new one.
     records.push_back(characterBytes(character));
-    sortByNumber(records);
-    const int written = platform::rewriteFile(name, common::CHARACTER_RECORD_SIZE, records);
+    common::sortByNumber(records);
+    const int written = save.rewrite(records);
     if (written == platform::IO_WRITE_ERROR && !newFile)
       platform::runtimeError(written);
     if (written != platform::IO_OK) {
@@ -197,29 +168,18 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
 }
 
 void sortCharacterFile(FenduState& fendu, const std::string& name) {
-  platform::RecordFile file;
-  const int result = file.open(name, common::CHARACTER_RECORD_SIZE);
-  if (result != platform::IO_OK)
-    platform::runtimeError(result);
-  const long n = file.count();
-  std::vector<RecordBytes> records;
-  records.reserve(static_cast<size_t>(n));
-  for (long i = 0; i < n; ++i) {
-    RecordBytes record(common::CHARACTER_RECORD_SIZE);
-    const int readResult = file.read(i, record.data());
-    if (readResult != platform::IO_OK)
-      failOn(file, readResult);
-    records.push_back(std::move(record));
-  }
-  file.close();
+  common::RecordOperation save(name, common::CHARACTER_RECORD_SIZE);
+  save.openOrEnd();
+  std::vector<RecordBytes> records = save.readAllOrEnd();
+  save.close();
 
   // The whole file in ascending number: the header record's 0 keeps it first,
   // and records of equal number keep their order. The file itself is only ever
   // replaced whole, so that a crash or a full disk cannot lose or double a record.
-  if (std::is_sorted(records.begin(), records.end(), byNumber))
+  if (common::isSortedByNumber(records))
     return;
-  sortByNumber(records);
-  if (platform::rewriteFile(name, common::CHARACTER_RECORD_SIZE, records) != platform::IO_OK) {
+  common::sortByNumber(records);
+  if (save.rewrite(records) != platform::IO_OK) {
     common::showMessage(fendu.session, NOT_SORTED);
   }
 }

@@ -4,11 +4,10 @@
 
 #include "char_editor/entry_form.h"
 #include "common/entry_fields.h"
+#include "common/record_operation.h"
 #include "common/renderer.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
-#include "platform/program_end.h"
-#include "platform/record_file.h"
 
 namespace char_editor {
 
@@ -25,17 +24,12 @@ const std::string LISTING_WRONG_KEY = "  Only  B N or Q  are valid    ";
 // that no file stays open while a key is awaited. The file was there a moment
 // ago; a failure now is reported as a run-time error (nothing is written here).
 void readRecord(FenduState& fendu, long index) {
-  platform::RecordFile file;
-  const int result =
-      file.open(fendu.session.settings.characterFile.str(), common::CHARACTER_RECORD_SIZE);
-  if (result != platform::IO_OK)
-    platform::runtimeError(result);
-  uint8_t bytes[common::CHARACTER_RECORD_SIZE];
-  const int readResult = index < file.count() ? file.read(index, bytes) : platform::IO_READ_ERROR;
-  file.close();
-  if (readResult != platform::IO_OK)
-    platform::runtimeError(readResult);
-  fendu.currentCharacter = common::decodeCharacter(bytes);
+  common::RecordOperation look(fendu.session.settings.characterFile.str(),
+                               common::CHARACTER_RECORD_SIZE);
+  look.openOrEnd();
+  const common::RecordBytes bytes = look.readOrEnd(index);
+  look.close();
+  fendu.currentCharacter = common::decodeCharacter(bytes.data());
 }
 
 }  // namespace
@@ -58,9 +52,9 @@ void listCharacterFile(FenduState& fendu, char& answer) {
   platform::clearDevice();
   long count = 0;
   {
-    platform::RecordFile file;
-    const int result =
-        file.open(fendu.session.settings.characterFile.str(), common::CHARACTER_RECORD_SIZE);
+    common::RecordOperation look(fendu.session.settings.characterFile.str(),
+                                 common::CHARACTER_RECORD_SIZE);
+    const int result = look.open();
     if (result == platform::IO_FILE_NOT_FOUND) {
       common::showMessage(fendu.session, FILE_NOT_PRESENT);
       answer = 'Y';
@@ -71,7 +65,7 @@ void listCharacterFile(FenduState& fendu, char& answer) {
       answer = 'Y';
       return;
     }
-    count = file.count();
+    count = look.count();
   }
   readRecord(fendu, 0);
   long next = 1;  // the index of the record after the one shown

@@ -4,10 +4,9 @@
 
 #include "char_editor/entry_form.h"
 #include "common/entry_fields.h"
+#include "common/record_operation.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
-#include "platform/program_end.h"
-#include "platform/record_file.h"
 
 namespace char_editor {
 
@@ -36,9 +35,9 @@ void retrieveCharacter(FenduState& fendu, char& answer) {
 
   bool found = false;
   {
-    platform::RecordFile file;
-    const int result =
-        file.open(fendu.session.settings.characterFile.str(), common::CHARACTER_RECORD_SIZE);
+    common::RecordOperation look(fendu.session.settings.characterFile.str(),
+                                 common::CHARACTER_RECORD_SIZE);
+    const int result = look.open();
     if (result == platform::IO_FILE_NOT_FOUND) {
       common::showMessage(fendu.session, FILE_NOT_FOUND);
       answer = 'Y';
@@ -50,20 +49,14 @@ void retrieveCharacter(FenduState& fendu, char& answer) {
       return;
     }
     // Number 0 is the header record's; it is never taken as the character.
-    uint8_t bytes[common::CHARACTER_RECORD_SIZE];
-    while (number != 0 && !found && !file.atEnd()) {
-      const int readResult = file.readNext(bytes);
-      if (readResult != platform::IO_OK) {
-        file.close();
-        platform::runtimeError(readResult);
-      }
-      const common::CharacterRecord record = common::decodeCharacter(bytes);
+    while (number != 0 && !found && !look.atEnd()) {
+      const common::CharacterRecord record = common::decodeCharacter(look.readNextOrEnd().data());
       if (record.dictionaryNumber == number) {
         fendu.currentCharacter = record;
         found = true;
       }
     }
-    file.close();
+    look.close();
   }
 
   if (found) {

@@ -1,6 +1,9 @@
 #include "common/character_file.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "common/record_bytes.h"
 
 namespace common {
 
@@ -16,13 +19,15 @@ constexpr int STATUS_OFFSET = 213;
 constexpr char HEADER_PINYIN[] = "This  is";
 constexpr char HEADER_MARK[] = "TIBREN compa   le";  // offsets 13..29
 
+bool byNumber(const RecordBytes& a, const RecordBytes& b) {
+  return characterNumber(a) < characterNumber(b);
+}
+
 }  // namespace
 
 std::array<uint8_t, CHARACTER_RECORD_SIZE> encodeCharacter(const CharacterRecord& record) {
   std::array<uint8_t, CHARACTER_RECORD_SIZE> bytes{};
-  const auto number = static_cast<uint16_t>(record.dictionaryNumber);
-  bytes[0] = static_cast<uint8_t>(number & 0xFF);
-  bytes[1] = static_cast<uint8_t>(number >> 8);
+  putInt16(&bytes[0], record.dictionaryNumber);
   record.pinyin.encode(&bytes[PINYIN_OFFSET]);
   bytes[TONE_NUMBER_OFFSET] = record.toneNumber;
   bytes[TONE_PLACE_OFFSET] = record.tonePlace;
@@ -41,7 +46,7 @@ std::array<uint8_t, CHARACTER_RECORD_SIZE> encodeCharacter(const CharacterRecord
 
 CharacterRecord decodeCharacter(const uint8_t* bytes) {
   CharacterRecord record;
-  record.dictionaryNumber = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+  record.dictionaryNumber = getInt16(&bytes[0]);
   record.pinyin.decode(&bytes[PINYIN_OFFSET]);
   record.toneNumber = bytes[TONE_NUMBER_OFFSET];
   record.tonePlace = bytes[TONE_PLACE_OFFSET];
@@ -81,6 +86,18 @@ CharacterRecord headerCharacterRecord() {
   std::memcpy(bytes.data() + PINYIN_OFFSET + 1, HEADER_PINYIN, 8);
   std::memcpy(bytes.data() + LINES_OFFSET, HEADER_MARK, sizeof(HEADER_MARK) - 1);
   return decodeCharacter(bytes.data());
+}
+
+int16_t characterNumber(const RecordBytes& record) {
+  return getInt16(record.data());
+}
+
+void sortByNumber(std::span<RecordBytes> records) {
+  std::stable_sort(records.begin(), records.end(), byNumber);
+}
+
+bool isSortedByNumber(std::span<const RecordBytes> records) {
+  return std::is_sorted(records.begin(), records.end(), byNumber);
 }
 
 }  // namespace common

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
+#include "common/record_bytes.h"
 #include "common/short_string.h"
 
 namespace common {
@@ -40,5 +42,11 @@ CharacterRecord newCharacter();
 CharacterRecord startCharacter();
 // Record 0 of every character file.
 CharacterRecord headerCharacterRecord();
+
+// The order of a character file, on records as their bytes: ascending
+// dictionary number, records of equal number in the order they came.
+int16_t characterNumber(const RecordBytes& record);
+void sortByNumber(std::span<RecordBytes> records);
+bool isSortedByNumber(std::span<const RecordBytes> records);
 
 }  // namespace common

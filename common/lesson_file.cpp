@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/entry_fields.h"
+#include "common/record_bytes.h"
 #include "common/screen.h"
 #include "common/session.h"
 #include "platform/graphics.h"
@@ -27,16 +28,6 @@ constexpr int NAME_Y = 180;
 constexpr int NAME_LENGTH = 8;
 constexpr int DOT_X = 184;
 constexpr int METHOD_X = 192;
-
-void putInt16(uint8_t* out, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  out[0] = static_cast<uint8_t>(bits & 0xFF);
-  out[1] = static_cast<uint8_t>(bits >> 8);
-}
-
-int16_t getInt16(const uint8_t* in) {
-  return static_cast<int16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8)));
-}
 
 void drawNameInstructions() {
   platform::outTextXY(0, 95, "1..5 First 5 letters of file = first 5");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/record_bytes.h"
 #include "common/session.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -13,16 +14,6 @@
 namespace common {
 
 namespace {
-
-void putInt16(uint8_t* out, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  out[0] = static_cast<uint8_t>(bits & 0xFF);
-  out[1] = static_cast<uint8_t>(bits >> 8);
-}
-
-int16_t getInt16(const uint8_t* in) {
-  return static_cast<int16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8)));
-}
 
 // What each program shows while it looks for ZUZO.SHU.
 struct SettingsTexts {
@@ -72,8 +63,8 @@ void createSettingsFile(Session& session, const SettingsTexts& texts) {
   platform::delay_ms(texts.noticeMs);
   session.settings = defaultSettings(session.program);
   const auto bytes = encodeSettings(session.settings);
-  const int result = platform::rewriteFile(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE,
-                                           {std::vector<uint8_t>(bytes.begin(), bytes.end())});
+  const int result =
+      platform::rewriteFile(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE, {recordBytes(bytes)});
   // A write failure after the creation is treated like a failed creation: there
   // was no file before, so nothing is lost, and the next start tries again.
   if (result != platform::IO_OK) {
@@ -156,8 +147,8 @@ void loadSettings(Session& session) {
 
 int saveSettings(const SettingsRecord& settings) {
   const auto bytes = encodeSettings(settings);
-  const int result = platform::rewriteFile(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE,
-                                           {std::vector<uint8_t>(bytes.begin(), bytes.end())});
+  const int result =
+      platform::rewriteFile(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE, {recordBytes(bytes)});
   if (result == platform::IO_WRITE_ERROR)
     platform::runtimeError(platform::IO_WRITE_ERROR);
   return result;

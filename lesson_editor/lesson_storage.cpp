@@ -1,17 +1,15 @@
 #include "lesson_editor/lesson_storage.h"
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "common/entry_fields.h"
 #include "common/lesson_file.h"
+#include "common/record_operation.h"
 #include "common/screen.h"
 #include "lesson_editor/screen_display.h"
 #include "platform/graphics.h"
 #include "platform/program_end.h"
-#include "platform/record_file.h"
 #include "platform/timer.h"
 
 namespace lesson_editor {
@@ -20,48 +18,35 @@ namespace {
 
 constexpr int NO_RECORD = -1;
 
-using RecordBytes = std::array<uint8_t, common::LESSON_SCREEN_SIZE>;
-
-void closeOrFail(platform::RecordFile& file) {
-  const int code = file.close();
-  if (code != platform::IO_OK)
-    platform::runtimeError(code);
-}
-
-void readNextOrFail(platform::RecordFile& file, RecordBytes& bytes) {
-  const int code = file.readNext(bytes.data());
-  if (code != platform::IO_OK)
-    platform::runtimeError(code);
-}
+using common::RecordBytes;
+using common::RecordOperation;
 
 // The record as it goes to the file: a screen is always written with a blank
 // status, also one that was retrieved from a record marked "D".
 RecordBytes recordToWrite(const common::LessonScreen& screen) {
   common::LessonScreen written = screen;
   written.statusFlag = ' ';
-  return common::encodeLessonScreen(written);
+  return common::recordBytes(common::encodeLessonScreen(written));
 }
 
-void createLessonFile(const std::string& fileName) {
-  const RecordBytes header = common::encodeLessonScreen(common::headerLessonScreen());
-  const int code = platform::rewriteFile(fileName, common::LESSON_SCREEN_SIZE,
-                                         {std::vector<uint8_t>(header.begin(), header.end())});
+RecordBytes headerRecord() {
+  return common::recordBytes(common::encodeLessonScreen(common::headerLessonScreen()));
+}
+
+void createLessonFile(RecordOperation& save) {
+  const int code = save.rewrite({headerRecord()});
   if (code != platform::IO_OK)
     platform::runtimeError(code);
 }
 
 // The position of the last record with this screen number that is not marked
 // "D", or NO_RECORD.
-long findLastMatch(platform::RecordFile& file, int screenNumber) {
+long findLastMatch(const std::vector<RecordBytes>& records, int screenNumber) {
   long lastMatch = NO_RECORD;
-  long position = 0;
-  RecordBytes bytes{};
-  while (!file.atEnd()) {
-    readNextOrFail(file, bytes);
-    const common::LessonScreen record = common::decodeLessonScreen(bytes.data());
+  for (long position = 0; position < static_cast<long>(records.size()); ++position) {
+    const common::LessonScreen record = common::decodeLessonScreen(records[position].data());
     if (record.screenNumber == screenNumber && record.statusFlag != 'D')
       lastMatch = position;
-    ++position;
   }
   return lastMatch;
 }
@@ -74,21 +59,11 @@ void confirmWrite(const MeldorState& state) {
   platform::delay_ms(2000);
 }
 
-void openOrFail(platform::RecordFile& file, const std::string& fileName) {
-  const int code = file.open(fileName, common::LESSON_SCREEN_SIZE);
-  if (code != platform::IO_OK)
-    platform::runtimeError(code);
-}
-
 // A new lesson file holding the header record and the current screen; false
 // when it could not be written. A file that cannot be created at all ends the
 // program with the run-time error report and its DOS code.
-bool createWithScreen(const MeldorState& state, const std::string& fileName) {
-  const RecordBytes header = common::encodeLessonScreen(common::headerLessonScreen());
-  const RecordBytes screen = recordToWrite(state.currentScreen);
-  const int code = platform::rewriteFile(fileName, common::LESSON_SCREEN_SIZE,
-                                         {std::vector<uint8_t>(header.begin(), header.end()),
-                                          std::vector<uint8_t>(screen.begin(), screen.end())});
+bool createWithScreen(const MeldorState& state, RecordOperation& save) {
+  const int code = save.rewrite({headerRecord(), recordToWrite(state.currentScreen)});
   if (code == platform::IO_WRITE_ERROR)
     return false;
   if (code != platform::IO_OK)
@@ -99,17 +74,15 @@ bool createWithScreen(const MeldorState& state, const std::string& fileName) {
 // Appends the current screen; false when the write failed. A file without a
 // single whole record is made anew with its header first, so that the screen
 // does not land in record 0, which the trainer skips.
-bool appendScreen(const MeldorState& state, const std::string& fileName) {
-  platform::RecordFile file;
-  openOrFail(file, fileName);
-  if (file.count() == 0) {
-    closeOrFail(file);
-    return createWithScreen(state, fileName);
+bool appendScreen(const MeldorState& state, RecordOperation& save) {
+  save.openOrEnd();
+  if (save.count() == 0) {
+    save.closeOrEnd();
+    return createWithScreen(state, save);
   }
-  const RecordBytes bytes = recordToWrite(state.currentScreen);
-  if (file.write(file.count(), bytes.data()) != platform::IO_OK)
+  if (save.write(save.count(), recordToWrite(state.currentScreen)) != platform::IO_OK)
     return false;
-  closeOrFail(file);
+  save.closeOrEnd();
   return true;
 }
 
@@ -119,23 +92,21 @@ void saveCurrentScreen(MeldorState& state) {
   common::Session& session = state.session;
   const std::string fileName = session.settings.lessonFile.str();
   platform::clearDevice();
+  RecordOperation save(fileName, common::LESSON_SCREEN_SIZE);
   // A missing file is made, header first, by the same whole-file rewrite that
   // stores the screen, so that a failure or a crash leaves no file or the whole
   // new one, never a file with the header alone.
   bool newFile = false;
-  {
-    platform::RecordFile file;
-    const int code = file.open(fileName, common::LESSON_SCREEN_SIZE);
-    if (code == platform::IO_OK) {
-      closeOrFail(file);
-    } else if (code == platform::IO_FILE_NOT_FOUND) {
-      platform::outTextXY(0, 30, "Opening New File");
-      platform::delay_ms(2000);
-      newFile = true;
-    } else {
-      common::showMessage(session, "  Disk Problems !");
-      platform::delay_ms(300);
-    }
+  const int code = save.open();
+  if (code == platform::IO_OK) {
+    save.closeOrEnd();
+  } else if (code == platform::IO_FILE_NOT_FOUND) {
+    platform::outTextXY(0, 30, "Opening New File");
+    platform::delay_ms(2000);
+    newFile = true;
+  } else {
+    common::showMessage(session, "  Disk Problems !");
+    platform::delay_ms(300);
   }
 
   long lastMatch = NO_RECORD;
@@ -144,11 +115,10 @@ void saveCurrentScreen(MeldorState& state) {
     if (state.currentScreen.screenNumber == 0)
       lastMatch = 0;
   } else {
-    platform::RecordFile file;
-    if (file.open(fileName, common::LESSON_SCREEN_SIZE) != platform::IO_OK)
+    if (save.open() != platform::IO_OK)
       return;
-    lastMatch = findLastMatch(file, state.currentScreen.screenNumber);
-    closeOrFail(file);
+    lastMatch = findLastMatch(save.readAllOrEnd(), state.currentScreen.screenNumber);
+    save.closeOrEnd();
   }
 
   char answer = 'N';
@@ -163,24 +133,20 @@ void saveCurrentScreen(MeldorState& state) {
     answer = 'N';
 
   if (!matched) {
-    if (!(newFile ? createWithScreen(state, fileName) : appendScreen(state, fileName))) {
+    if (!(newFile ? createWithScreen(state, save) : appendScreen(state, save))) {
       common::showMessage(session, " could not write file ");
       platform::delay_ms(300);
       return;
     }
     confirmWrite(state);
   } else if (answer == 'Y') {
-    platform::RecordFile file;
-    openOrFail(file, fileName);
-    const RecordBytes bytes = recordToWrite(state.currentScreen);
-    const int code = file.write(lastMatch, bytes.data());
-    if (code != platform::IO_OK)
-      platform::runtimeError(code);
+    save.openOrEnd();
+    save.writeOrEnd(lastMatch, recordToWrite(state.currentScreen));
     confirmWrite(state);
-    closeOrFail(file);
+    save.closeOrEnd();
   } else {
     if (newFile)
-      createLessonFile(fileName);
+      createLessonFile(save);
     platform::outTextXY(0, 70, "Did not write:");
     platform::outTextXY(130, 70, session.settings.lessonFile.str());
     platform::delay_ms(2000);
@@ -200,8 +166,8 @@ void retrieveScreen(MeldorState& state, char& done) {
     number = 0;
 
   bool found = false;
-  platform::RecordFile file;
-  const int code = file.open(fileName, common::LESSON_SCREEN_SIZE);
+  RecordOperation look(fileName, common::LESSON_SCREEN_SIZE);
+  const int code = look.open();
   if (code == platform::IO_FILE_NOT_FOUND) {
     platform::outTextXY(0, 80, fileName);
     platform::outTextXY(0, 90, "file not found");
@@ -209,16 +175,15 @@ void retrieveScreen(MeldorState& state, char& done) {
     common::showMessage(session, "  Disk Problems !");
   } else {
     // The last record with the number wins; its status is not looked at.
-    RecordBytes bytes{};
-    while (!file.atEnd()) {
-      readNextOrFail(file, bytes);
+    while (!look.atEnd()) {
+      const RecordBytes bytes = look.readNextOrEnd();
       const common::LessonScreen record = common::decodeLessonScreen(bytes.data());
       if (number != 0 && record.screenNumber == number) {
         state.currentScreen = record;
         found = true;
       }
     }
-    closeOrFail(file);
+    look.closeOrEnd();
   }
 
   if (found) {

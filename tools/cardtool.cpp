@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <span>
 
 #include "common/character_file.h"
 #include "platform/record_file.h"
@@ -184,25 +185,21 @@ class Command {
       return fail(name + ": not a whole number of " + std::to_string(size) +
                   "-byte records; nothing sorted (cardtool check tells more)");
     }
-    std::vector<std::vector<uint8_t>> records;
+    std::vector<common::RecordBytes> records;
     for (size_t at = 0; at < bytes.size(); at += size) {
       records.emplace_back(bytes.begin() + static_cast<long>(at),
                            bytes.begin() + static_cast<long>(at + size));
     }
-    auto numberOf = [](const std::vector<uint8_t>& r) {
-      return static_cast<int16_t>(static_cast<uint16_t>(r[0] | (r[1] << 8)));
-    };
-    if (!records.empty() && numberOf(records[0]) != 0) {
+    if (!records.empty() && common::characterNumber(records[0]) != 0) {
       return fail(name + ": record 0: not a header record (dictionaryNumber " +
-                  std::to_string(numberOf(records[0])) + "); nothing sorted");
+                  std::to_string(common::characterNumber(records[0])) + "); nothing sorted");
     }
     // The header stays first; equal numbers keep their order.
-    auto byNumber = [&](const auto& a, const auto& b) { return numberOf(a) < numberOf(b); };
-    if (records.size() < 2 || std::is_sorted(records.begin() + 1, records.end(), byNumber)) {
+    if (records.size() < 2 || common::isSortedByNumber(std::span(records).subspan(1))) {
       out_ << name << ": already in ascending order\n";
       return EXIT_OK;
     }
-    std::stable_sort(records.begin() + 1, records.end(), byNumber);
+    common::sortByNumber(std::span(records).subspan(1));
     const int result = platform::rewriteFile(name, static_cast<int>(size), records);
     if (result != platform::IO_OK) {
       return fail(name + ": cannot write the sorted file (" + ioMessage(result) +

@@ -1,0 +1,82 @@
+#include "common/record_operation.h"
+
+#include "platform/program_end.h"
+
+namespace common {
+
+RecordOperation::RecordOperation(std::string_view name, int recordSize)
+    : name_(name), recordSize_(recordSize) {}
+
+int RecordOperation::open() {
+  return file_.open(name_, recordSize_);
+}
+
+void RecordOperation::openOrEnd() {
+  const int code = open();
+  if (code != platform::IO_OK)
+    endWith(code);
+}
+
+long RecordOperation::count() const {
+  return file_.count();
+}
+
+bool RecordOperation::atEnd() const {
+  return file_.atEnd();
+}
+
+RecordBytes RecordOperation::readOrEnd(long index) {
+  RecordBytes record(static_cast<size_t>(recordSize_));
+  const int code = file_.read(index, record.data());
+  if (code != platform::IO_OK)
+    endWith(code);
+  return record;
+}
+
+RecordBytes RecordOperation::readNextOrEnd() {
+  RecordBytes record(static_cast<size_t>(recordSize_));
+  const int code = file_.readNext(record.data());
+  if (code != platform::IO_OK)
+    endWith(code);
+  return record;
+}
+
+std::vector<RecordBytes> RecordOperation::readAllOrEnd() {
+  const long n = file_.count();
+  std::vector<RecordBytes> records;
+  records.reserve(static_cast<size_t>(n));
+  for (long i = 0; i < n; ++i) records.push_back(readOrEnd(i));
+  return records;
+}
+
+int RecordOperation::write(long index, const RecordBytes& record) {
+  return file_.write(index, record.data());
+}
+
+void RecordOperation::writeOrEnd(long index, const RecordBytes& record) {
+  const int code = write(index, record);
+  if (code != platform::IO_OK)
+    endWith(code);
+}
+
+int RecordOperation::rewrite(const std::vector<RecordBytes>& records) {
+  file_.close();
+  return platform::rewriteFile(name_, recordSize_, records);
+}
+
+void RecordOperation::close() {
+  file_.close();
+}
+
+void RecordOperation::closeOrEnd() {
+  const int code = file_.close();
+  if (code != platform::IO_OK)
+    platform::runtimeError(code);
+}
+
+void RecordOperation::endWith(int code) {
+  file_.close();
+  platform::runtimeError(code);
+}
+
+}  // namespace common

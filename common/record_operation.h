@@ -1,0 +1,53 @@
+// One operation of a program on a record file (a save, a look-up, a step of a
+// listing), from its first opening of the file to its last write: the
+// programs open, read, write and close their files through it, so that what
+// must hold for the whole of an operation is held in one place. A failure
+// that the operation does not handle ends the program with the run-time error
+// report, the file closed first; every write before it was whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/record_bytes.h"
+#include "platform/record_file.h"
+
+namespace common {
+
+class RecordOperation {
+ public:
+  RecordOperation(std::string_view name, int recordSize);
+  RecordOperation(const RecordOperation&) = delete;
+  RecordOperation& operator=(const RecordOperation&) = delete;
+
+  // The DOS-style code of opening the file (IO_OK, IO_FILE_NOT_FOUND, ...).
+  int open();
+  void openOrEnd();
+  long count() const;
+  bool atEnd() const;
+  // Record `index`, 0 <= index < count (any other index is a read error).
+  RecordBytes readOrEnd(long index);
+  // The records in order from index 0: the one after the last read.
+  RecordBytes readNextOrEnd();
+  // Every record of the open file from index 0 on.
+  std::vector<RecordBytes> readAllOrEnd();
+  // Writes record `index` (count appends); IO_OK or the code of the failure.
+  int write(long index, const RecordBytes& record);
+  void writeOrEnd(long index, const RecordBytes& record);
+  // Replaces the whole file, or creates it, with these records; the file is
+  // closed first. IO_OK or the code of the failure (see platform::rewriteFile).
+  int rewrite(const std::vector<RecordBytes>& records);
+  // The code of closing is not looked at: every write was flushed, so a
+  // failing close loses nothing.
+  void close();
+  void closeOrEnd();
+  [[noreturn]] void endWith(int code);
+
+ private:
+  std::string name_;
+  int recordSize_;
+  platform::RecordFile file_;
+};
+
+}  // namespace common

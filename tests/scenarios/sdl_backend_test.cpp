@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -323,6 +324,36 @@ TEST_F(SdlBackendTest, TonesPlayWhileTheProgramPauses) {
   platform::delay_ms(40);
   EXPECT_GE(platform::now_ms() - start, 120u);
   EXPECT_LT(platform::now_ms() - start, 400u);
+}
+
+// No sound device: one line on standard error, none of the audio library's
+// own, and the program goes on silent. AUDIODEV names a device ALSA lacks, so
+// ALSA complains on any machine.
+TEST(SdlBackendSound, WithoutADeviceTheProgramSaysOnceThatItRunsSilent) {
+  const struct {
+    const char* driver;
+    const char* device;
+  } cases[] = {{"nonexistent", ""}, {"alsa", "nosuchpcm"}};
+  for (const auto& c : cases) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    setenv("AUDIODEV", c.device, 1);
+    platform::MachineOptions options;
+    options.programName = "SMOKE";
+    platform::installMachine(platform::makeSdlBackend(options), options);
+    testing::internal::CaptureStderr();
+    platform::sound(440);
+    platform::delay_ms(5);
+    platform::sound(277);
+    platform::noSound();
+    platform::delay_ms(5);
+    const std::string err = testing::internal::GetCapturedStderr();
+    platform::uninstallMachine();
+    EXPECT_TRUE(err.starts_with("smoke: no sound device could be opened (")) << c.driver << err;
+    EXPECT_TRUE(err.ends_with("); running silent\n")) << c.driver << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.driver << err;
+  }
+  unsetenv("AUDIODEV");
 }
 
 }  // namespace

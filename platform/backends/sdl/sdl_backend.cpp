@@ -1,6 +1,7 @@
 // The window, the keyboard and the speaker through SDL2, built into the window
 // library (see window_host.h): it reaches the program only through the host.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -37,6 +38,57 @@ constexpr int AUDIO_CLOSE_ROOM_MS = 50;
 constexpr int AUDIO_RATE = 48000;
 constexpr int AUDIO_FRAMES = 256;         // 5.3 ms blocks: tone changes land on time
 constexpr int64_t SLEEP_SLACK_US = 2000;  // the end of a pause is slept precisely
+
+// Whether the environment variable names `driver` (any when empty) in its
+// comma-separated list of driver names.
+bool driverNamed(const char* variable, const std::string& driver) {
+  const char* value = SDL_getenv(variable);
+  if (value == nullptr || *value == '\0')
+    return false;
+  if (driver.empty())
+    return true;
+  std::string list = value;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos)
+      end = list.size();
+    if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver.c_str()) == 0)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The offscreen and dummy drivers draw into memory only: taken as a window
+// only when the user asked for them by name (the tests do).
+bool showsAWindow(const char* driver) {
+  if (driver == nullptr)
+    return false;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy" && name != "evdev")
+    return true;
+  return driverNamed("SDL_VIDEODRIVER", name);
+}
+
+// ALSA writes its own complaints (no card, no configuration) to standard
+// error when SDL probes it; the program says once that it runs silent instead.
+// The handler is set in the library SDL will load, if there is one.
+void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+  static const bool done = [] {
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+      using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+      using SetHandler = int (*)(Handler);
+      if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&ignoreAlsa);
+      // Kept loaded: the handler must stay in place for SDL's use of it.
+    }
+    return true;
+  }();
+  (void)done;
+}
 
 int64_t microsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
@@ -112,7 +164,13 @@ class SdlBackend : public Backend {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-      return fail(message);
+      return failNoDisplay(message);
+    // Without a display SDL falls back to drivers that show nobody a window;
+    // a program waiting there for a key would hang unseen.
+    if (!showsAWindow(SDL_GetCurrentVideoDriver())) {
+      closeDisplay();
+      return failNoDisplay(message);
+    }
     int w = 0, h = 0;
     defaultWindowSize(w, h);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -228,6 +286,16 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // Where the user chose no driver by name, the failure is a missing display,
+  // and the message says what to do about it.
+  int failNoDisplay(std::string& message) {
+    if (driverNamed("SDL_VIDEODRIVER", ""))
+      return fail(message);
+    message = "no display found; set DISPLAY or run with --headless";
+    closeDisplay();
+    return -1;
+  }
+
   int fail(std::string& message) {
     message = SDL_GetError();
     if (message.empty())
@@ -463,8 +531,9 @@ class SdlBackend : public Backend {
   void openAudio() {
     if (audioUnavailable_)
       return;
+    quietAlsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      audioUnavailable_ = true;  // no sound: the program runs silent
+      runSilent();
       return;
     }
     SDL_AudioSpec want{};
@@ -479,7 +548,7 @@ class SdlBackend : public Backend {
     audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audioDevice_ == 0) {
       audio_.reset();
-      audioUnavailable_ = true;
+      runSilent();
       return;
     }
     if (have.freq != AUDIO_RATE) {
@@ -487,6 +556,16 @@ class SdlBackend : public Backend {
       audio_->rate = have.freq;
     }
     audioResting_ = true;  // opened paused; the tone starts it
+  }
+
+  // Said once: the program goes on without sound and never tries again.
+  void runSilent() {
+    audioUnavailable_ = true;
+    std::string name = programName_;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::fprintf(stderr, "%s: no sound device could be opened (%s); running silent\n", name.c_str(),
+                 SDL_GetError());
   }
 
   void closeAudio() {

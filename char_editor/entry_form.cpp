@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/entry_fields.h"
+#include "common/form_steps.h"
 #include "common/renderer.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
@@ -54,19 +55,65 @@ void writeLineRow(const common::StrokeLine& line, int index, int indexX, const i
   for (int b = 0; b < 5; ++b) platform::outTextXY(byteX[b], y, common::rightAligned(bytes[b], 2));
 }
 
-// A one-letter answer field, its letter upper-cased; blank when Enter was pressed.
-char askLetter(FenduState& fendu, int x, int y, bool& backedOut) {
-  int fieldX = x;
-  int position = 0;
-  std::string text;
-  common::textField(fendu.session, fieldX, y, position, text, backedOut, 1, true);
-  return text[0];
-}
-
 void clearPinyinAndTone(common::CharacterRecord& character) {
   character.pinyin.assign(std::string(PINYIN_LENGTH, ' '));
   character.toneNumber = 5;
   character.tonePlace = 0;
+}
+
+using common::BackOut;
+using common::FieldAnswer;
+using common::FormField;
+using common::FormStep;
+using common::StepAnswer;
+
+bool isYesOrNo(char letter) {
+  return letter == 'Y' || letter == 'N';
+}
+
+enum class NumberValue { number, okay };
+constexpr FormField NUMBER_FIELD = FormField::number(80, 120, MAX_DICTIONARY_NUMBER, 4);
+constexpr FormStep<NumberValue> NUMBER_STEPS[] = {
+    {NUMBER_FIELD, NumberValue::number, {}, BackOut::leavesForm},
+    {FormField::letter(200, 150), NumberValue::okay, {}, BackOut::leavesForm},
+};
+
+enum class PinyinValue { pinyin, tone, place, correct };
+// The letters of the pinyin but the first, which the letter field's cursor
+// covers again.
+constexpr common::CellRun PINYIN_CELLS = {CELL_WIDTH * PINYIN_LENGTH, 40, PINYIN_LENGTH};
+constexpr FormStep<PinyinValue> PINYIN_STEPS[] = {
+    {FormField::text(0, 40, PINYIN_LENGTH, true), PinyinValue::pinyin, {}, BackOut::leavesForm},
+    {FormField::number(0, 100, 7, 1), PinyinValue::tone, PINYIN_CELLS},
+    {FormField::number(0, 140, 8, 1), PinyinValue::place},
+    {FormField::letter(200, 160), PinyinValue::correct},
+};
+
+// The index, the five bytes of the line, and the question for another line.
+enum class LineValue { index, strokePart, x1, y1, x2, y2, another };
+constexpr FormStep<LineValue> LINE_STEPS[] = {
+    {FormField::number(0, 10, 40, 2), LineValue::index, {}, BackOut::leavesForm},
+    {FormField::number(0, 60, 1, 1), LineValue::strokePart, {}, BackOut::leavesForm},
+    {FormField::number(0, 100, 49, 2), LineValue::x1, {8, 60, 1}},
+    {FormField::number(24, 100, 49, 2), LineValue::y1, {8, 100, 1}},
+    {FormField::number(48, 100, 49, 2), LineValue::x2, {32, 100, 1}},
+    {FormField::number(72, 100, 49, 2), LineValue::y2, {56, 100, 1}},
+    {FormField::letter(180, 140), LineValue::another, {80, 100, 1}},
+};
+
+uint8_t& lineByte(common::StrokeLine& line, LineValue value) {
+  switch (value) {
+    case LineValue::strokePart:
+      return line.strokePart;
+    case LineValue::x1:
+      return line.x1;
+    case LineValue::y1:
+      return line.y1;
+    case LineValue::x2:
+      return line.x2;
+    default:
+      return line.y2;
+  }
 }
 
 }  // namespace
@@ -124,30 +171,25 @@ void enterDictionaryNumber(FenduState& fendu, char& answer) {
   for (int i = 0; i < 4; ++i) platform::outTextXY(0, 20 + 10 * i, NUMBER_LINES[i]);
   platform::outTextXY(0, 150, NUMBER_OKAY);
 
-  int value = 0;
-  bool backedOut = false;
-  for (;;) {
-    common::numberField(fendu.session, 80, 120, value, backedOut, MAX_DICTIONARY_NUMBER, 4);
-    if (backedOut) {
-      answer = 'Y';
-      return;
+  auto take = [&](NumberValue value, const FieldAnswer& field) {
+    if (value == NumberValue::number) {
+      if (field.value == 0) {
+        common::showMessage(fendu.session, NUMBER_ZERO);
+        return StepAnswer::again;
+      }
+      fendu.currentCharacter.dictionaryNumber = static_cast<int16_t>(field.value);
+      return StepAnswer::next;
     }
-    if (value != 0)
-      break;
-    common::showMessage(fendu.session, NUMBER_ZERO);
-  }
-  fendu.currentCharacter.dictionaryNumber = static_cast<int16_t>(value);
-
-  char letter = ' ';
-  while (letter != 'Y' && letter != 'N') {
-    letter = askLetter(fendu, 200, 150, backedOut);
-    if (backedOut) {
-      letter = 'N';
-    } else if (letter != 'Y' && letter != 'N') {
+    if (!isYesOrNo(field.letter())) {
       common::showMessage(fendu.session, NUMBER_Y_OR_N);
+      return StepAnswer::again;
     }
-  }
-  answer = letter;
+    answer = field.letter();
+    return StepAnswer::ends;
+  };
+  // Backing out of the number leaves the form as done; out of the question, as N.
+  auto undo = [&](NumberValue value) { answer = value == NumberValue::number ? 'Y' : 'N'; };
+  common::runForm<NumberValue>(fendu.session, NUMBER_STEPS, take, undo);
 }
 
 void enterPinyinAndTone(FenduState& fendu, char& answer) {
@@ -161,59 +203,47 @@ void enterPinyinAndTone(FenduState& fendu, char& answer) {
   platform::outTextXY(0, 120, PLACE_PROMPT);
   platform::outTextXY(0, 160, PINYIN_CORRECT);
 
-  int state = 1;
-  for (;;) {
-    bool backedOut = false;
-    int value = 0;
-    if (state == 1) {
-      int x = 0;
-      int position = 0;
-      std::string text;
-      common::textField(fendu.session, x, 40, position, text, backedOut, PINYIN_LENGTH, true);
-      if (backedOut) {
+  auto take = [&](PinyinValue value, const FieldAnswer& field) {
+    switch (value) {
+      case PinyinValue::pinyin:
+        character.pinyin.assign(field.text.substr(0, PINYIN_LENGTH));
+        return StepAnswer::next;
+      case PinyinValue::tone:
+        character.toneNumber = static_cast<uint8_t>(field.value);
+        return StepAnswer::next;
+      case PinyinValue::place:
+        character.tonePlace = static_cast<uint8_t>(field.value);
+        return StepAnswer::next;
+      case PinyinValue::correct:
+        break;
+    }
+    if (!isYesOrNo(field.letter())) {
+      common::showMessage(fendu.session, PINYIN_Y_OR_N);
+      return StepAnswer::again;
+    }
+    answer = field.letter();
+    if (answer == 'N')
+      clearPinyinAndTone(character);
+    return StepAnswer::ends;
+  };
+  auto undo = [&](PinyinValue value) {
+    switch (value) {
+      case PinyinValue::pinyin:
         character.pinyin.assign(std::string(PINYIN_LENGTH, ' '));
         answer = 'Y';
-        return;
-      }
-      character.pinyin.assign(text.substr(0, PINYIN_LENGTH));
-      state = 2;
-    } else if (state == 2) {
-      common::numberField(fendu.session, 0, 100, value, backedOut, 7, 1);
-      if (backedOut) {
-        // The first cell is covered again by the letter field's cursor.
-        for (int x = CELL_WIDTH * PINYIN_LENGTH; x >= CELL_WIDTH; x -= CELL_WIDTH) {
-          common::eraseCell(fendu.session, x, 40);
-        }
+        break;
+      case PinyinValue::tone:
         character.pinyin.assign(std::string(PINYIN_LENGTH, ' '));
         character.toneNumber = 5;
-        state = 1;
-      } else {
-        character.toneNumber = static_cast<uint8_t>(value);
-        state = 3;
-      }
-    } else if (state == 3) {
-      common::numberField(fendu.session, 0, 140, value, backedOut, 8, 1);
-      if (backedOut) {
+        break;
+      case PinyinValue::place:
         character.tonePlace = 0;
-        state = 2;
-      } else {
-        character.tonePlace = static_cast<uint8_t>(value);
-        state = 4;
-      }
-    } else {
-      const char letter = askLetter(fendu, 200, 160, backedOut);
-      if (backedOut) {
-        state = 3;
-      } else if (letter == 'Y' || letter == 'N') {
-        answer = letter;
-        if (letter == 'N')
-          clearPinyinAndTone(character);
-        return;
-      } else {
-        common::showMessage(fendu.session, PINYIN_Y_OR_N);
-      }
+        break;
+      case PinyinValue::correct:
+        break;
     }
-  }
+  };
+  common::runForm<PinyinValue>(fendu.session, PINYIN_STEPS, take, undo);
 }
 
 void enterLine(FenduState& fendu, char& answer) {
@@ -224,93 +254,44 @@ void enterLine(FenduState& fendu, char& answer) {
   platform::outTextXY(0, 140, LINE_ANOTHER);
 
   int index = 1;
-  int state = 1;
-  for (;;) {
-    bool backedOut = false;
-    int value = 0;
-    common::StrokeLine& line = fendu.currentCharacter.lines[index - 1];
-    switch (state) {
-      case 1:
-        common::numberField(fendu.session, 0, 10, value, backedOut, 40, 2);
-        if (backedOut) {
-          answer = 'N';
-          return;
-        }
-        if (value == 0) {
+  auto line = [&]() -> common::StrokeLine& { return fendu.currentCharacter.lines[index - 1]; };
+  auto take = [&](LineValue value, const FieldAnswer& field) {
+    switch (value) {
+      case LineValue::index:
+        if (field.value == 0) {
           common::showMessage(fendu.session, LINE_INDEX_ZERO);
-        } else {
-          index = value;
-          state = 2;
+          return StepAnswer::again;
         }
-        break;
-      case 2:
-        common::numberField(fendu.session, 0, 60, value, backedOut, 1, 1);
-        if (backedOut) {
-          answer = 'N';
-          return;
-        }
-        line.strokePart = static_cast<uint8_t>(value);
-        state = 3;
-        break;
-      case 3:
-        common::numberField(fendu.session, 0, 100, value, backedOut, 49, 2);
-        if (backedOut) {
-          common::eraseCell(fendu.session, 8, 60);
-          line.x1 = 0;
-          state = 2;
-        } else {
-          line.x1 = static_cast<uint8_t>(value);
-          state = 4;
-        }
-        break;
-      case 4:
-        common::numberField(fendu.session, 24, 100, value, backedOut, 49, 2);
-        if (backedOut) {
-          common::eraseCell(fendu.session, 8, 100);
-          line.y1 = 0;
-          state = 3;
-        } else {
-          line.y1 = static_cast<uint8_t>(value);
-          state = 5;
-        }
-        break;
-      case 5:
-        common::numberField(fendu.session, 48, 100, value, backedOut, 49, 2);
-        if (backedOut) {
-          common::eraseCell(fendu.session, 32, 100);
-          line.x2 = 0;
-          state = 4;
-        } else {
-          line.x2 = static_cast<uint8_t>(value);
-          state = 6;
-        }
-        break;
-      case 6:
-        common::numberField(fendu.session, 72, 100, value, backedOut, 49, 2);
-        if (backedOut) {
-          common::eraseCell(fendu.session, 56, 100);
-          line.y2 = 0;
-          state = 5;
-        } else {
-          line.y2 = static_cast<uint8_t>(value);
-          state = 7;
-        }
-        break;
-      default: {
-        const char letter = askLetter(fendu, 180, 140, backedOut);
-        if (backedOut) {
-          common::eraseCell(fendu.session, 80, 100);
-          state = 6;
-        } else if (letter == 'Y' || letter == 'N') {
-          answer = letter;
-          return;
-        } else {
+        index = field.value;
+        return StepAnswer::next;
+      case LineValue::another:
+        if (!isYesOrNo(field.letter())) {
           common::showMessage(fendu.session, LINE_Y_OR_N);
+          return StepAnswer::again;
         }
-        break;
-      }
+        answer = field.letter();
+        return StepAnswer::ends;
+      default:
+        lineByte(line(), value) = static_cast<uint8_t>(field.value);
+        return StepAnswer::next;
     }
-  }
+  };
+  // Backing out of the index or the stroke part leaves the form; out of a
+  // coordinate, it resets that coordinate.
+  auto undo = [&](LineValue value) {
+    switch (value) {
+      case LineValue::index:
+      case LineValue::strokePart:
+        answer = 'N';
+        break;
+      case LineValue::another:
+        break;
+      default:
+        lineByte(line(), value) = 0;
+        break;
+    }
+  };
+  common::runForm<LineValue>(fendu.session, LINE_STEPS, take, undo);
 }
 
 }  // namespace char_editor

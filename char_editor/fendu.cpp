@@ -71,8 +71,9 @@ void mainMenu(FenduState& fendu) {
       }
       break;
     case 'C': {
-      char done = '*';
-      while (done != 'Q') common::changeDisplayDefaults(fendu.session, done);
+      common::DialogState display = common::DialogState::open;
+      while (display != common::DialogState::done)
+        common::changeDisplayDefaults(fendu.session, display);
       break;
     }
     case 'P':

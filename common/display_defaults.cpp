@@ -17,41 +17,54 @@ namespace common {
 namespace {
 
 struct TextAt {
-  int x;
-  int y;
-  const char* text;  // nullptr: the program has no such line
+  int x = 0;
+  int y = 0;
+  const char* text = nullptr;  // nullptr: the program has no such line
 };
 
 // A sub-question: its texts, the digits it accepts and the complaint for others.
 struct Question {
   std::vector<TextAt> texts;
-  const char* digits;
-  const char* complaint;
+  const char* digits = "";
+  const char* complaint = "";
+};
+
+// The horizontal rule under the menu.
+struct Rule {
+  int x1;
+  int y;
+  int x2;
 };
 
 struct DialogTable {
-  bool topBand;
-  TextAt colourLine, lineLine, soundLine, timingLine;
-  TextAt fileLine;
-  int fileValueX;
-  TextAt fileNote;
-  TextAt lessonLine;
-  int lessonValueX;
-  TextAt lessonNote;
-  TextAt quitLine;
-  int ruleX1, ruleY, ruleX2;
+  bool topBand = false;
+  TextAt colourLine = {};
+  TextAt lineLine = {};
+  TextAt soundLine = {};
+  TextAt timingLine = {};
+  TextAt fileLine = {};
+  int fileValueX = 0;
+  TextAt fileNote = {};
+  TextAt lessonLine = {};
+  int lessonValueX = 0;
+  TextAt lessonNote = {};
+  TextAt quitLine = {};
+  Rule rule = {};
   const char* letters;
   const char* menuComplaint;
-  Question colour, line, sound, timing, file;
+  Question colour = {};
+  Question line = {};
+  Question sound = {};
+  Question timing = {};
+  Question file = {};
   // MELDOR derives characterForm from characterFile whenever it shows the F line.
-  bool formFromFile;
-  char doneValue;
+  bool formFromFile = false;
   // TIBREN keeps the changes in memory and writes them all when the user leaves.
-  bool saveOnlyAtQuit;
+  bool saveOnlyAtQuit = false;
   // How a ZUZO.SHU that cannot be created is reported: a message, or two lines
   // on a cleared screen for 2500 ms.
-  const char* failureMessage;
-  TextAt failureLines[2];
+  const char* failureMessage = nullptr;
+  TextAt failureLines[2] = {};
 };
 
 constexpr int VALUE_X = 130;
@@ -103,107 +116,76 @@ const std::vector<TextAt> EDITOR_TIMING = {{20, 100, "How long should the comput
                                            {60, 150, "3    FAST SPEED"},
                                            {60, 160, "4    NO DELAY"}};
 
-constexpr TextAt NONE = {0, 0, nullptr};
-
 const DialogTable TIBREN_TABLE = {
-    true,
-    {10, 40, "C   Color"},
-    {10, 50, "L   Line  "},
-    {10, 60, "S   Sound "},
-    {10, 70, "T   Timing"},
-    NONE,
-    0,
-    NONE,
-    NONE,
-    0,
-    NONE,
-    {10, 90, "Q   Quit "},
-    10,
-    100,
-    310,
-    "CLSTQ",
-    "  Must be C L S T or Q ",
-    {TIBREN_COLOUR, "12345", "    Must be 1 thru 5   "},
-    {TIBREN_LINE, "12", "  Must be  1 or 2  "},
-    {TIBREN_SOUND, "12", "   Must be  1 or 2  "},
-    {TIBREN_TIMING, "1234", "  Must be  1 thru 4  "},
-    {{}, "", ""},
-    false,
-    'Q',
-    true,
-    "Disk problems writing file ",
-    {NONE, NONE},
+    .topBand = true,
+    .colourLine = {10, 40, "C   Color"},
+    .lineLine = {10, 50, "L   Line  "},
+    .soundLine = {10, 60, "S   Sound "},
+    .timingLine = {10, 70, "T   Timing"},
+    .quitLine = {10, 90, "Q   Quit "},
+    .rule = {10, 100, 310},
+    .letters = "CLSTQ",
+    .menuComplaint = "  Must be C L S T or Q ",
+    .colour = {TIBREN_COLOUR, "12345", "    Must be 1 thru 5   "},
+    .line = {TIBREN_LINE, "12", "  Must be  1 or 2  "},
+    .sound = {TIBREN_SOUND, "12", "   Must be  1 or 2  "},
+    .timing = {TIBREN_TIMING, "1234", "  Must be  1 thru 4  "},
+    .saveOnlyAtQuit = true,
+    .failureMessage = "Disk problems writing file ",
 };
 
 const DialogTable MELDOR_TABLE = {
-    false,
-    {0, 10, "C     Color"},
-    {0, 20, "L     Line  "},
-    {0, 30, "S     Sound "},
-    {0, 40, "T     Timing"},
-    {0, 50, "F     File of characters"},
-    204,
-    NONE,
-    {0, 58, "N     New Lesson File"},
-    180,
-    {56, 68, "current drive and directory"},
-    {0, 80, "Q     Quit"},
-    0,
-    90,
-    310,
-    "CLSTFQN",
-    " not C, L, S, T, F, Q, or N",
-    {EDITOR_COLOUR, "12345", "not 1..5"},
-    {EDITOR_LINE, "12", "not 1 or 2"},
-    {EDITOR_SOUND, "12", " not 1 or 2"},
-    {EDITOR_TIMING, "1234", " not 1..4"},
-    {{{20, 100, "From which file are these characters"},
-      {60, 110, "going to be displayed?"},
-      {60, 130, "1   SHORT.FRM "},
-      {60, 140, "2   LONG.FRM "}},
-     "12",
-     "not 1 or 2"},
-    true,
-    'Y',
-    false,
-    nullptr,
-    {{90, 100, " could not write new "}, {90, 110, "ZUZO.SHU param file"}},
+    .colourLine = {0, 10, "C     Color"},
+    .lineLine = {0, 20, "L     Line  "},
+    .soundLine = {0, 30, "S     Sound "},
+    .timingLine = {0, 40, "T     Timing"},
+    .fileLine = {0, 50, "F     File of characters"},
+    .fileValueX = 204,
+    .lessonLine = {0, 58, "N     New Lesson File"},
+    .lessonValueX = 180,
+    .lessonNote = {56, 68, "current drive and directory"},
+    .quitLine = {0, 80, "Q     Quit"},
+    .rule = {0, 90, 310},
+    .letters = "CLSTFQN",
+    .menuComplaint = " not C, L, S, T, F, Q, or N",
+    .colour = {EDITOR_COLOUR, "12345", "not 1..5"},
+    .line = {EDITOR_LINE, "12", "not 1 or 2"},
+    .sound = {EDITOR_SOUND, "12", " not 1 or 2"},
+    .timing = {EDITOR_TIMING, "1234", " not 1..4"},
+    .file = {{{20, 100, "From which file are these characters"},
+              {60, 110, "going to be displayed?"},
+              {60, 130, "1   SHORT.FRM "},
+              {60, 140, "2   LONG.FRM "}},
+             "12",
+             "not 1 or 2"},
+    .formFromFile = true,
+    .failureLines = {{90, 100, " could not write new "}, {90, 110, "ZUZO.SHU param file"}},
 };
 
 const DialogTable FENDU_TABLE = {
-    false,
-    {0, 10, "C     Color"},
-    {0, 20, "L     Line  "},
-    {0, 30, "S     Sound "},
-    {0, 40, "T     Timing"},
-    {0, 50, "F     File "},
-    130,
-    {56, 60, "Current drive and directory"},
-    NONE,
-    0,
-    NONE,
-    {0, 80, "Q          Quit?"},
-    0,
-    90,
-    310,
-    "CLSTFQ",
-    " Only C L S T F Q are valid ",
-    {EDITOR_COLOUR, "12345", " Only 1 2 3 4 or 5 are valid  "},
-    {EDITOR_LINE, "12", "   Only  1 or 2  are valid    "},
-    {EDITOR_SOUND, "12", "   Only  1 or 2  are valid    "},
-    {EDITOR_TIMING, "1234", "  Only  1 2 3 or 4 are valid  "},
-    {{{20, 100, "To which file are these characters"},
-      {60, 110, "going to be added?"},
-      {60, 130, "1   SHORT.FRM "},
-      {60, 140, "2   LONG.FRM "},
-      {60, 150, "3   BOTH SHORT.FRM AND LONG.FRM"}},
-     "123",
-     "   Only  1 2 or 3  are valid  "},
-    false,
-    'Q',
-    false,
-    nullptr,
-    {{90, 100, "could not write new"}, {90, 110, "ZUZO.SHU param file"}},
+    .colourLine = {0, 10, "C     Color"},
+    .lineLine = {0, 20, "L     Line  "},
+    .soundLine = {0, 30, "S     Sound "},
+    .timingLine = {0, 40, "T     Timing"},
+    .fileLine = {0, 50, "F     File "},
+    .fileValueX = 130,
+    .fileNote = {56, 60, "Current drive and directory"},
+    .quitLine = {0, 80, "Q          Quit?"},
+    .rule = {0, 90, 310},
+    .letters = "CLSTFQ",
+    .menuComplaint = " Only C L S T F Q are valid ",
+    .colour = {EDITOR_COLOUR, "12345", " Only 1 2 3 4 or 5 are valid  "},
+    .line = {EDITOR_LINE, "12", "   Only  1 or 2  are valid    "},
+    .sound = {EDITOR_SOUND, "12", "   Only  1 or 2  are valid    "},
+    .timing = {EDITOR_TIMING, "1234", "  Only  1 2 3 or 4 are valid  "},
+    .file = {{{20, 100, "To which file are these characters"},
+              {60, 110, "going to be added?"},
+              {60, 130, "1   SHORT.FRM "},
+              {60, 140, "2   LONG.FRM "},
+              {60, 150, "3   BOTH SHORT.FRM AND LONG.FRM"}},
+             "123",
+             "   Only  1 2 or 3  are valid  "},
+    .failureLines = {{90, 100, "could not write new"}, {90, 110, "ZUZO.SHU param file"}},
 };
 
 const DialogTable& tableFor(ProgramId program) {
@@ -320,7 +302,7 @@ void drawMenu(const DialogTable& table, SettingsRecord& settings) {
     drawText(table.lessonNote);
   }
   drawText(table.quitLine);
-  platform::drawLine(table.ruleX1, table.ruleY, table.ruleX2, table.ruleY);
+  platform::drawLine(table.rule.x1, table.rule.y, table.rule.x2, table.rule.y);
 }
 
 // Shows a sub-question and returns the digit chosen (1..9), taken as typed.
@@ -345,7 +327,7 @@ void writeSettings(Session& session, const DialogTable& table) {
 
 }  // namespace
 
-void changeDisplayDefaults(Session& session, char& done) {
+void changeDisplayDefaults(Session& session, DialogState& state) {
   const DialogTable& table = tableFor(session.program);
   SettingsRecord& settings = session.settings;
 
@@ -381,7 +363,7 @@ void changeDisplayDefaults(Session& session, char& done) {
       enterLessonFileName(session);
       break;
     case 'Q':
-      done = table.doneValue;
+      state = DialogState::done;
       quit = true;
       break;
   }

@@ -5,9 +5,11 @@
 
 namespace common {
 
+// What a pass of the dialog reports; the menu runs passes until the user is done.
+enum class DialogState { open, done };
+
 // One pass: draws the menu with the current values, handles one option, saves
-// and re-applies as the program does. The done flag becomes 'Q' (TIBREN, FENDU)
-// or 'Y' (MELDOR) when the user chose Q.
-void changeDisplayDefaults(Session& session, char& done);
+// and re-applies as the program does. `state` becomes done when the user chose Q.
+void changeDisplayDefaults(Session& session, DialogState& state);
 
 }  // namespace common

@@ -63,10 +63,10 @@ void mainMenuPass(MeldorState& state) {
       common::showInformationScreen(state.session);
       break;
     case 'C': {
-      char done = 'N';
+      common::DialogState display = common::DialogState::open;
       do {
-        common::changeDisplayDefaults(state.session, done);
-      } while (done != 'Y');
+        common::changeDisplayDefaults(state.session, display);
+      } while (display != common::DialogState::done);
       break;
     }
     case 'S':

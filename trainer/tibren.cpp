@@ -60,7 +60,7 @@ void mainMenu(TibrenState& state, char& command) {
   platform::clearDevice();
   drawMenuBorder();
   char testDefaultsFlag = 'N';
-  char displayDefaultsFlag = 'N';
+  common::DialogState displayDefaults = common::DialogState::open;
   char vocabularyFlag = 'N';
   char studyFlag = 'N';
   char testFlag = 'N';
@@ -83,8 +83,8 @@ void mainMenu(TibrenState& state, char& command) {
       while (testDefaultsFlag != 'Q') testDefaultsDialog(state, testDefaultsFlag);
       break;
     case 'D':
-      while (displayDefaultsFlag != 'Q')
-        common::changeDisplayDefaults(state.session, displayDefaultsFlag);
+      while (displayDefaults != common::DialogState::done)
+        common::changeDisplayDefaults(state.session, displayDefaults);
       break;
     case 'V':
       while (vocabularyFlag != 'Q') vocabularySetDialog(state, vocabularyFlag);

@@ -52,8 +52,8 @@ void trainerDialogs(const uint8_t* data, size_t size) {
     FUZZ_CHECK(written.size() == expected.size());
     FUZZ_CHECK(std::equal(written.begin(), written.end(), expected.begin()));
   }
-  done = 'N';
-  withKeys(machine, "Q", [&] { common::changeDisplayDefaults(state->session, done); });
+  common::DialogState display = common::DialogState::open;
+  withKeys(machine, "Q", [&] { common::changeDisplayDefaults(state->session, display); });
   done = 'N';
   withKeys(machine, "N", [&] { trainer::vocabularySetDialog(*state, done); });
   withKeys(machine, "Q", [&] { trainer::mainMenu(*state, state->command); });
@@ -64,7 +64,7 @@ void editorDialogs(const uint8_t* data, size_t size) {
     platform::HeadlessMachine machine(fuzzsupport::unobserved());
     lesson_editor::MeldorState state;
     if (startWith(machine, state.session, common::ProgramId::meldor, data, size)) {
-      char done = 'N';
+      common::DialogState done = common::DialogState::open;
       // C shows the file of characters, N the lesson file; both then rewrite.
       withKeys(machine, "Q", [&] { common::changeDisplayDefaults(state.session, done); });
       withKeys(machine, "", [&] { lesson_editor::showCurrentScreen(state); });
@@ -75,7 +75,7 @@ void editorDialogs(const uint8_t* data, size_t size) {
     platform::HeadlessMachine machine(fuzzsupport::unobserved());
     char_editor::FenduState state;
     if (startWith(machine, state.session, common::ProgramId::fendu, data, size)) {
-      char done = 'N';
+      common::DialogState done = common::DialogState::open;
       withKeys(machine, "Q", [&] { common::changeDisplayDefaults(state.session, done); });
       withKeys(machine, "", [&] { char_editor::mainMenu(state); });
     }

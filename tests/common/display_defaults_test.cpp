@@ -15,6 +15,7 @@ using platform::TraceKind;
 
 namespace {
 
+using common::DialogState;
 using common::ProgramId;
 
 class DisplayDefaultsTest : public ::testing::Test {
@@ -28,12 +29,13 @@ class DisplayDefaultsTest : public ::testing::Test {
   }
 
   // One pass with these keys; the events are those of this pass only.
-  char pass(const std::string& keys, char done = 'N') {
+  DialogState pass(const std::string& keys) {
+    DialogState state = DialogState::open;
     machine.clearEvents();
     machine.addKeys(keys);
-    common::changeDisplayDefaults(session, done);
+    common::changeDisplayDefaults(session, state);
     EXPECT_EQ(machine.keysLeft(), 0u);
-    return done;
+    return state;
   }
 
   bool fileWritten() const { return std::filesystem::exists(common::SETTINGS_FILE_NAME); }
@@ -74,12 +76,9 @@ class DisplayDefaultsTest : public ::testing::Test {
 
 constexpr ProgramId PROGRAMS[] = {ProgramId::tibren, ProgramId::meldor, ProgramId::fendu};
 
-// The y of the colour line and the done value of each program.
+// The y of the colour line of each program.
 int colourLineY(ProgramId program) {
   return program == ProgramId::tibren ? 40 : 10;
-}
-char doneValue(ProgramId program) {
-  return program == ProgramId::meldor ? 'Y' : 'Q';
 }
 
 TEST_F(DisplayDefaultsTest, SchemeThreeIsGoldOnRedAndTheNextPassShowsIt) {
@@ -89,13 +88,13 @@ TEST_F(DisplayDefaultsTest, SchemeThreeIsGoldOnRedAndTheNextPassShowsIt) {
     session.settings.letterColour = 1;
     session.settings.backgroundColour = 1;
     session.settings.soundOn = 0;
-    EXPECT_EQ(pass("C3"), 'N');
+    EXPECT_EQ(pass("C3"), DialogState::open);
     EXPECT_EQ(session.settings.letterColour, 0);
     EXPECT_EQ(session.settings.backgroundColour, 4);
     EXPECT_EQ(count(TraceKind::mode, 0), 1);  // re-applied at once
     EXPECT_EQ(count(TraceKind::background, 4), 1);
 
-    EXPECT_EQ(pass("Q"), doneValue(program));
+    EXPECT_EQ(pass("Q"), DialogState::done);
     EXPECT_TRUE(shows(130, colourLineY(program), "GOLD  LETTERS ON "));
     EXPECT_TRUE(shows(270, colourLineY(program), "RED"));
   }
@@ -108,7 +107,7 @@ TEST_F(DisplayDefaultsTest, TibrenWritesTheSettingsOnlyWhenLeaving) {
   EXPECT_FALSE(fileWritten());
   EXPECT_EQ(count(TraceKind::mode, 0), 1);
 
-  EXPECT_EQ(pass("Q"), 'Q');
+  EXPECT_EQ(pass("Q"), DialogState::done);
   ASSERT_TRUE(fileWritten());
   EXPECT_EQ(fileSettings(), session.settings);
   EXPECT_TRUE(shows(130, 70, "SLOW"));
@@ -133,7 +132,7 @@ TEST_F(DisplayDefaultsTest, EditorsWriteAfterEveryChangeAndNotAgainWhenLeaving) 
     EXPECT_EQ(count(TraceKind::thickness, 3), 1);
 
     std::filesystem::remove(common::SETTINGS_FILE_NAME);
-    EXPECT_EQ(pass("Q"), doneValue(program));
+    EXPECT_EQ(pass("Q"), DialogState::done);
     EXPECT_FALSE(fileWritten());
     EXPECT_EQ(count(TraceKind::mode, 0) + count(TraceKind::mode, 1), 0);  // a Q pass ends at once
   }

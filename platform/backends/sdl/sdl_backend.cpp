@@ -17,6 +17,7 @@
 #include "platform/backends/sdl/speaker_synth.h"
 #include "platform/backends/sdl/window_host.h"
 #include "platform/graphics.h"
+#include "platform/screen_geometry.h"
 
 namespace platform {
 
@@ -24,9 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A 320 x 200 pixel is 1.2 times as tall as wide: the picture fills 4:3.
-constexpr int ASPECT_W = 4;
-constexpr int ASPECT_H = 3;
 constexpr int MIN_FRAME_MS = 10;    // repaints while pausing, at most every 10 ms
 constexpr int AUDIO_CHECK_MS = 20;  // how often a dying tone is looked at
 // Silence after which the audio device is closed: an open device, even paused,
@@ -309,8 +307,9 @@ class SdlBackend : public Backend {
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);
     for (int scale = 3; scale >= 1; --scale) {
-      w = SCREEN_WIDTH * scale;
-      h = w * ASPECT_H / ASPECT_W;
+      const ScreenSize size = defaultShownSize(scale);
+      w = size.w;
+      h = size.h;
       if (w <= usable.w && h + 32 <= usable.h)
         return;
     }
@@ -415,12 +414,6 @@ class SdlBackend : public Backend {
     presentNeeded_ = true;
   }
 
-  std::array<uint32_t, 4> palette() const {
-    std::array<uint32_t, 4> colours{};
-    for (uint8_t v = 0; v < 4; ++v) colours[v] = host_.shownColour(v);
-    return colours;
-  }
-
   void saveScreenshot() {
     std::string base = programName_.empty() ? "screen" : programName_;
     std::transform(base.begin(), base.end(), base.begin(),
@@ -467,27 +460,15 @@ class SdlBackend : public Backend {
     if (!renderer_)
       return;
     if (fbDirty_) {
-      const std::array<uint32_t, 4> colours = palette();
-      const std::vector<uint8_t>& pixels = host_.framebuffer();
-      argb_.resize(pixels.size());
-      for (size_t i = 0; i < pixels.size(); ++i) argb_[i] = 0xFF000000u | colours[pixels[i] & 3];
+      shownPixels(host_.framebuffer(), currentPalette(host_.shownColour), false, argb_);
       SDL_UpdateTexture(screenTexture_, nullptr, argb_.data(), SCREEN_WIDTH * 4);
       fbDirty_ = false;
     }
     presentNeeded_ = false;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    // The largest 4:3 rectangle in the window, centred: bars on the other sides.
-    SDL_Rect dest;
-    if (outW * ASPECT_H >= outH * ASPECT_W) {
-      dest.h = outH;
-      dest.w = (outH * ASPECT_W + ASPECT_H / 2) / ASPECT_H;
-    } else {
-      dest.w = outW;
-      dest.h = (outW * ASPECT_H + ASPECT_W / 2) / ASPECT_W;
-    }
-    dest.x = (outW - dest.w) / 2;
-    dest.y = (outH - dest.h) / 2;
+    const ScreenRect fit = aspectRect(outW, outH);
+    const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -496,16 +477,15 @@ class SdlBackend : public Backend {
     SDL_RenderPresent(renderer_);
   }
 
-  // Crisp pixels: a whole multiple in both directions is drawn as it is; other
-  // sizes are first blown up by whole factors with hard edges, and only the
-  // remaining fraction is scaled smoothly, so an edge blurs by one pixel at most.
+  // Crisp pixels (see sharpIntermediate): a whole multiple in both directions
+  // is drawn as it is, other sizes through a texture of whole multiples.
   SDL_Texture* scaledSource(int w, int h) {
     if (w % SCREEN_WIDTH == 0 && h % SCREEN_HEIGHT == 0)
       return screenTexture_;
     if (!SDL_RenderTargetSupported(renderer_))
       return screenTexture_;
-    int fw = std::max(1, w / SCREEN_WIDTH) * SCREEN_WIDTH;
-    int fh = std::max(1, h / SCREEN_HEIGHT) * SCREEN_HEIGHT;
+    const ScreenSize whole = sharpIntermediate(w, h);
+    const int fw = whole.w, fh = whole.h;
     if (scaledTexture_ && (scaledW_ != fw || scaledH_ != fh)) {
       SDL_DestroyTexture(scaledTexture_);
       scaledTexture_ = nullptr;

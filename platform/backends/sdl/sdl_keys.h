@@ -1,11 +1,10 @@
-// The keys of the window as the bytes a PC keyboard gives: typed characters as
-// their codes, the special keys as 0 and their scan code.
+// The keys of the window as the bytes a PC keyboard gives (see pc_keys.h):
+// typed characters as their codes, the special keys as 0 and their scan code.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace platform::sdl {
@@ -26,8 +25,5 @@ class KeyTranslator {
   // keypad key, a Ctrl or Alt combination) must not give a second key.
   bool pressGaveBytes_ = false;
 };
-
-// The code page 437 byte of a Unicode character, 0 when it has none.
-uint8_t cp437FromUnicode(uint32_t codePoint);
 
 }  // namespace platform::sdl

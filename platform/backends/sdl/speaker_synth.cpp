@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "platform/speaker_filter.h"
 
 namespace platform::sdl {
 
 namespace {
 
-constexpr double AMPLITUDE = 0.25;      // a quarter of full scale
-constexpr double RAMP_SECONDS = 0.002;  // tone on and off fade, short enough to keep the timing
-constexpr double HIGH_PASS_HZ = 150.0;  // a small speaker has no bass
-constexpr double LOW_PASS_HZ = 6500.0;  // nor much treble
+using speaker::AMPLITUDE;
 constexpr double SILENCE = 1e-6;
 
 // PolyBLEP: the correction that takes the aliasing out of a jump of the
@@ -31,17 +29,13 @@ double polyBlep(double t, double dt) {
 }  // namespace
 
 SpeakerSynth::SpeakerSynth(int sampleRate) : sampleRate_(sampleRate) {
-  rampStep_ = 1.0 / (RAMP_SECONDS * sampleRate_);
-  double dt = 1.0 / sampleRate_;
-  double rc = 1.0 / (2.0 * std::numbers::pi * HIGH_PASS_HZ);
-  highPassA_ = rc / (rc + dt);
-  lowPassB_ = 1.0 - std::exp(-2.0 * std::numbers::pi * LOW_PASS_HZ / sampleRate_);
+  rampStep_ = 1.0 / (speaker::RAMP_SECONDS * sampleRate_);
+  highPassA_ = speaker::highPassA(sampleRate_);
+  lowPassB_ = speaker::lowPassB(sampleRate_);
 }
 
 void SpeakerSynth::setFrequency(int frequency_hz) {
-  // Above a quarter of the sample rate the square cannot be band-limited and
-  // the speaker's low-pass would not let it through anyway.
-  if (frequency_hz <= 0 || frequency_hz >= sampleRate_ / 4) {
+  if (!speaker::audible(frequency_hz, sampleRate_)) {
     target_ = 0.0;
     return;
   }

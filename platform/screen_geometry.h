@@ -1,0 +1,76 @@
+// How a backend shows the 320 x 200 screen: at 4:3 (a pixel is 1.2 times as
+// tall as wide), as large as fits and centred, with crisp pixels; and the
+// colours of its pixels. Shared by the window and the page.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace platform {
+
+constexpr int ASPECT_W = 4;
+constexpr int ASPECT_H = 3;
+
+struct ScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The largest 4:3 rectangle in an area of outW x outH, centred: bars on the
+// other sides.
+constexpr ScreenRect aspectRect(int outW, int outH) {
+  ScreenRect r;
+  if (outW * ASPECT_H >= outH * ASPECT_W) {
+    r.h = outH;
+    r.w = (outH * ASPECT_W + ASPECT_H / 2) / ASPECT_H;
+  } else {
+    r.w = outW;
+    r.h = (outW * ASPECT_H + ASPECT_W / 2) / ASPECT_W;
+  }
+  r.x = (outW - r.w) / 2;
+  r.y = (outH - r.h) / 2;
+  return r;
+}
+
+// Sharp scaling to w x h: the screen is first blown up by whole factors with
+// hard edges to this size, and only the remaining fraction is scaled smoothly,
+// so an edge blurs by one pixel at most. Equal to (w, h) for whole multiples.
+struct ScreenSize {
+  int w = 0, h = 0;
+};
+constexpr ScreenSize sharpIntermediate(int w, int h) {
+  return {std::max(1, w / SCREEN_WIDTH) * SCREEN_WIDTH,
+          std::max(1, h / SCREEN_HEIGHT) * SCREEN_HEIGHT};
+}
+
+// The window sizes a backend starts with, largest first, for scales 3, 2, 1:
+// 960 x 720, 640 x 480, 320 x 240.
+constexpr ScreenSize defaultShownSize(int scale) {
+  return {SCREEN_WIDTH * scale, SCREEN_WIDTH * scale * ASPECT_H / ASPECT_W};
+}
+
+// The four colours of the current mode and background, 0xRRGGBB.
+inline std::array<uint32_t, 4> currentPalette(uint32_t (*shown)(uint8_t)) {
+  std::array<uint32_t, 4> colours{};
+  for (uint8_t v = 0; v < 4; ++v) colours[v] = shown(v);
+  return colours;
+}
+
+// The screen as opaque 32-bit pixels: 0xAARRGGBB words (rgbaBytes false) or,
+// for a little-endian byte order R, G, B, A, 0xAABBGGRR words.
+inline void shownPixels(const std::vector<uint8_t>& pixels, const std::array<uint32_t, 4>& palette,
+                        bool rgbaBytes, std::vector<uint32_t>& out) {
+  std::array<uint32_t, 4> words{};
+  for (size_t v = 0; v < 4; ++v) {
+    const uint32_t c = palette[v];
+    words[v] = rgbaBytes ? 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF)
+                         : 0xFF000000u | c;
+  }
+  out.resize(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) out[i] = words[pixels[i] & 3];
+}
+
+}  // namespace platform

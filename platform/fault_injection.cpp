@@ -1,4 +1,4 @@
-#include "platform/fault_injection.h"
+#include "platform/internal/fault_injection.h"
 
 #include <array>
 

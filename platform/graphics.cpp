@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/font8x8.h"
-#include "platform/machine_core.h"
+#include "platform/internal/font8x8.h"
+#include "platform/internal/machine_core.h"
 
 namespace platform {
 

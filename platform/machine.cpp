@@ -4,8 +4,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "platform/machine_core.h"
-#include "platform/png.h"
+#include "platform/internal/machine_core.h"
+#include "platform/internal/png.h"
 #include "platform/program_end.h"
 
 namespace platform {

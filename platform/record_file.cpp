@@ -14,7 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/system_calls.h"
+#include "platform/internal/system_calls.h"
 
 namespace platform {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/internal/machine_core.h"
 #include "platform/keyboard.h"
-#include "platform/machine_core.h"
 #include "platform/program_end.h"
 #include "platform/random.h"
 #include "platform/speaker.h"

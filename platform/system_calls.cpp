@@ -1,4 +1,4 @@
-#include "platform/system_calls.h"
+#include "platform/internal/system_calls.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/fault_injection.h"
+#include "platform/internal/fault_injection.h"
 
 namespace platform::sys {
 

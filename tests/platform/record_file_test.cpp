@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault_injection.h"
+#include "platform/internal/fault_injection.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "common/character_file.h"
 #include "common/settings.h"
 #include "lesson_editor/meldor.h"
-#include "platform/fault_injection.h"
+#include "platform/internal/fault_injection.h"
 #include "tests/reliability/reliability_support.h"
 #include "tests/support/temp_dir.h"
 #include "trainer/tibren.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "platform/headless.h"
-#include "platform/machine_core.h"
+#include "platform/internal/machine_core.h"
 
 namespace platform {
 

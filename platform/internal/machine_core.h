@@ -15,6 +15,7 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/internal/internal_only.h"
 #include "platform/machine.h"
 
 namespace platform {

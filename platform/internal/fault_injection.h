@@ -5,6 +5,8 @@
 // arms it: the wrappers then pay one test of a flag per call.
 #pragma once
 
+#include "platform/internal/internal_only.h"
+
 namespace platform::faults {
 
 enum class Call { create, write, flush, rename, close };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/internal_only.h"
+
 namespace platform {
 
 // rgb holds width * height pixels of 3 bytes (red, green, blue), row-major.

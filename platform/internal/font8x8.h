@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/internal/internal_only.h"
+
 namespace platform {
 
 extern const uint8_t FONT_8X8[256][8];

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/internal_only.h"
+
 namespace platform::sys {
 
 int openFile(const std::string& path, int flags);

@@ -100,13 +100,6 @@ void emitRectangle(Machine& m, TraceKind ev, int x1, int y1, int x2, int y2) {
   m.emit(event);
 }
 
-void emitValue(Machine& m, TraceKind ev, int value) {
-  TraceEvent event;
-  event.ev = ev;
-  event.value = value;
-  m.emit(event);
-}
-
 }  // namespace
 
 uint32_t colourFor(int mode, int background, uint8_t pixelValue) {
@@ -139,7 +132,7 @@ void setGraphicsMode(int mode) {
     return;
   m.mode = mode;
   m.resetDrawingState();
-  emitValue(m, TraceKind::mode, mode);
+  m.emit(TraceKind::mode, mode);
   changed(m);
 }
 
@@ -150,7 +143,7 @@ int graphicsMode() {
 void setBackgroundColour(int cgaColour) {
   Machine& m = machine("setBackgroundColour");
   m.background = cgaColour & 15;
-  emitValue(m, TraceKind::background, cgaColour);
+  m.emit(TraceKind::background, cgaColour);
   changed(m);
 }
 
@@ -163,7 +156,7 @@ void setLineThickness(int width) {
   if (width != 1 && width != 3)
     return;  // the library knows thin and thick lines only
   m.thickness = width;
-  emitValue(m, TraceKind::thickness, width);
+  m.emit(TraceKind::thickness, width);
 }
 
 int lineThickness() {

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 
@@ -52,40 +53,28 @@ void appendField(std::string& out, const char* name, const std::string& value) {
   appendJsonString(out, value);
 }
 
+// Each kind's name in the JSON trace and the name there of its `value`, for
+// the kinds that carry one; in the order of TraceKind.
+struct KindSpelling {
+  std::string_view name;
+  const char* valueField;
+};
+constexpr KindSpelling KIND_SPELLINGS[] = {
+    {"mode", "mode"},     {"background", "colour"}, {"thickness", "width"}, {"clear", nullptr},
+    {"text", nullptr},    {"line", nullptr},        {"get", nullptr},       {"put", nullptr},
+    {"pause", "ms"},      {"tone", "hz"},           {"wait-key", nullptr},  {"key", "code"},
+    {"console", nullptr}, {"exit", "code"},
+};
+static_assert(std::size(KIND_SPELLINGS) == static_cast<size_t>(TraceKind::exit) + 1);
+
+const KindSpelling& spelling(TraceKind kind) {
+  return KIND_SPELLINGS[static_cast<size_t>(kind)];
+}
+
 }  // namespace
 
 std::string_view traceKindName(TraceKind kind) {
-  switch (kind) {
-    case TraceKind::mode:
-      return "mode";
-    case TraceKind::background:
-      return "background";
-    case TraceKind::thickness:
-      return "thickness";
-    case TraceKind::clear:
-      return "clear";
-    case TraceKind::text:
-      return "text";
-    case TraceKind::line:
-      return "line";
-    case TraceKind::get:
-      return "get";
-    case TraceKind::put:
-      return "put";
-    case TraceKind::pause:
-      return "pause";
-    case TraceKind::tone:
-      return "tone";
-    case TraceKind::waitKey:
-      return "wait-key";
-    case TraceKind::key:
-      return "key";
-    case TraceKind::console:
-      return "console";
-    case TraceKind::exit:
-      return "exit";
-  }
-  return "";
+  return spelling(kind).name;
 }
 
 std::ostream& operator<<(std::ostream& out, TraceKind kind) {
@@ -93,21 +82,13 @@ std::ostream& operator<<(std::ostream& out, TraceKind kind) {
 }
 
 std::string traceJson(const TraceEvent& event, bool withSnapshot) {
+  const KindSpelling& kind = spelling(event.ev);
   std::string out = "{\"t\":" + std::to_string(event.t) + ",\"ev\":\"";
-  out += traceKindName(event.ev);
+  out += kind.name;
   out += '"';
+  if (kind.valueField != nullptr)
+    appendField(out, kind.valueField, event.value);
   switch (event.ev) {
-    case TraceKind::mode:
-      appendField(out, "mode", event.value);
-      break;
-    case TraceKind::background:
-      appendField(out, "colour", event.value);
-      break;
-    case TraceKind::thickness:
-      appendField(out, "width", event.value);
-      break;
-    case TraceKind::clear:
-      break;
     case TraceKind::text:
       appendField(out, "x", event.x);
       appendField(out, "y", event.y);
@@ -125,22 +106,14 @@ std::string traceJson(const TraceEvent& event, bool withSnapshot) {
       appendField(out, "y", event.y);
       appendField(out, "op", event.op);
       break;
-    case TraceKind::pause:
-      appendField(out, "ms", event.value);
-      break;
-    case TraceKind::tone:
-      appendField(out, "hz", event.value);
-      break;
     case TraceKind::waitKey:
       if (withSnapshot)
         appendField(out, "snapshot", event.s);
       break;
-    case TraceKind::key:
-    case TraceKind::exit:
-      appendField(out, "code", event.value);
-      break;
     case TraceKind::console:
       appendField(out, "s", event.s);
+      break;
+    default:  // the value alone, or nothing
       break;
   }
   out += '}';
@@ -164,6 +137,13 @@ void Machine::emit(TraceEvent event) {
   }
   if (keepEvents)
     events.push_back(std::move(event));
+}
+
+void Machine::emit(TraceKind kind, int value) {
+  TraceEvent event;
+  event.ev = kind;
+  event.value = value;
+  emit(event);
 }
 
 void Machine::resetDrawingState() {

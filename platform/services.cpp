@@ -26,13 +26,6 @@ namespace {
 constexpr uint64_t WORK_SLACK_MS = 10;
 constexpr uint64_t CATCH_UP_MS = 100;
 
-void emitValue(Machine& m, TraceKind ev, int value) {
-  TraceEvent event;
-  event.ev = ev;
-  event.value = value;
-  m.emit(event);
-}
-
 // Used when no machine is installed (a test calling a generator-using helper
 // directly); seeded like a fresh machine.
 std::mt19937& looseGenerator() {
@@ -57,13 +50,13 @@ uint8_t readKey() {
     if (!m.backend->waitKey(key, exitCode))
       endProgram(exitCode);
   }
-  emitValue(m, TraceKind::key, key);
+  m.emit(TraceKind::key, key);
   return key;
 }
 
 void delay_ms(int delay_ms) {
   Machine& m = requireMachine("delay_ms");
-  emitValue(m, TraceKind::pause, delay_ms);
+  m.emit(TraceKind::pause, delay_ms);
   if (delay_ms <= 0)
     return;
   const uint64_t now = m.backend->now_ms();
@@ -88,7 +81,7 @@ void sound(int frequency_hz) {
   Machine* m = currentMachine();
   if (m == nullptr)
     return;
-  emitValue(*m, TraceKind::tone, frequency_hz);
+  m->emit(TraceKind::tone, frequency_hz);
   if (frequency_hz > 0 && !m->pauseSounded)
     m->haveDeadline = false;  // a new note after silence: timed from its own pause
   m->toneHz = frequency_hz;

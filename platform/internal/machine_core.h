@@ -55,6 +55,8 @@ struct Machine {
   // Callers skip building an event nobody sees.
   bool observed() const { return trace != nullptr || keepEvents; }
   void emit(TraceEvent event);
+  // An event of a kind that carries a value alone (mode, pause, key, ...).
+  void emit(TraceKind kind, int value);
   void resetDrawingState();
   // Writes the screen as a PNG; false with a message when it cannot.
   bool writePng(const std::string& path, std::string& error) const;

@@ -35,6 +35,8 @@ const char* callName(Call call) {
       return "rename";
     case Call::close:
       return "close";
+    case Call::read:
+      return "read";
   }
   return "?";
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/internal/fault_injection.h"
 #include "platform/internal/system_calls.h"
 
 namespace platform {
@@ -342,7 +343,7 @@ long RecordFile::count() const {
 }
 
 int RecordFile::read(long index, uint8_t* bytes) {
-  if (fd_ < 0 || index < 0 || index >= count())
+  if (fd_ < 0 || index < 0 || index >= count() || faults::readFails())
     return IO_READ_ERROR;
   if ((index < blockFirst_ || index >= blockFirst_ + blockRecords_) && !readBlock(index))
     return IO_READ_ERROR;

@@ -1,16 +1,19 @@
-// Faults made on purpose in the record files' system calls, so that the tests
-// can show what a full disk, a read-only folder or a failing device does to
-// every save: the Nth create, write, flush, rename or close fails, once or from
-// then on, with the error that the real condition gives. Inert until a test
-// arms it: the wrappers then pay one test of a flag per call.
+// Faults made on purpose in the record files, so that the tests can show what
+// a full disk, a read-only folder or a failing device does to every save and
+// load: the Nth create, write, flush, rename or close, or the Nth record read,
+// fails, once or from then on, with the error that the real condition gives.
+// Reads count records, not system calls, so that how many records the
+// read-ahead takes at once does not change what a test means. Inert until a
+// test arms it: the wrappers then pay one test of a flag per call.
 #pragma once
 
 #include "platform/internal/internal_only.h"
 
 namespace platform::faults {
 
-enum class Call { create, write, flush, rename, close };
-constexpr int CALL_KINDS = 5;
+// read: one record read from a record file, however it reaches the disk.
+enum class Call { create, write, flush, rename, close, read };
+constexpr int CALL_KINDS = 6;
 const char* callName(Call call);
 
 enum class Repeat { once, fromThenOn };
@@ -46,6 +49,13 @@ bool shouldFail(Call call, int& error, bool& partial);
 // or (writes only, `partial` set) to write half of its bytes.
 inline bool shouldFail(Call call, int& error, bool& partial) {
   return detail::active && detail::shouldFail(call, error, partial);
+}
+
+// For the record files: true when this record read is to fail.
+inline bool readFails() {
+  int error = 0;
+  bool partial = false;
+  return shouldFail(Call::read, error, partial);
 }
 
 }  // namespace platform::faults

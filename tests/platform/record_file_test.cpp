@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/internal/fault_injection.h"
+#include "tests/support/faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -233,6 +234,42 @@ TEST(RecordFileAccess, ARecordThatCannotBeReadWholeIsAReadError) {
     EXPECT_EQ(file.readNext(record.data()), platform::IO_READ_ERROR);
     EXPECT_EQ(file.read(cut, record.data()), platform::IO_READ_ERROR);
     EXPECT_EQ(file.read(cut - 1, record.data()), platform::IO_OK);
+  }
+}
+
+// A read fault is aimed at a record, not at a system call: it hits the Nth
+// record read wherever the read-ahead's blocks begin and end, and the records
+// around it read whole.
+TEST(RecordFileAccess, AReadFaultHitsTheNthRecordReadWhateverTheBlocks) {
+  testsupport::TempDir dir;
+  constexpr int SIZE = 100;
+  constexpr long COUNT = 2000;  // single reads, then blocks of 40, 80, ... records
+  const Bytes bytes = indexedRecords(COUNT, SIZE);
+  testsupport::writeFileBytes("BIG.FRM", bytes);
+  Bytes record(SIZE);
+  {
+    platform::RecordFile file;
+    ASSERT_EQ(file.open("BIG.FRM", SIZE), platform::IO_OK);
+    platform::faults::countOnly();
+    while (!file.atEnd()) ASSERT_EQ(file.readNext(record.data()), platform::IO_OK);
+    EXPECT_EQ(platform::faults::calls(platform::faults::Call::read), COUNT);
+    platform::faults::disarm();
+  }
+  for (const long nth : {1L, 8L, 9L, 48L, 49L, 700L, COUNT}) {
+    SCOPED_TRACE("record read #" + std::to_string(nth));
+    platform::RecordFile file;
+    ASSERT_EQ(file.open("BIG.FRM", SIZE), platform::IO_OK);
+    testsupport::ArmedFaults armed(
+        {platform::faults::Call::read, nth, platform::faults::Repeat::once, EIO});
+    for (long i = 0; i < COUNT; ++i) {
+      if (i == nth - 1) {
+        ASSERT_EQ(file.read(i, record.data()), platform::IO_READ_ERROR) << i;
+        continue;
+      }
+      ASSERT_EQ(file.read(i, record.data()), platform::IO_OK) << i;
+      ASSERT_EQ(record, recordOf(bytes, i, SIZE)) << i;
+    }
+    EXPECT_EQ(platform::faults::injected(), 1);
   }
 }
 

@@ -4,10 +4,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/trainer/read_faults.h"
+#include "tests/support/faults.h"
 #include "tests/trainer/trainer_fixture.h"
 
 namespace {
@@ -163,8 +164,8 @@ TEST(LoadVocabulary, EachFailureHasItsMessageAndKeepsWhatItShould) {
   struct Case {
     const char* name;
     std::function<void(TrainerFixture&)> setUp;
-    int readsBeforeFailure;  // -1: none fails
-    const char* message;     // nullptr: none
+    int recordsBeforeFailure;  // records read whole before the reads fail; -1: none fails
+    const char* message;       // nullptr: none
     int loaded;
     Survivor survivor;
   };
@@ -236,9 +237,9 @@ TEST(LoadVocabulary, EachFailureHasItsMessageAndKeepsWhatItShould) {
     c.setUp(f);
     int result = 0;
     {
-      std::unique_ptr<trainertest::FailingReads> failing;
-      if (c.readsBeforeFailure >= 0)
-        failing = std::make_unique<trainertest::FailingReads>(c.readsBeforeFailure);
+      std::optional<testsupport::ArmedFaults> failing;
+      if (c.recordsBeforeFailure >= 0)
+        failing.emplace(testsupport::readsFailAfter(c.recordsBeforeFailure));
       result = f.load();
     }
 

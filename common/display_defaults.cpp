@@ -9,6 +9,7 @@
 #include "common/entry_fields.h"
 #include "common/lesson_file.h"
 #include "common/screen.h"
+#include "common/settings.h"
 #include "platform/graphics.h"
 #include "platform/timer.h"
 
@@ -188,18 +189,6 @@ const DialogTable FENDU_TABLE = {
     .failureLines = {{90, 100, "could not write new"}, {90, 110, "ZUZO.SHU param file"}},
 };
 
-const DialogTable& tableFor(ProgramId program) {
-  switch (program) {
-    case ProgramId::meldor:
-      return MELDOR_TABLE;
-    case ProgramId::fendu:
-      return FENDU_TABLE;
-    case ProgramId::tibren:
-      break;
-  }
-  return TIBREN_TABLE;
-}
-
 void drawText(const TextAt& item) {
   if (item.text != nullptr)
     platform::outTextXY(item.x, item.y, item.text);
@@ -328,7 +317,7 @@ void writeSettings(Session& session, const DialogTable& table) {
 }  // namespace
 
 void changeDisplayDefaults(Session& session, DialogState& state) {
-  const DialogTable& table = tableFor(session.program);
+  const DialogTable& table = forProgram(session.program, TIBREN_TABLE, MELDOR_TABLE, FENDU_TABLE);
   SettingsRecord& settings = session.settings;
 
   platform::clearDevice();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/screen.h"
+#include "common/settings.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 
@@ -29,7 +30,7 @@ const FieldComplaints& complaintsFor(ProgramId program) {
   static const FieldComplaints FENDU_COMPLAINTS{"     Not a valid character    ",
                                                 "       Not a valid number     ",
                                                 "   That number was too large  "};
-  return program == ProgramId::fendu ? FENDU_COMPLAINTS : MELDOR_COMPLAINTS;
+  return forProgram(program, MELDOR_COMPLAINTS, MELDOR_COMPLAINTS, FENDU_COMPLAINTS);
 }
 
 bool isDigit(int key) {

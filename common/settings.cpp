@@ -36,15 +36,7 @@ const SettingsTexts& textsFor(ProgramId program) {
   static const SettingsTexts FENDU_TEXTS{
       "Writing new param file",         0, 20, 3000,
       "Could not write New Param File", 0, 30, "Disk problems reading Param File"};
-  switch (program) {
-    case ProgramId::meldor:
-      return MELDOR_TEXTS;
-    case ProgramId::fendu:
-      return FENDU_TEXTS;
-    case ProgramId::tibren:
-      break;
-  }
-  return TIBREN_TEXTS;
+  return forProgram(program, TIBREN_TEXTS, MELDOR_TEXTS, FENDU_TEXTS);
 }
 
 constexpr int FAILURE_NOTICE_MS = 2000;

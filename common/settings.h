@@ -10,6 +10,21 @@ namespace common {
 
 enum class ProgramId { tibren, meldor, fendu };
 
+// The one of three things of a kind that belongs to `program` (its texts, its
+// layout), for what each program has its own of.
+template <typename T>
+constexpr const T& forProgram(ProgramId program, const T& tibren, const T& meldor, const T& fendu) {
+  switch (program) {
+    case ProgramId::meldor:
+      return meldor;
+    case ProgramId::fendu:
+      return fendu;
+    case ProgramId::tibren:
+      break;
+  }
+  return tibren;
+}
+
 constexpr int SETTINGS_RECORD_SIZE = 43;
 constexpr const char* SETTINGS_FILE_NAME = "ZUZO.SHU";
 

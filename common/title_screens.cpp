@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/entry_fields.h"
+#include "common/settings.h"
 #include "platform/graphics.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"
@@ -182,9 +183,8 @@ void showTitleScreen(Session& session) {
 }
 
 void showInformationScreen(Session& session) {
-  const InformationText& info = session.program == ProgramId::meldor  ? MELDOR_INFORMATION
-                                : session.program == ProgramId::fendu ? FENDU_INFORMATION
-                                                                      : TIBREN_INFORMATION;
+  const InformationText& info =
+      forProgram(session.program, TIBREN_INFORMATION, MELDOR_INFORMATION, FENDU_INFORMATION);
   platform::clearDevice();
   if (session.program == ProgramId::tibren)
     drawCornerOrnaments();

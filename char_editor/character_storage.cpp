@@ -36,15 +36,17 @@ RecordBytes characterBytes(const common::CharacterRecord& character) {
   return common::recordBytes(common::encodeCharacter(character));
 }
 
-// A file that opened for reading only refuses every write; nothing was written,
-// so it is reported like a file that cannot be opened and the program goes on.
-bool refusedAsReadOnly(FenduState& fendu, common::RecordOperation& save, int writeResult) {
-  if (writeResult != platform::IO_ACCESS_DENIED)
-    return false;
-  save.close();
+// The record as it goes to the file: a character is always written with a
+// blank status, also one retrieved or listed from a record marked "D".
+RecordBytes recordToWrite(const common::CharacterRecord& character) {
+  common::CharacterRecord written = character;
+  written.statusFlag = ' ';
+  return characterBytes(written);
+}
+
+void reportDiskProblems(FenduState& fendu) {
   common::showMessage(fendu.session, DISK_PROBLEMS_AGAIN);
   platform::delay_ms(REPORT_PAUSE_MS);
-  return true;
 }
 
 }  // namespace
@@ -82,29 +84,36 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   const int dy = name[0] == 'S' ? 100 : 0;
   bool found = false;
 
-  common::RecordOperation save(name, common::CHARACTER_RECORD_SIZE);
+  common::RecordOperation save = characterFileOperation(name);
   const int result = save.open();
-  // A missing file is made, header record first, by the same whole-file
-  // rewrite that stores the character, so that a failure or a crash leaves no
-  // file or the whole new one, never a file with the header alone.
-  bool newFile = false;
-  if (result == platform::IO_FILE_NOT_FOUND) {
+  const bool newFile = result == platform::IO_FILE_NOT_FOUND;
+  if (newFile) {
     platform::outTextXY(0, dy + 30, OPENING_NEW_FILE);
     platform::delay_ms(REPORT_PAUSE_MS);
-    newFile = true;
   } else if (result != platform::IO_OK) {
     common::showMessage(fendu.session, DISK_PROBLEMS);
     platform::delay_ms(300);
   }
   save.close();
 
-  // The records of the file as they stand, for the sorted copy.
+  // The records of the file as they stand, for the save search and the sorted
+  // copy. A missing file is made with its header record and the character in
+  // one whole-file rewrite, before its count is reported, so that a failure or
+  // a crash leaves no file or the whole new one, never the header alone.
   std::vector<RecordBytes> records;
+  bool stored = false;  // the character is in the file already
   if (newFile) {
     records.push_back(characterBytes(common::headerCharacterRecord()));
+    std::vector<RecordBytes> created = records;
+    if (character.dictionaryNumber != 0)
+      created.push_back(recordToWrite(character));
+    if (save.rewrite(created) != platform::IO_OK) {
+      reportDiskProblems(fendu);
+      return;
+    }
+    stored = character.dictionaryNumber != 0;
   } else if (save.open() != platform::IO_OK) {
-    common::showMessage(fendu.session, DISK_PROBLEMS_AGAIN);
-    platform::delay_ms(REPORT_PAUSE_MS);
+    reportDiskProblems(fendu);
     return;
   } else {
     records = save.readAllOrEnd();
@@ -120,8 +129,8 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   char answer = 'N';
   long position = 0;
   for (long k = 0; k < count; ++k) {
-    const common::CharacterRecord stored = common::decodeCharacter(records[k].data());
-    if (stored.dictionaryNumber == character.dictionaryNumber && stored.statusFlag != 'D') {
+    const common::CharacterRecord record = common::decodeCharacter(records[k].data());
+    if (record.dictionaryNumber == character.dictionaryNumber && record.statusFlag != 'D') {
       found = true;
       platform::outTextXY(0, dy + 50, FILE_HAS_NUMBER);
       platform::outTextXY(0, dy + 60, OVERWRITE_QUESTION);
@@ -137,51 +146,42 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   }
 
   if (found && answer == 'Y') {
-    const int writeResult = save.write(position, characterBytes(character));
-    if (refusedAsReadOnly(fendu, save, writeResult))
-      return;
-    if (writeResult != platform::IO_OK)
-      save.endWith(writeResult);
-    save.close();
+    save.writeOrEnd(position, recordToWrite(character));
   } else if (found) {
     platform::outTextXY(0, dy + 70, DID_NOT_WRITE);
     platform::outTextXY(130, dy + 70, name);
     platform::delay_ms(REPORT_PAUSE_MS);
-    save.close();
-  } else {
+  } else if (!stored) {
     // The character is added and the file put in order in one step: the whole
     // file in ascending number (the header's 0 keeps it first, equal numbers
     // in file order, the new one after them) replaces the old one whole, so a
     // crash or a full disk leaves the old file or the new one.
-    records.push_back(characterBytes(character));
+    records.push_back(recordToWrite(character));
     common::sortByNumber(records);
     const int written = save.rewrite(records);
-    if (written == platform::IO_WRITE_ERROR && !newFile)
-      platform::runtimeError(written);
-    if (written != platform::IO_OK) {
-      // No copy could be made (a read-only folder or file, a full disk): the
-      // file is as it was, or still absent, and the program goes on.
-      common::showMessage(fendu.session, DISK_PROBLEMS_AGAIN);
-      platform::delay_ms(REPORT_PAUSE_MS);
-    }
+    if (written == platform::IO_WRITE_ERROR)
+      save.endWith(written);
+    if (written != platform::IO_OK)
+      reportDiskProblems(fendu);
   }
+  save.close();
 }
 
 void sortCharacterFile(FenduState& fendu, const std::string& name) {
-  common::RecordOperation save(name, common::CHARACTER_RECORD_SIZE);
-  save.openOrEnd();
-  std::vector<RecordBytes> records = save.readAllOrEnd();
-  save.close();
+  common::RecordOperation sort = characterFileOperation(name);
+  sort.openOrEnd();
+  std::vector<RecordBytes> records = sort.readAllOrEnd();
 
   // The whole file in ascending number: the header record's 0 keeps it first,
-  // and records of equal number keep their order. The file itself is only ever
-  // replaced whole, so that a crash or a full disk cannot lose or double a record.
-  if (common::isSortedByNumber(records))
-    return;
-  common::sortByNumber(records);
-  if (save.rewrite(records) != platform::IO_OK) {
-    common::showMessage(fendu.session, NOT_SORTED);
+  // and records of equal number keep their order. The file is replaced whole
+  // (in place only where no copy can be made), so that a crash or a full disk
+  // cannot lose or double a record.
+  if (!common::isSortedByNumber(records)) {
+    common::sortByNumber(records);
+    if (sort.rewrite(records) != platform::IO_OK)
+      common::showMessage(fendu.session, NOT_SORTED);
   }
+  sort.close();
 }
 
 }  // namespace char_editor

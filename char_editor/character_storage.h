@@ -16,7 +16,8 @@ void saveCharacter(FenduState& fendu);
 // header record in the same step).
 void writeCharacterToFile(FenduState& fendu, const std::string& name);
 // Puts the named file into ascending dictionary number, the header record
-// first, by replacing it with a sorted copy.
+// first, by replacing it with a sorted copy (written in place where no copy
+// can be made beside it).
 void sortCharacterFile(FenduState& fendu, const std::string& name);
 
 }  // namespace char_editor

@@ -41,6 +41,10 @@ void runEditMenu(FenduState& fendu) {
 
 }  // namespace
 
+common::RecordOperation characterFileOperation(const std::string& name) {
+  return common::RecordOperation(name, common::CHARACTER_RECORD_SIZE, platform::Needs::writing);
+}
+
 void mainMenu(FenduState& fendu) {
   platform::clearDevice();
   for (const MenuLine& line : MENU_LINES) platform::outTextXY(MENU_X, line.y, line.text);

@@ -1,7 +1,10 @@
 // FENDU, the character editor: its program-wide state and its main menu.
 #pragma once
 
+#include <string>
+
 #include "common/character_file.h"
+#include "common/record_operation.h"
 #include "common/session.h"
 
 namespace char_editor {
@@ -12,6 +15,11 @@ struct FenduState {
   common::CharacterRecord currentCharacter = common::startCharacter();
   char command = 'E';  // the last main-menu key, upper case
 };
+
+// An operation on the named character file, which is opened for reading and
+// writing: the files are FENDU's own to change, so one that takes no writing is
+// a disk problem wherever FENDU meets it, in a save, a listing or a look-up.
+common::RecordOperation characterFileOperation(const std::string& name);
 
 // Draws the menu, reads one key into fendu.command and runs the command.
 void mainMenu(FenduState& fendu);

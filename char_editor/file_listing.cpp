@@ -4,7 +4,6 @@
 
 #include "char_editor/entry_form.h"
 #include "common/entry_fields.h"
-#include "common/record_operation.h"
 #include "common/renderer.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
@@ -24,8 +23,7 @@ const std::string LISTING_WRONG_KEY = "  Only  B N or Q  are valid    ";
 // that no file stays open while a key is awaited. The file was there a moment
 // ago; a failure now is reported as a run-time error (nothing is written here).
 void readRecord(FenduState& fendu, long index) {
-  common::RecordOperation look(fendu.session.settings.characterFile.str(),
-                               common::CHARACTER_RECORD_SIZE);
+  common::RecordOperation look = characterFileOperation(fendu.session.settings.characterFile.str());
   look.openOrEnd();
   const common::RecordBytes bytes = look.readOrEnd(index);
   look.close();
@@ -52,8 +50,8 @@ void listCharacterFile(FenduState& fendu, char& answer) {
   platform::clearDevice();
   long count = 0;
   {
-    common::RecordOperation look(fendu.session.settings.characterFile.str(),
-                                 common::CHARACTER_RECORD_SIZE);
+    common::RecordOperation look =
+        characterFileOperation(fendu.session.settings.characterFile.str());
     const int result = look.open();
     if (result == platform::IO_FILE_NOT_FOUND) {
       common::showMessage(fendu.session, FILE_NOT_PRESENT);
@@ -66,6 +64,12 @@ void listCharacterFile(FenduState& fendu, char& answer) {
       return;
     }
     count = look.count();
+  }
+  // A file without a whole record has nothing to page through: the listing
+  // ends at once and the character in hand stays.
+  if (count == 0) {
+    answer = 'Y';
+    return;
   }
   readRecord(fendu, 0);
   long next = 1;  // the index of the record after the one shown

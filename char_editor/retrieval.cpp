@@ -4,7 +4,6 @@
 
 #include "char_editor/entry_form.h"
 #include "common/entry_fields.h"
-#include "common/record_operation.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
 
@@ -35,8 +34,8 @@ void retrieveCharacter(FenduState& fendu, char& answer) {
 
   bool found = false;
   {
-    common::RecordOperation look(fendu.session.settings.characterFile.str(),
-                                 common::CHARACTER_RECORD_SIZE);
+    common::RecordOperation look =
+        characterFileOperation(fendu.session.settings.characterFile.str());
     const int result = look.open();
     if (result == platform::IO_FILE_NOT_FOUND) {
       common::showMessage(fendu.session, FILE_NOT_FOUND);

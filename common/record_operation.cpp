@@ -4,11 +4,11 @@
 
 namespace common {
 
-RecordOperation::RecordOperation(std::string_view name, int recordSize)
-    : name_(name), recordSize_(recordSize) {}
+RecordOperation::RecordOperation(std::string_view name, int recordSize, platform::Needs needs)
+    : name_(name), recordSize_(recordSize), needs_(needs) {}
 
 int RecordOperation::open() {
-  return file_.open(name_, recordSize_);
+  return file_.open(name_, recordSize_, needs_);
 }
 
 void RecordOperation::openOrEnd() {
@@ -60,7 +60,8 @@ void RecordOperation::writeOrEnd(long index, const RecordBytes& record) {
 }
 
 int RecordOperation::rewrite(const std::vector<RecordBytes>& records) {
-  file_.close();
+  if (file_.isOpen())
+    return file_.replaceAll(records);
   return platform::rewriteFile(name_, recordSize_, records);
 }
 

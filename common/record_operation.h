@@ -17,7 +17,9 @@ namespace common {
 
 class RecordOperation {
  public:
-  RecordOperation(std::string_view name, int recordSize);
+  // `needs` says whether the operation writes: a save opens its file for
+  // writing, so that a file that takes no writing fails at the opening.
+  RecordOperation(std::string_view name, int recordSize, platform::Needs needs);
   RecordOperation(const RecordOperation&) = delete;
   RecordOperation& operator=(const RecordOperation&) = delete;
 
@@ -35,8 +37,10 @@ class RecordOperation {
   // Writes record `index` (count appends); IO_OK or the code of the failure.
   int write(long index, const RecordBytes& record);
   void writeOrEnd(long index, const RecordBytes& record);
-  // Replaces the whole file, or creates it, with these records; the file is
-  // closed first. IO_OK or the code of the failure (see platform::rewriteFile).
+  // Replaces the whole file with these records: the open file through
+  // platform::RecordFile::replaceAll (in place where no copy can be made), a
+  // file not open (a new one) through platform::rewriteFile. IO_OK or the
+  // code of the failure.
   int rewrite(const std::vector<RecordBytes>& records);
   // The code of closing is not looked at: every write was flushed, so a
   // failing close loses nothing.
@@ -47,6 +51,7 @@ class RecordOperation {
  private:
   std::string name_;
   int recordSize_;
+  platform::Needs needs_;
   platform::RecordFile file_;
 };
 

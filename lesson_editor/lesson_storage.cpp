@@ -92,7 +92,7 @@ void saveCurrentScreen(MeldorState& state) {
   common::Session& session = state.session;
   const std::string fileName = session.settings.lessonFile.str();
   platform::clearDevice();
-  RecordOperation save(fileName, common::LESSON_SCREEN_SIZE);
+  RecordOperation save(fileName, common::LESSON_SCREEN_SIZE, platform::Needs::writing);
   // A missing file is made, header first, by the same whole-file rewrite that
   // stores the screen, so that a failure or a crash leaves no file or the whole
   // new one, never a file with the header alone.
@@ -166,7 +166,7 @@ void retrieveScreen(MeldorState& state, char& done) {
     number = 0;
 
   bool found = false;
-  RecordOperation look(fileName, common::LESSON_SCREEN_SIZE);
+  RecordOperation look(fileName, common::LESSON_SCREEN_SIZE, platform::Needs::reading);
   const int code = look.open();
   if (code == platform::IO_FILE_NOT_FOUND) {
     platform::outTextXY(0, 80, fileName);

@@ -206,19 +206,51 @@ void removeLeftCopies(const std::string& path) {
   }
 }
 
+// A file whose permission bits allow no writing is read-only for everyone,
+// root included, as a DOS file's read-only mark is.
+bool readOnlyByMode(const struct stat& status) {
+  return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// How a whole-file replacement ended: the code, and whether it failed because
+// no copy could be made beside the file (the folder refused it, or the disk
+// has no room for it), the file then untouched.
+struct Replacement {
+  int code = IO_OK;
+  bool noCopy = false;
+};
+
+size_t totalSize(const std::vector<std::vector<uint8_t>>& pieces) {
+  size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
+  return total;
+}
+
+// Room for the whole copy, taken before a byte is written, so that a full
+// disk is known as such and not as a write that failed half-way. False only
+// when the room is not there; a file system that cannot reserve is written as
+// it comes.
+bool reserveRoom(int fd, size_t length) {
+  if (length == 0)
+    return true;
+  const int error = sys::reserveSpace(fd, static_cast<off_t>(length));
+  return error != ENOSPC && error != EDQUOT;
+}
+
 // Writes these pieces as the whole new contents of `path`: a complete copy
-// beside it, flushed, then renamed over it. The DOS code when the copy cannot
-// be created, IO_WRITE_ERROR when it could not be finished (the old file is
-// then untouched), IO_OK.
-int replaceWhole(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces) {
+// beside it, flushed, then renamed over it. The old file is untouched unless
+// the code is IO_OK.
+Replacement replaceWhole(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces) {
   struct stat old;
   bool exists = sys::statPath(path, &old) == 0;
   if (exists) {
     if (S_ISDIR(old.st_mode))
-      return IO_ACCESS_DENIED;
+      return {IO_ACCESS_DENIED};
     // Creating over a read-only file is refused, however the folder stands.
+    if (readOnlyByMode(old))
+      return {IO_ACCESS_DENIED};
     if (sys::canWrite(path) != 0)
-      return dosCode(errno, path);
+      return {dosCode(errno, path)};
   }
 
   removeLeftCopies(path);
@@ -228,11 +260,16 @@ int replaceWhole(const std::string& path, const std::vector<std::vector<uint8_t>
     temp = tempName(path, attempt);
     fd = sys::createFile(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0 && (errno != EEXIST || attempt >= 100))
-      return dosCode(errno, temp);
+      return {dosCode(errno, temp), true};
   }
   if (exists)
     sys::setMode(fd, old.st_mode & 07777);  // the new copy keeps the old one's rights
 
+  if (!reserveRoom(fd, totalSize(pieces))) {
+    sys::closeFile(fd);
+    sys::removeFile(temp);
+    return {IO_WRITE_ERROR, true};
+  }
   bool written = writePieces(fd, pieces);
   if (written)
     written = flushWhole(fd);
@@ -242,7 +279,7 @@ int replaceWhole(const std::string& path, const std::vector<std::vector<uint8_t>
     written = sys::renameFile(temp, path) == 0;
   if (!written) {
     sys::removeFile(temp);
-    return IO_WRITE_ERROR;
+    return {IO_WRITE_ERROR};
   }
 
   // Make the rename itself durable. Some file systems cannot flush a folder;
@@ -254,7 +291,7 @@ int replaceWhole(const std::string& path, const std::vector<std::vector<uint8_t>
     sys::flushFolder(folderFd);
     sys::closeFile(folderFd);
   }
-  return IO_OK;
+  return {IO_OK};
 }
 
 }  // namespace
@@ -296,7 +333,7 @@ RecordFile::~RecordFile() {
   close();
 }
 
-int RecordFile::open(std::string_view name, int recordSize) {
+int RecordFile::open(std::string_view name, int recordSize, Needs needs) {
   close();
   if (recordSize <= 0)
     return IO_ACCESS_DENIED;
@@ -307,19 +344,23 @@ int RecordFile::open(std::string_view name, int recordSize) {
   int fd = sys::openFile(path, O_RDWR);
   if (fd < 0) {
     int error = errno;
-    if (error != EACCES && error != EPERM && error != EROFS && error != ETXTBSY) {
+    const bool refusesWriting =
+        error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+    if (!refusesWriting || needs == Needs::writing)
       return dosCode(error, path);
-    }
     writable = false;
     fd = sys::openFile(path, O_RDONLY);
     if (fd < 0)
       return dosCode(errno, path);
   }
   struct stat status;
-  if (sys::statFile(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (sys::statFile(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      (readOnlyByMode(status) && needs == Needs::writing)) {
     sys::closeFile(fd);
     return IO_ACCESS_DENIED;
   }
+  if (readOnlyByMode(status))
+    writable = false;
   fd_ = fd;
   recordSize_ = recordSize;
   position_ = 0;
@@ -388,6 +429,12 @@ bool RecordFile::atEnd() const {
   return position_ >= count();
 }
 
+void RecordFile::dropReadAhead() {
+  blockRecords_ = 0;
+  inOrder_ = 0;
+  readAhead_ = 0;
+}
+
 int RecordFile::write(long index, const uint8_t* bytes) {
   if (fd_ < 0)
     return IO_WRITE_ERROR;
@@ -395,35 +442,18 @@ int RecordFile::write(long index, const uint8_t* bytes) {
     return IO_ACCESS_DENIED;
   if (index < 0 || index > count())
     return IO_WRITE_ERROR;
-  blockRecords_ = 0;
-  inOrder_ = 0;
-  readAhead_ = 0;
-  if (index < count()) {
-    const int replaced = replaceRecord(index, bytes);
-    if (replaced != IO_ACCESS_DENIED)
-      return replaced;
-    // The folder takes no copy (read-only, the file itself writable): the record
-    // is written in place, and put back as it was if that fails.
-  }
-  off_t offset = static_cast<off_t>(index) * recordSize_;
-  const bool appending = index == count();
-  const int64_t before = size_;
-  std::vector<uint8_t> old;
-  if (!appending) {
-    old.resize(static_cast<size_t>(recordSize_));
-    if (!readWhole(fd_, old.data(), old.size(), offset))
-      return IO_WRITE_ERROR;
-  }
+  dropReadAhead();
+  if (index < count())
+    return replaceRecord(index, bytes);
+  // An append is written in place; a failed one takes back what reached the
+  // file (a full disk may have taken part of the record), so the file is
+  // exactly as it was before.
+  const off_t offset = static_cast<off_t>(index) * recordSize_;
   if (!writeWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset) || !flushWhole(fd_)) {
-    // A failed append takes back what reached the file (a full disk may have
-    // taken part of the record), so the file is exactly as it was before.
-    if (appending)
-      sys::truncateFile(fd_, static_cast<off_t>(before));
-    else if (writeWhole(fd_, old.data(), old.size(), offset))
-      flushWhole(fd_);
+    sys::truncateFile(fd_, static_cast<off_t>(size_));
     return IO_WRITE_ERROR;
   }
-  size_ = std::max(size_, static_cast<int64_t>(offset) + recordSize_);
+  size_ = static_cast<int64_t>(offset) + recordSize_;  // over a partial last record
   position_ = index + 1;
   return IO_OK;
 }
@@ -433,19 +463,73 @@ int RecordFile::replaceRecord(long index, const uint8_t* bytes) {
   if (!readWhole(fd_, whole.data(), whole.size(), 0))
     return IO_WRITE_ERROR;
   std::copy(bytes, bytes + recordSize_, whole.begin() + index * recordSize_);
-  const int result = replaceWhole(path_, {whole});
-  if (result == IO_WRITE_ERROR)
+  const int result = replaceAll({whole});
+  if (result == IO_OK)
+    position_ = index + 1;
+  return result;
+}
+
+int RecordFile::replaceAll(const std::vector<std::vector<uint8_t>>& records) {
+  if (fd_ < 0)
     return IO_WRITE_ERROR;
-  if (result != IO_OK)
+  if (!writable_)
     return IO_ACCESS_DENIED;
-  // The name now stands for the new copy, of the same length: go on with it.
+  dropReadAhead();
+  const Replacement replaced = replaceWhole(path_, records);
+  if (replaced.code == IO_OK)
+    return reopenReplaced();
+  if (!replaced.noCopy)
+    return IO_WRITE_ERROR;
+  std::vector<uint8_t> whole;
+  whole.reserve(totalSize(records));
+  for (const auto& record : records) whole.insert(whole.end(), record.begin(), record.end());
+  return writeInPlace(whole);
+}
+
+// The name now stands for the new copy: go on with it.
+int RecordFile::reopenReplaced() {
   const int fd = sys::openFile(path_, O_RDWR);
   sys::closeFile(fd_);
   fd_ = fd;
-  if (fd_ < 0)
+  struct stat status;
+  if (fd_ < 0 || sys::statFile(fd_, &status) != 0)
     return IO_WRITE_ERROR;
-  position_ = index + 1;
+  size_ = static_cast<int64_t>(status.st_size);
+  position_ = 0;
   return IO_OK;
+}
+
+// The new contents over the old in the file itself, for where no copy can be
+// made: only the bytes that differ are written, and on a failure the old ones
+// are put back and the file cut to its old length, so that it is as it was.
+int RecordFile::writeInPlace(const std::vector<uint8_t>& whole) {
+  std::vector<uint8_t> old(static_cast<size_t>(size_));
+  if (!readWhole(fd_, old.data(), old.size(), 0))
+    return IO_WRITE_ERROR;
+  const size_t common = std::min(old.size(), whole.size());
+  size_t first = 0;
+  while (first < common && old[first] == whole[first]) ++first;
+  size_t end = whole.size();
+  if (whole.size() <= old.size()) {
+    while (end > first && old[end - 1] == whole[end - 1]) --end;
+  }
+  const bool written =
+      writeWhole(fd_, whole.data() + first, end - first, static_cast<off_t>(first)) &&
+      (whole.size() >= old.size() ||
+       sys::truncateFile(fd_, static_cast<off_t>(whole.size())) == 0) &&
+      flushWhole(fd_);
+  if (written) {
+    size_ = static_cast<int64_t>(whole.size());
+    position_ = 0;
+    return IO_OK;
+  }
+  // What was cut off a shorter new content is put back with the rest.
+  const size_t oldEnd = whole.size() < old.size() ? old.size() : std::min(end, old.size());
+  if (oldEnd <= first ||
+      writeWhole(fd_, old.data() + first, oldEnd - first, static_cast<off_t>(first)))
+    flushWhole(fd_);
+  sys::truncateFile(fd_, static_cast<off_t>(old.size()));
+  return IO_WRITE_ERROR;
 }
 
 int RecordFile::close() {
@@ -475,7 +559,7 @@ int rewriteFile(std::string_view name, int recordSize,
   std::string path = resolveFileName(name);
   if (path.empty())
     return IO_PATH_NOT_FOUND;
-  return replaceWhole(path, records);
+  return replaceWhole(path, records).code;
 }
 
 }  // namespace platform

@@ -23,6 +23,13 @@ constexpr int IO_WRITE_ERROR = 101;
 // against the directory when the exact name is absent.
 std::string resolveFileName(std::string_view name);
 
+// What an opening needs. A file whose permission bits allow no writing at all
+// is read-only for every user, root included, as a file's read-only mark is.
+enum class Needs {
+  reading,  // reading, and writing where the file allows it
+  writing,  // reading and writing: a file that takes no writing is refused
+};
+
 class RecordFile {
  public:
   RecordFile() = default;
@@ -30,9 +37,11 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // Opens an existing file for reading and writing (reading only when writing is
-  // not allowed). Returns IO_OK, IO_FILE_NOT_FOUND or another DOS-style code.
-  int open(std::string_view name, int recordSize);
+  // Opens an existing file for reading and writing; for Needs::reading a file
+  // that takes no writing is opened for reading only, for Needs::writing it is
+  // refused with IO_ACCESS_DENIED. Returns IO_OK, IO_FILE_NOT_FOUND or another
+  // DOS-style code.
+  int open(std::string_view name, int recordSize, Needs needs = Needs::reading);
   bool isOpen() const;
   // Whole records in the file: size / recordSize.
   long count() const;
@@ -44,14 +53,24 @@ class RecordFile {
   // Writes record `index` (0 <= index <= count; count appends) whole and flushes.
   // IO_OK or IO_WRITE_ERROR (IO_ACCESS_DENIED when opened read-only). A record
   // in the file is replaced by a whole new copy of the file renamed over it,
-  // so that a crash or a full disk cannot leave it half written; a failed
-  // append is taken back: either way a failure leaves the file as it was.
+  // so that a crash or a full disk cannot leave it half written; where no copy
+  // can be made beside the file (the folder refuses it, or there is no room
+  // for it) the record is written in place. A failed write is taken back:
+  // either way a failure leaves the file as it was.
   int write(long index, const uint8_t* bytes);
+  // Replaces the whole file with these records, as write() replaces one: a
+  // new copy renamed over the file, or where no copy can be made the records
+  // written in place and the old contents put back if that fails. IO_OK,
+  // IO_WRITE_ERROR, or IO_ACCESS_DENIED when opened read-only.
+  int replaceAll(const std::vector<std::vector<uint8_t>>& records);
   int close();
 
  private:
   int replaceRecord(long index, const uint8_t* bytes);
+  int writeInPlace(const std::vector<uint8_t>& whole);
+  int reopenReplaced();
   bool readBlock(long index);
+  void dropReadAhead();
 
   int fd_ = -1;
   int recordSize_ = 0;
@@ -74,8 +93,9 @@ class RecordFile {
 // file is written beside the old one, flushed and renamed over it, so that a
 // crash or a full disk leaves the old file or the new one, never a torn one.
 // Returns IO_OK; the DOS-style code when the file cannot be created (read-only
-// folder or file: IO_ACCESS_DENIED); IO_WRITE_ERROR when writing, flushing or
-// renaming failed after the creation (the old file is then untouched).
+// folder or file: IO_ACCESS_DENIED); IO_WRITE_ERROR when there is no room for
+// the new file or writing, flushing or renaming it failed (the old file is then
+// untouched).
 int rewriteFile(std::string_view name, int recordSize,
                 const std::vector<std::vector<uint8_t>>& records);
 

@@ -83,6 +83,10 @@ ssize_t writeGatheredAt(int fd, const iovec* pieces, int count, off_t offset) {
   return ::pwritev(fd, pieces, count, offset);
 }
 
+int reserveSpace(int fd, off_t length) {
+  return ::posix_fallocate(fd, 0, length);
+}
+
 int flushData(int fd) {
   if (injectFault(faults::Call::flush))
     return -1;

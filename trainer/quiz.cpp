@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/timer.h"
 #include "trainer/study.h"
+#include "trainer/test_defaults.h"
 #include "trainer/vocabulary.h"
 
 namespace trainer {
@@ -91,12 +92,6 @@ constexpr std::array<Point, 4> ENGLISH_LABELS = {{{20, 100}, {20, 120}, {20, 140
 constexpr std::array<Point, 4> ENGLISH_ITEMS = {{{40, 100}, {40, 120}, {40, 140}, {40, 160}}};
 
 const std::array<std::string, 4> POSITION_LABELS = {"1)", "2)", "3)", "4)"};
-
-// A ZUZO.SHU written by other means may hold a kind the test does not know;
-// the test then gives characters and offers English, the default pair.
-char knownKind(char kind, char fallback) {
-  return kind == 'C' || kind == 'R' || kind == 'E' ? kind : fallback;
-}
 
 // Fills order[1..n] with a random permutation of 1..n, from the last slot on.
 template <size_t N>
@@ -181,8 +176,12 @@ void shuffleChoices(TibrenState& state) {
 
 void runTest(TibrenState& state, char& done) {
   const common::SettingsRecord& settings = state.session.settings;
-  const char givenKind = knownKind(settings.givenKind, 'C');
-  const char selectKind = knownKind(settings.selectKind, 'E');
+  // A ZUZO.SHU written by other means may hold a pair the dialog does not
+  // offer (a kind the test does not know, or one kind given and selected);
+  // the test then gives characters and offers English, the default pair.
+  const bool offered = isOfferedPair(settings.givenKind, settings.selectKind);
+  const char givenKind = offered ? settings.givenKind : 'C';
+  const char selectKind = offered ? settings.selectKind : 'E';
 
   // Small characters side by side read better in thin lines.
   if (selectKind == 'C')

@@ -94,6 +94,13 @@ void chooseForm(TibrenState& state) {
 
 }  // namespace
 
+bool isOfferedPair(char givenKind, char selectKind) {
+  for (const KindPair& pair : KIND_PAIRS)
+    if (pair.givenKind == givenKind && pair.selectKind == selectKind)
+      return true;
+  return false;
+}
+
 void testDefaultsDialog(TibrenState& state, char& done) {
   drawDialog(state.session.settings);
   const char key = common::readMenuKey(state.session, "GFQ", "   Must be G, F, or Q   ");

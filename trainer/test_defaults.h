@@ -12,4 +12,8 @@ void testDefaultsDialog(TibrenState& state, char& done);
 
 void drawTestDefaultsBorder();
 
+// True for the six pairs of what the test gives and what the student selects
+// that option G offers.
+bool isOfferedPair(char givenKind, char selectKind);
+
 }  // namespace trainer

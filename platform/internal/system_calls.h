@@ -27,6 +27,8 @@ ssize_t writeGatheredAt(int fd, const iovec* pieces, int count, off_t offset);
 int flushData(int fd);    // fdatasync
 int flushFolder(int fd);  // fsync of an open folder
 int truncateFile(int fd, off_t length);
+// posix_fallocate: 0, or the error number (ENOSPC when the room is not there).
+int reserveSpace(int fd, off_t length);
 int renameFile(const std::string& from, const std::string& to);
 int removeFile(const std::string& path);
 int statFile(int fd, struct stat* status);

@@ -158,15 +158,50 @@ TEST_F(FenduRunTest, ListingOfAMissingFile) {
   EXPECT_EQ(trace.countText("Record number"), 0);
 }
 
-// An empty file has no record 0 to show: the read fails after the file was
-// opened, which ends the program with the run-time error report.
-TEST_F(FenduRunTest, ListingOfAnEmptyFileIsARunTimeError) {
-  testsupport::writeFileBytes("SHORT.FRM", {});
-  ASSERT_EQ(run("L"), 100);
-  ASSERT_GE(trace.lastIndexOf(TraceKind::console), 0);
-  EXPECT_EQ(trace.events[trace.lastIndexOf(TraceKind::console)].s, "Runtime error 100");
-  EXPECT_TRUE(testsupport::readFileBytes("SHORT.FRM").empty());
+// A file without a whole record has nothing to list: the listing ends at once
+// and the character in hand (12, not yet saved) stays for "M".
+TEST_F(FenduRunTest, ListingOfAFileWithoutRecordsEndsAndKeepsTheCharacter) {
+  for (const size_t size : {size_t{0}, size_t{100}}) {
+    SCOPED_TRACE(size);
+    testsupport::writeFileBytes("SHORT.FRM", std::vector<uint8_t>(size, 'x'));
+    ASSERT_EQ(run("AN12\rYQ"
+                  "L"
+                  "MQ"
+                  "Q"),
+              0);
+    EXPECT_EQ(trace.countText("Record number"), 0);
+    EXPECT_EQ(trace.textsAt(0, 120).back(), "  12");
+    EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM").size(), size);
+  }
 }
+
+struct MarkedCase {
+  const char* name;
+  const char* keys;  // bring record 1, marked "D", into the current character
+};
+
+class MarkedRecordTest : public FenduRunTest, public testing::WithParamInterface<MarkedCase> {};
+
+// A character taken from a record marked "D" is saved with a blank status, so
+// that the next save finds it and offers to overwrite it instead of adding
+// another copy.
+TEST_P(MarkedRecordTest, IsSavedUnmarkedAndFoundByTheNextSave) {
+  CharacterRecord marked = twelve();
+  marked.statusFlag = 'D';
+  writeCharacterFile("SHORT.FRM", {marked});
+  ASSERT_EQ(run(std::string(GetParam().keys) + "S" + "SY" + "Q"), 0);
+  const auto records = fendutest::readCharacterFile("SHORT.FRM");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].statusFlag, 'D');
+  EXPECT_EQ(records[2].statusFlag, ' ');
+  EXPECT_EQ(records[2].pinyin, twelve().pinyin);
+  EXPECT_EQ(trace.countText("this number. Okay overwrite (N/Y)"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MarkedRecordTest,
+                         testing::Values(MarkedCase{"Retrieved", "R12\rY"},
+                                         MarkedCase{"Listed", "LNQ"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ListEntryCase {
   const char* name;

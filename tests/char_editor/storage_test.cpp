@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -283,10 +284,33 @@ class WriteProtection {
   bool switched_ = false;
 };
 
-TEST_F(FenduRunTest, ReadOnlyFolderRefusesTheSaveAndLeavesTheFileAsItWas) {
-  writeCharacterFile("SHORT.FRM", {character(300, "A")});
-  ::chmod("SHORT.FRM", 0666);
-  const auto before = testsupport::readFileBytes("SHORT.FRM");
+std::vector<std::string> filesHere() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct ReadOnlyFolderCase {
+  const char* name;
+  bool fileExists;
+  std::vector<int> numbersAfter;  // empty: no file
+  const char* countShown;         // nullptr: no count reported
+  bool diskProblems;
+};
+
+class ReadOnlyFolderTest : public FenduRunTest,
+                           public testing::WithParamInterface<ReadOnlyFolderCase> {};
+
+// No copy can be made beside the file: a writable file takes the character in
+// place, sorted; a missing file cannot be made, and no count is reported for it.
+TEST_P(ReadOnlyFolderTest, WritableFileTakesTheCharacterInPlace) {
+  const ReadOnlyFolderCase& c = GetParam();
+  if (c.fileExists) {
+    writeCharacterFile("SHORT.FRM", {character(300, "A")});
+    ::chmod("SHORT.FRM", 0666);
+  }
   ::chmod(".", 0555);
   {
     WriteProtection protection;
@@ -297,34 +321,74 @@ TEST_F(FenduRunTest, ReadOnlyFolderRefusesTheSaveAndLeavesTheFileAsItWas) {
     ASSERT_EQ(run(saveKeys(12) + "Q"), 0);
   }
   ::chmod(".", 0755);
-  // No sorted copy could be made beside the file, so nothing was added to it:
-  // the file is never left unsorted.
-  EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), before);
-  EXPECT_TRUE(trace.hasText(20, 100, std::string("        DISK PROBLEMS !        ").substr(0, 30)));
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"SHORT.FRM", "ZUZO.SHU"}));
-
-  // With the folder writable again the save goes through, in order.
-  ASSERT_EQ(run(saveKeys(12) + "Q"), 0);
-  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 12, 300}));
+  if (c.numbersAfter.empty()) {
+    EXPECT_FALSE(std::filesystem::exists("SHORT.FRM"));
+  } else {
+    EXPECT_EQ(numbersIn("SHORT.FRM"), c.numbersAfter);
+  }
+  if (c.countShown) {
+    EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{c.countShown});
+  } else {
+    EXPECT_EQ(trace.countText(" old record count was: "), 0);
+  }
+  EXPECT_EQ(trace.hasText(20, 100, std::string("        DISK PROBLEMS !        ").substr(0, 30)),
+            c.diskProblems);
+  // Nothing was left beside the file.
+  EXPECT_EQ(filesHere().size(), c.numbersAfter.empty() ? 1u : 2u);
 }
 
-TEST_F(FenduRunTest, ReadOnlyFileIsReportedAndLeftAsItWas) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadOnlyFolderTest,
+    testing::Values(ReadOnlyFolderCase{"ExistingFile", true, {0, 12, 300}, "2", false},
+                    ReadOnlyFolderCase{"MissingFile", false, {}, nullptr, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadOnlyFileCase {
+  const char* name;
+  std::string keys;
+  std::vector<std::string> shown;     // messages, cut as the frame cuts them
+  std::vector<std::string> notShown;  // what comes only after a successful opening
+};
+
+class ReadOnlyFileTest : public FenduRunTest,
+                         public testing::WithParamInterface<ReadOnlyFileCase> {};
+
+// A file that takes no writing fails at the opening, for whoever runs FENDU:
+// each operation shows its own disk problem and nothing after it.
+TEST_P(ReadOnlyFileTest, FailsAtTheOpening) {
+  const ReadOnlyFileCase& c = GetParam();
   writeCharacterFile("SHORT.FRM", {character(300, "A")});
   ::chmod("SHORT.FRM", 0444);
   const auto before = testsupport::readFileBytes("SHORT.FRM");
-  {
-    WriteProtection protection;
-    if (static_cast<bool>(std::ofstream("SHORT.FRM", std::ios::app))) {
-      GTEST_SKIP() << "the file cannot be made read-only here";
-    }
-    ASSERT_EQ(run(saveKeys(12) + "Q"), 0);
-  }
+  ASSERT_EQ(run(c.keys + "Q"), 0);
+  for (const std::string& text : c.shown)
+    EXPECT_TRUE(trace.hasText(20, 100, text.substr(0, 30))) << text;
+  for (const std::string& text : c.notShown) EXPECT_EQ(trace.countText(text), 0) << text;
   EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), before);
-  EXPECT_TRUE(trace.hasText(20, 100, std::string("        DISK PROBLEMS !        ").substr(0, 30)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadOnlyFileTest,
+    testing::Values(
+        ReadOnlyFileCase{"Save",
+                         saveKeys(300) + "Y",
+                         {" Disk Problems!", "        DISK PROBLEMS !        "},
+                         {" old record count was: ", "this number. Okay overwrite (N/Y)"}},
+        ReadOnlyFileCase{"Listing", "L", {"  Disk problems or no file    "}, {"Record number"}},
+        ReadOnlyFileCase{
+            "Retrieval", "R300\r", {"    disk problems!   "}, {"       Is this correct (Y/N) ?"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FenduRunTest, ReadOnlyFileSaveWaitsAfterEachMessage) {
+  writeCharacterFile("SHORT.FRM", {character(300, "A")});
+  ::chmod("SHORT.FRM", 0444);
+  ASSERT_EQ(run(saveKeys(12) + "Q"), 0);
+  const int first = trace.findText(20, 100, " Disk Problems!");
+  const int second =
+      trace.findText(20, 100, std::string("        DISK PROBLEMS !        ").substr(0, 30));
+  ASSERT_GE(first, 0);
+  ASSERT_GT(second, first);
+  EXPECT_EQ(pausesBetween(trace, first, second).back(), 300);
 }
 
 }  // namespace

@@ -77,6 +77,21 @@ TEST(SettingsRecord, LengthAboveCapacityIsClamped) {
   EXPECT_EQ(decoded.lessonFile.str(), "FOREIA01.PIN   ");
 }
 
+// A field that a program only carries (FENDU's lessonFile) is written back
+// with its bytes as read, a length byte above the capacity included; one that
+// is assigned anew gets its own length.
+TEST(SettingsRecord, LengthAboveCapacityIsWrittenBackAsRead) {
+  for (const uint8_t length : {uint8_t{16}, uint8_t{200}, uint8_t{255}}) {
+    SCOPED_TRACE(static_cast<int>(length));
+    auto bytes = common::encodeSettings(common::defaultSettings(ProgramId::fendu));
+    bytes[22] = length;
+    SettingsRecord settings = common::decodeSettings(bytes.data());
+    EXPECT_EQ(common::encodeSettings(settings), bytes);
+    settings.lessonFile.assign("FOREIA02.PIN   ");
+    EXPECT_EQ(common::encodeSettings(settings)[22], 15);
+  }
+}
+
 // A start-up of loadSettings on a fresh headless screen; the program end, if
 // any, is caught and its code kept.
 struct LoadRun {

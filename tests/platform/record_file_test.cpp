@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,21 +141,70 @@ TEST(RecordFileAccess, CountReadWriteAndEnd) {
   EXPECT_EQ(file.read(0, record.data()), platform::IO_READ_ERROR);
 }
 
-TEST(RecordFileAccess, ReadOnlyFileOpensForReadingOnly) {
-  testsupport::TempDir dir;
-  testsupport::writeFileBytes("R.DAT", {1, 2});
-  fs::permissions("R.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  AsOrdinaryUser user;
-  if (user.failed())
-    GTEST_SKIP() << "cannot act as an ordinary user";
-  platform::RecordFile file;
-  ASSERT_EQ(file.open("R.DAT", 2), platform::IO_OK);
-  Bytes record(2);
-  EXPECT_EQ(file.read(0, record.data()), platform::IO_OK);
-  EXPECT_EQ(file.write(0, record.data()), platform::IO_ACCESS_DENIED);
-  EXPECT_EQ(file.write(1, record.data()), platform::IO_ACCESS_DENIED);
-  file.close();
-  EXPECT_EQ(testsupport::readFileBytes("R.DAT"), (Bytes{1, 2}));
+// A file without write permission is read-only by its own bits, whoever runs
+// the program: root, whom no permission binds, included.
+TEST(RecordFileAccess, ReadOnlyFileIsReadOnlyForEveryUser) {
+  for (const bool ordinary : {false, true}) {
+    SCOPED_TRACE(ordinary ? "as an ordinary user" : "as the user running the test");
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes("R.DAT", {1, 2});
+    fs::permissions("R.DAT",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::optional<AsOrdinaryUser> user;
+    if (ordinary) {
+      user.emplace();
+      if (user->failed())
+        GTEST_SKIP() << "cannot act as an ordinary user";
+    }
+    platform::RecordFile file;
+    EXPECT_EQ(file.open("R.DAT", 2, platform::Needs::writing), platform::IO_ACCESS_DENIED);
+    ASSERT_EQ(file.open("R.DAT", 2), platform::IO_OK);
+    Bytes record(2);
+    EXPECT_EQ(file.read(0, record.data()), platform::IO_OK);
+    EXPECT_EQ(file.write(0, record.data()), platform::IO_ACCESS_DENIED);
+    EXPECT_EQ(file.write(1, record.data()), platform::IO_ACCESS_DENIED);
+    EXPECT_EQ(file.replaceAll({{3, 3}}), platform::IO_ACCESS_DENIED);
+    file.close();
+    EXPECT_EQ(platform::rewriteFile("R.DAT", 2, {{3, 3}}), platform::IO_ACCESS_DENIED);
+    EXPECT_EQ(testsupport::readFileBytes("R.DAT"), (Bytes{1, 2}));
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"R.DAT"});
+  }
+}
+
+// Where no copy can be made beside the file (a read-only folder), the file is
+// replaced in place, and a write that fails there is taken back.
+TEST(RecordFileAccess, WithoutRoomForACopyTheFileIsReplacedInPlace) {
+  struct Case {
+    const char* name;
+    bool failingWrite;
+    int result;
+    Bytes after;
+  };
+  const Bytes old = {1, 1, 3, 3};
+  for (const Case& c : {Case{"written", false, platform::IO_OK, {1, 1, 2, 2, 3, 3}},
+                        Case{"taken back", true, platform::IO_WRITE_ERROR, old}}) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes("F.DAT", old);
+    fs::permissions("F.DAT", fs::perms::all);
+    fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    {
+      AsOrdinaryUser user;
+      if (user.failed())
+        GTEST_SKIP() << "cannot act as an ordinary user";
+      platform::RecordFile file;
+      ASSERT_EQ(file.open("F.DAT", 2, platform::Needs::writing), platform::IO_OK);
+      if (c.failingWrite)
+        platform::faults::arm(
+            {platform::faults::Call::write, 1, platform::faults::Repeat::once, ENOSPC, true});
+      EXPECT_EQ(file.replaceAll({{1, 1}, {2, 2}, {3, 3}}), c.result);
+      platform::faults::disarm();
+      EXPECT_EQ(file.count(), static_cast<long>(c.after.size() / 2));
+    }
+    EXPECT_EQ(testsupport::readFileBytes("F.DAT"), c.after);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"F.DAT"});
+  }
 }
 
 // Records of a big file, each telling its own index, so any mix-up shows.

@@ -147,8 +147,9 @@ std::vector<Case> cases() {
        [] { meldorFiles(true); }, meldorMain, "tCL1QQ", " could not write new ", 0, false},
       {"ro_folder_fendu_display_defaults", Condition::readOnlyFolder, ".", fenduFiles, fenduMain,
        " CL2QQ", "could not write new", 0, false},
+      // The file itself is writable: the character is added and sorted in place.
       {"ro_folder_fendu_save", Condition::readOnlyFolder, ".", fenduFiles, fenduMain, fenduSave,
-       "        DISK PROBLEMS !        ", 0, false},
+       " old record count was: ", 0, true},
       {"ro_folder_meldor_new_lesson", Condition::readOnlyFolder, ".", [] { meldorFiles(false); },
        meldorMain, meldorSave, "Runtime error 5", 5, false},
       {"ro_folder_meldor_append", Condition::readOnlyFolder, ".", [] { meldorFiles(true); },
@@ -173,9 +174,9 @@ std::vector<Case> cases() {
       {"ro_file_character_fendu_save", Condition::readOnlyFile, "SHORT.FRM", fenduFiles, fenduMain,
        fenduSave, "        DISK PROBLEMS !        ", 0, false},
       {"ro_file_lesson_meldor_append", Condition::readOnlyFile, "FOREIA01.PIN",
-       [] { meldorFiles(true); }, meldorMain, meldorSave, " could not write file ", 0, false},
+       [] { meldorFiles(true); }, meldorMain, meldorSave, "  Disk Problems !", 0, false},
       {"ro_file_lesson_meldor_overwrite", Condition::readOnlyFile, "FOREIA01.PIN",
-       [] { meldorFiles(true); }, meldorMain, "tAS3\rxQSYQ", "Runtime error 5", 5, false},
+       [] { meldorFiles(true); }, meldorMain, "tAS3\rxQSYQ", "  Disk Problems !", 0, false},
       // A file that is a folder.
       {"folder_settings_tibren", Condition::fileIsFolder, "ZUZO.SHU", [] {}, tibrenMain, "x",
        "Disk problems", 1, false},
@@ -319,9 +320,18 @@ struct MountedCase {
   int exitCode;
 };
 
+// A character file of 19 records ends 30 bytes short of a page: on a full disk
+// not even the new character fits in place.
+void fenduFilesEndingAtAPage() {
+  fenduFiles();
+  const Bytes all = withoutTwenty();
+  reliability::putFile("SHORT.FRM",
+                       Bytes(all.begin(), all.begin() + 19 * common::CHARACTER_RECORD_SIZE));
+}
+
 TEST_F(SmallFileSystem, EverySaveFailsCleanlyAndTheFilesStayAsTheyWere) {
   const MountedCase fullCases[] = {
-      {"fendu_save", fenduFiles, fenduMain, " AN20\rYQSQ", "Runtime error 101", 101},
+      {"fendu_save", fenduFilesEndingAtAPage, fenduMain, " AN20\rYQSQ", "Runtime error 101", 101},
       {"fendu_display_defaults", fenduFiles, fenduMain, " CL2QQ", "Runtime error 101", 101},
       // 17 records end 101 bytes short of a page, so the disk has no room left
       // even inside the file's last page.
@@ -337,8 +347,6 @@ TEST_F(SmallFileSystem, EverySaveFailsCleanlyAndTheFilesStayAsTheyWere) {
        meldorMain, "tAS20\rxQSQ", " could not write file ", 0},
       {"meldor_new_lesson", [] { meldorFiles(false); }, meldorMain, "tAS20\rxQSQ",
        " could not write file ", 0},
-      {"meldor_overwrite", [] { meldorFiles(true); }, meldorMain, "tAS3\rxQSYQ",
-       "Runtime error 101", 101},
       {"tibren_test_defaults", trainerFiles, tibrenMain, "xtG4Qq", "Runtime error 101", 101},
       {"tibren_settings_created",
        [] {
@@ -360,13 +368,38 @@ TEST_F(SmallFileSystem, EverySaveFailsCleanlyAndTheFilesStayAsTheyWere) {
   }
 }
 
+// What needs no more room than the file has (an overwrite, an append into the
+// last page's slack) is written in place when the disk has no room for a copy.
+TEST_F(SmallFileSystem, OnAFullDiskWhatFitsIsWrittenInPlace) {
+  const MountedCase fullCases[] = {
+      {"meldor_overwrite", [] { meldorFiles(true); }, meldorMain, "tAS3\rxQSYQ",
+       "Writing to screen: ", 0},
+      {"fendu_overwrite", fenduFiles, fenduMain, " AN7\rYQSYQ", "this number. Okay overwrite (N/Y)",
+       0},
+      {"fendu_save", fenduFiles, fenduMain, " AN20\rYQSQ", " old record count was: ", 0},
+  };
+  for (const MountedCase& c : fullCases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    c.setup();
+    fill();
+    const FolderState before = reliability::folderState();
+    const reliability::RunResult run = reliability::runProgram(c.entry, c.keys);
+    EXPECT_TRUE(shows(run, c.shown)) << "\"" << c.shown << "\" not shown";
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    const FolderState after = reliability::folderState();
+    EXPECT_TRUE(after != before) << "nothing was written";
+    EXPECT_EQ(after.size(), before.size()) << "a file appeared or went";
+  }
+}
+
 // A read-only file system: even root cannot write there.
 TEST_F(SmallFileSystem, OnAReadOnlyFileSystemEverySaveIsRefusedWithItsMessage) {
   const MountedCase cases[] = {
       {"fendu_save", fenduFiles, fenduMain, " AN20\rYQSQ", "        DISK PROBLEMS !        ", 0},
       {"fendu_display_defaults", fenduFiles, fenduMain, " CL2QQ", "could not write new", 0},
-      {"meldor_append", [] { meldorFiles(true); }, meldorMain, "tAS20\rxQSQ",
-       " could not write file ", 0},
+      {"meldor_append", [] { meldorFiles(true); }, meldorMain, "tAS20\rxQSQ", "  Disk Problems !",
+       0},
       {"meldor_new_lesson", [] { meldorFiles(false); }, meldorMain, "tAS20\rxQSQ",
        "Runtime error 5", 5},
       {"tibren_test_defaults", trainerFiles, tibrenMain, "xtG4Qq", "Disk problems writing file ",

@@ -44,6 +44,9 @@ struct LoadedFixture : TrainerFixture {
 int screenOf(const std::string& meaning) {
   return std::stoi(meaning.substr(1));
 }
+int soundScreenOf(const std::string& sound) {
+  return std::stoi(sound.substr(5));
+}
 int choiceOf(const std::string& meaning) {
   return std::stoi(meaning.substr(meaning.find('C') + 1));
 }
@@ -126,12 +129,13 @@ struct Question {
   std::set<int> choicesOffered;
 };
 
-// The questions of a test with given and offered English, out of the trace.
+// The questions of a test with the sound given and English offered, out of the
+// trace.
 std::vector<Question> questionsOf(const platform::HeadlessMachine& machine) {
   std::vector<Question> questions;
   for (const auto& event : trainertest::eventsOf(machine, TraceKind::text)) {
     if (event.x == 60 && event.y == 60) {
-      questions.push_back(Question{screenOf(event.s), 0, {}});
+      questions.push_back(Question{soundScreenOf(event.s), 0, {}});
     } else if (!questions.empty() && event.x == 40 && event.y >= 100 && event.y <= 160 &&
                (event.y - 100) % 20 == 0) {
       const int position = (event.y - 100) / 20 + 1;
@@ -154,7 +158,7 @@ constexpr int SCREENS = 6;
 
 struct EnglishTest : LoadedFixture {
   EnglishTest() : LoadedFixture(SCREENS, seeded()) {
-    settings().givenKind = 'E';
+    settings().givenKind = 'R';
     settings().selectKind = 'E';
   }
 };
@@ -235,8 +239,12 @@ TEST(RunTest, QuitEndsAtOnceWithoutAMiss) {
 TEST(RunTest, OfferedCharactersAreDrawnThinAndTheLineWidthComesBackAfter) {
   LoadedFixture f(2);
   f.settings().lineWidth = 'W';
+  f.settings().givenKind = 'E';
   f.settings().selectKind = 'C';
   platform::setLineThickness(3);
+  f.machine->clearEvents();
+  trainer::drawEnglishQuestionBorder();
+  const size_t bandLines = trainertest::eventsOf(*f.machine, TraceKind::line).size();
   f.machine->clearEvents();
   char done = 'N';
   f.run("Q", [&] { trainer::runTest(*f.state, done); });
@@ -250,7 +258,7 @@ TEST(RunTest, OfferedCharactersAreDrawnThinAndTheLineWidthComesBackAfter) {
       ++linesWhileThin;
   }
   EXPECT_EQ(widths, (std::vector<int>{1, 3}));
-  EXPECT_GT(linesWhileThin, 71u);  // the band and the characters of the question
+  EXPECT_GT(linesWhileThin, bandLines);  // the band and the characters offered
   EXPECT_EQ(platform::lineThickness(), 3);
 }
 
@@ -266,8 +274,13 @@ TEST(RunTest, GivenAndOfferedLayouts) {
       {'C', 'E', {0, 0, 312, 0}, nullptr, 20, 100},
       {'E', 'R', {10, 0, 10, 24}, "S1 C1                    ", 0, 140},
       {'R', 'C', {5, 0, 5, 25}, "SOUND1-1       ", 0, 100},
-      // Kinds the test does not know: characters given, English offered.
+      // Pairs the dialog does not offer, a kind unknown or one kind on both
+      // sides: characters given, English offered, the pair taken whole.
       {'X', 'Z', {0, 0, 312, 0}, nullptr, 20, 100},
+      {'E', 'Z', {0, 0, 312, 0}, nullptr, 20, 100},
+      {'Z', 'C', {0, 0, 312, 0}, nullptr, 20, 100},
+      {'E', 'E', {0, 0, 312, 0}, nullptr, 20, 100},
+      {'C', 'C', {0, 0, 312, 0}, nullptr, 20, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.given) + c.select);

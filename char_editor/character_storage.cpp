@@ -118,6 +118,9 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   } else {
     records = save.readAllOrEnd();
   }
+  // A file without a whole record takes the header record first, as a new
+  // one does, so that the character does not become record 0.
+  const bool headerless = records.empty();
 
   const long count = static_cast<long>(records.size());
   platform::outTextXY(10, dy + 40, name);
@@ -156,6 +159,8 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
     // file in ascending number (the header's 0 keeps it first, equal numbers
     // in file order, the new one after them) replaces the old one whole, so a
     // crash or a full disk leaves the old file or the new one.
+    if (headerless)
+      records.push_back(characterBytes(common::headerCharacterRecord()));
     records.push_back(recordToWrite(character));
     common::sortByNumber(records);
     const int written = save.rewrite(records);

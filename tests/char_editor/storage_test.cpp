@@ -120,6 +120,20 @@ TEST_F(FenduRunTest, FileWithOnlyTheHeaderTakesTheFirstCharacterAtIndexOne) {
   EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{"1"});
 }
 
+// A file without a whole record (empty, or torn short of one) gets the header
+// record first, so that the character does not become record 0.
+TEST_F(FenduRunTest, FileWithoutAWholeRecordGetsItsHeaderFirst) {
+  for (const size_t size : {size_t{0}, size_t{100}}) {
+    SCOPED_TRACE(size);
+    testsupport::writeFileBytes("SHORT.FRM", std::vector<uint8_t>(size, 'x'));
+    ASSERT_EQ(run(saveKeys(9) + "Q"), 0);
+    EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 9}));
+    EXPECT_EQ(readCharacterFile("SHORT.FRM")[0], common::headerCharacterRecord());
+    EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM").size(), 428u);
+    EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{"0"});
+  }
+}
+
 struct OverwriteCase {
   const char* name;
   std::vector<CharacterRecord> existing;  // after the header

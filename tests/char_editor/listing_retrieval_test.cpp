@@ -180,6 +180,10 @@ struct MarkedCase {
   const char* keys;  // bring record 1, marked "D", into the current character
 };
 
+void PrintTo(const MarkedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class MarkedRecordTest : public FenduRunTest, public testing::WithParamInterface<MarkedCase> {};
 
 // A character taken from a record marked "D" is saved with a blank status, so

@@ -314,6 +314,10 @@ struct ReadOnlyFolderCase {
   bool diskProblems;
 };
 
+void PrintTo(const ReadOnlyFolderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class ReadOnlyFolderTest : public FenduRunTest,
                            public testing::WithParamInterface<ReadOnlyFolderCase> {};
 
@@ -363,6 +367,10 @@ struct ReadOnlyFileCase {
   std::vector<std::string> shown;     // messages, cut as the frame cuts them
   std::vector<std::string> notShown;  // what comes only after a successful opening
 };
+
+void PrintTo(const ReadOnlyFileCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ReadOnlyFileTest : public FenduRunTest,
                          public testing::WithParamInterface<ReadOnlyFileCase> {};

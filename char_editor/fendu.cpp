@@ -45,6 +45,16 @@ common::RecordOperation characterFileOperation(const std::string& name) {
   return common::RecordOperation(name, common::CHARACTER_RECORD_SIZE, platform::Needs::writing);
 }
 
+bool openCharacterFile(FenduState& fendu, common::RecordOperation& look,
+                       const OpeningTexts& texts) {
+  const int result = look.open();
+  if (result == platform::IO_OK)
+    return true;
+  common::showMessage(fendu.session,
+                      result == platform::IO_FILE_NOT_FOUND ? texts.notFound : texts.diskProblems);
+  return false;
+}
+
 void mainMenu(FenduState& fendu) {
   platform::clearDevice();
   for (const MenuLine& line : MENU_LINES) platform::outTextXY(MENU_X, line.y, line.text);

@@ -21,6 +21,16 @@ struct FenduState {
 // a disk problem wherever FENDU meets it, in a save, a listing or a look-up.
 common::RecordOperation characterFileOperation(const std::string& name);
 
+// The texts with which a listing or a look-up reports that characterFile
+// cannot be opened: missing, or any other failure.
+struct OpeningTexts {
+  const std::string& notFound;
+  const std::string& diskProblems;
+};
+// Opens characterFile for a listing or a look-up; false, with the failure
+// shown in its text, when it cannot be opened.
+bool openCharacterFile(FenduState& fendu, common::RecordOperation& look, const OpeningTexts& texts);
+
 // Draws the menu, reads one key into fendu.command and runs the command.
 void mainMenu(FenduState& fendu);
 

@@ -52,14 +52,7 @@ void listCharacterFile(FenduState& fendu, char& answer) {
   {
     common::RecordOperation look =
         characterFileOperation(fendu.session.settings.characterFile.str());
-    const int result = look.open();
-    if (result == platform::IO_FILE_NOT_FOUND) {
-      common::showMessage(fendu.session, FILE_NOT_PRESENT);
-      answer = 'Y';
-      return;
-    }
-    if (result != platform::IO_OK) {
-      common::showMessage(fendu.session, DISK_PROBLEMS);
+    if (!openCharacterFile(fendu, look, {FILE_NOT_PRESENT, DISK_PROBLEMS})) {
       answer = 'Y';
       return;
     }

@@ -36,14 +36,7 @@ void retrieveCharacter(FenduState& fendu, char& answer) {
   {
     common::RecordOperation look =
         characterFileOperation(fendu.session.settings.characterFile.str());
-    const int result = look.open();
-    if (result == platform::IO_FILE_NOT_FOUND) {
-      common::showMessage(fendu.session, FILE_NOT_FOUND);
-      answer = 'Y';
-      return;
-    }
-    if (result != platform::IO_OK) {
-      common::showMessage(fendu.session, DISK_PROBLEMS);
+    if (!openCharacterFile(fendu, look, {FILE_NOT_FOUND, DISK_PROBLEMS})) {
       answer = 'Y';
       return;
     }

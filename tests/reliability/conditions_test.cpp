@@ -318,6 +318,9 @@ struct MountedCase {
   std::string keys;
   std::string shown;
   int exitCode;
+  // Written in place, as no copy fits on the full disk (an overwrite, an
+  // append into the slack of the file's last page); else nothing changes.
+  bool inPlace = false;
 };
 
 // A character file of 19 records ends 30 bytes short of a page: on a full disk
@@ -329,8 +332,13 @@ void fenduFilesEndingAtAPage() {
                        Bytes(all.begin(), all.begin() + 19 * common::CHARACTER_RECORD_SIZE));
 }
 
-TEST_F(SmallFileSystem, EverySaveFailsCleanlyAndTheFilesStayAsTheyWere) {
+TEST_F(SmallFileSystem, OnAFullDiskEverySaveFailsCleanlyOrIsWrittenInPlace) {
   const MountedCase fullCases[] = {
+      {"meldor_overwrite", [] { meldorFiles(true); }, meldorMain, "tAS3\rxQSYQ",
+       "Writing to screen: ", 0, true},
+      {"fendu_overwrite", fenduFiles, fenduMain, " AN7\rYQSYQ", "this number. Okay overwrite (N/Y)",
+       0, true},
+      {"fendu_save_fits", fenduFiles, fenduMain, " AN20\rYQSQ", " old record count was: ", 0, true},
       {"fendu_save", fenduFilesEndingAtAPage, fenduMain, " AN20\rYQSQ", "Runtime error 101", 101},
       {"fendu_display_defaults", fenduFiles, fenduMain, " CL2QQ", "Runtime error 101", 101},
       // 17 records end 101 bytes short of a page, so the disk has no room left
@@ -364,32 +372,13 @@ TEST_F(SmallFileSystem, EverySaveFailsCleanlyAndTheFilesStayAsTheyWere) {
     const reliability::RunResult run = reliability::runProgram(c.entry, c.keys);
     EXPECT_TRUE(shows(run, c.shown)) << "\"" << c.shown << "\" not shown";
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_TRUE(reliability::folderState() == before) << "a file changed, appeared or went";
-  }
-}
-
-// What needs no more room than the file has (an overwrite, an append into the
-// last page's slack) is written in place when the disk has no room for a copy.
-TEST_F(SmallFileSystem, OnAFullDiskWhatFitsIsWrittenInPlace) {
-  const MountedCase fullCases[] = {
-      {"meldor_overwrite", [] { meldorFiles(true); }, meldorMain, "tAS3\rxQSYQ",
-       "Writing to screen: ", 0},
-      {"fendu_overwrite", fenduFiles, fenduMain, " AN7\rYQSYQ", "this number. Okay overwrite (N/Y)",
-       0},
-      {"fendu_save", fenduFiles, fenduMain, " AN20\rYQSQ", " old record count was: ", 0},
-  };
-  for (const MountedCase& c : fullCases) {
-    SCOPED_TRACE(c.name);
-    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-    c.setup();
-    fill();
-    const FolderState before = reliability::folderState();
-    const reliability::RunResult run = reliability::runProgram(c.entry, c.keys);
-    EXPECT_TRUE(shows(run, c.shown)) << "\"" << c.shown << "\" not shown";
-    EXPECT_EQ(run.exitCode, c.exitCode);
     const FolderState after = reliability::folderState();
-    EXPECT_TRUE(after != before) << "nothing was written";
-    EXPECT_EQ(after.size(), before.size()) << "a file appeared or went";
+    if (c.inPlace) {
+      EXPECT_TRUE(after != before) << "nothing was written";
+      EXPECT_EQ(after.size(), before.size()) << "a file appeared or went";
+    } else {
+      EXPECT_TRUE(after == before) << "a file changed, appeared or went";
+    }
   }
 }
 

@@ -362,10 +362,7 @@ TEST_F(FenduRunTest, RoadOfOneCharacterFromTheFormToTheRenderer) {
   EXPECT_EQ(saved.lines[4], (StrokeLine{1, 10, 10, 40, 10}));
   EXPECT_EQ(saved.lines[5], (StrokeLine{0, 40, 10, 40, 40}));
 
-  const std::vector<uint8_t> bytes = testsupport::readFileBytes("SHORT.FRM");
-  std::vector<CharacterRecord> table;
-  for (size_t at = 0; at < bytes.size(); at += common::CHARACTER_RECORD_SIZE)
-    table.push_back(common::decodeCharacter(bytes.data() + at));
+  std::vector<CharacterRecord> table = testsupport::readCharacterFile("SHORT.FRM");
   platform::HeadlessMachine machine;
   common::openGraphicsScreen();
   machine.clearEvents();

@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/program_end.h"
+#include "tests/support/trace.h"
 
 namespace testsupport {
 
@@ -31,27 +32,14 @@ struct SessionFixture {
   }
 
   std::vector<platform::TraceEvent> eventsOf(platform::TraceKind kind) const {
-    std::vector<platform::TraceEvent> found;
-    for (const auto& event : machine.events())
-      if (event.ev == kind)
-        found.push_back(event);
-    return found;
+    return traceOf(machine).eventsOf(kind);
   }
 
   // The texts drawn, in order.
-  std::vector<std::string> texts() const {
-    std::vector<std::string> found;
-    for (const auto& event : eventsOf(platform::TraceKind::text)) found.push_back(event.s);
-    return found;
-  }
+  std::vector<std::string> texts() const { return traceOf(machine).texts(); }
 
-  // True when every pixel of the rectangle has this value.
-  bool allPixels(int x1, int y1, int x2, int y2, uint8_t value) const {
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x)
-        if (machine.pixel(x, y) != value)
-          return false;
-    return true;
+  testing::AssertionResult allPixels(int x1, int y1, int x2, int y2, uint8_t value) const {
+    return testsupport::allPixels(machine, x1, y1, x2, y2, value);
   }
 };
 

@@ -17,9 +17,13 @@
 #include "lesson_editor/meldor.h"
 #include "platform/headless.h"
 #include "platform/program_end.h"
+#include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 namespace meldortest {
+
+using testsupport::Trace;
 
 constexpr const char* LESSON = "FOREIA01.PIN";
 
@@ -45,24 +49,11 @@ inline common::LessonScreen screenWithMeaning(int number, const std::string& mea
 // A lesson file made by other means: the header, then these screens.
 inline void writeLesson(const std::vector<common::LessonScreen>& screens,
                         const std::string& name = LESSON) {
-  std::vector<uint8_t> bytes;
-  auto add = [&bytes](const common::LessonScreen& screen) {
-    const auto record = common::encodeLessonScreen(screen);
-    bytes.insert(bytes.end(), record.begin(), record.end());
-  };
-  add(common::headerLessonScreen());
-  for (const auto& screen : screens) add(screen);
-  testsupport::writeFileBytes(name, bytes);
+  testsupport::writeLessonFile(name, screens);
 }
 
 inline std::vector<common::LessonScreen> readLesson(const std::string& name = LESSON) {
-  const std::vector<uint8_t> bytes = testsupport::readFileBytes(name);
-  std::vector<common::LessonScreen> screens;
-  for (size_t at = 0; at + common::LESSON_SCREEN_SIZE <= bytes.size();
-       at += common::LESSON_SCREEN_SIZE) {
-    screens.push_back(common::decodeLessonScreen(&bytes[at]));
-  }
-  return screens;
+  return testsupport::readLessonFile(name);
 }
 
 // A character whose strokes are the given lines, all ending a stroke.
@@ -75,14 +66,7 @@ inline common::CharacterRecord character(int number, std::vector<common::StrokeL
 
 inline void writeCharacters(const std::vector<common::CharacterRecord>& records,
                             const std::string& name = "SHORT.FRM") {
-  std::vector<uint8_t> bytes;
-  auto add = [&bytes](const common::CharacterRecord& record) {
-    const auto encoded = common::encodeCharacter(record);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-  };
-  add(common::headerCharacterRecord());
-  for (const auto& record : records) add(record);
-  testsupport::writeFileBytes(name, bytes);
+  testsupport::writeCharacterFile(name, records);
 }
 
 // ZUZO.SHU with MELDOR's defaults, silent and without stroke pauses, so that the
@@ -93,47 +77,11 @@ void writeSettings(Change change) {
   settings.soundOn = 0;
   settings.strokeDelay = 0;
   change(settings);
-  const auto bytes = common::encodeSettings(settings);
-  testsupport::writeFileBytes(common::SETTINGS_FILE_NAME,
-                              std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  testsupport::writeSettingsFile(settings);
 }
 inline void writeSettings() {
   writeSettings([](common::SettingsRecord&) {});
 }
-
-// Reading a trace.
-struct Trace {
-  std::vector<platform::TraceEvent> events;
-
-  bool hasText(int x, int y, const std::string& s) const { return countText(x, y, s) > 0; }
-  bool hasText(const std::string& s) const {
-    return std::any_of(events.begin(), events.end(), [&](const auto& e) {
-      return e.ev == platform::TraceKind::text && e.s == s;
-    });
-  }
-  int countText(int x, int y, const std::string& s) const {
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) {
-      return e.ev == platform::TraceKind::text && e.x == x && e.y == y && e.s == s;
-    }));
-  }
-  // Index of the first event at or after `from` that satisfies pred, or -1.
-  template <typename Pred>
-  int find(int from, Pred pred) const {
-    for (int i = std::max(from, 0); i < static_cast<int>(events.size()); ++i)
-      if (pred(events[i]))
-        return i;
-    return -1;
-  }
-  int findText(const std::string& s, int from = 0) const {
-    return find(from, [&](const auto& e) { return e.ev == platform::TraceKind::text && e.s == s; });
-  }
-  bool hasLine(int x1, int y1, int x2, int y2) const {
-    return std::any_of(events.begin(), events.end(), [&](const auto& e) {
-      return e.ev == platform::TraceKind::line && e.x1 == x1 && e.y1 == y1 && e.x2 == x2 &&
-             e.y2 == y2;
-    });
-  }
-};
 
 // MELDOR run whole, from its start, with a key script.
 struct MeldorRun {

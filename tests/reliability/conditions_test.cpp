@@ -75,16 +75,6 @@ bool canRead(const fs::path& file) {
   return static_cast<bool>(std::ifstream(file));
 }
 
-Bytes withoutTwenty() {
-  const Bytes all = reliability::starterFile("SHORT.FRM");
-  Bytes kept;
-  for (size_t at = 0; at + common::CHARACTER_RECORD_SIZE <= all.size();
-       at += common::CHARACTER_RECORD_SIZE)
-    if (common::decodeCharacter(all.data() + at).dictionaryNumber != 20)
-      kept.insert(kept.end(), all.begin() + at, all.begin() + at + common::CHARACTER_RECORD_SIZE);
-  return kept;
-}
-
 void settingsOf(ProgramId program) {
   reliability::putSettings(common::defaultSettings(program));
 }
@@ -104,7 +94,7 @@ void meldorFiles(bool lesson) {
 
 void fenduFiles() {
   settingsOf(ProgramId::fendu);
-  reliability::putFile("SHORT.FRM", withoutTwenty());
+  reliability::putFile("SHORT.FRM", reliability::starterWithoutTwenty("SHORT.FRM"));
 }
 
 enum class Condition { readOnlyFolder, readOnlyFile, fileIsFolder, unreadableFile };
@@ -327,7 +317,7 @@ struct MountedCase {
 // not even the new character fits in place.
 void fenduFilesEndingAtAPage() {
   fenduFiles();
-  const Bytes all = withoutTwenty();
+  const Bytes all = reliability::starterWithoutTwenty("SHORT.FRM");
   reliability::putFile("SHORT.FRM",
                        Bytes(all.begin(), all.begin() + 19 * common::CHARACTER_RECORD_SIZE));
 }

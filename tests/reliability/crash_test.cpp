@@ -19,6 +19,7 @@
 #include "common/settings.h"
 #include "tests/reliability/process_support.h"
 #include "tests/reliability/reliability_support.h"
+#include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef RELIABILITY_BIN_DIR
@@ -34,12 +35,7 @@ using reliability::FolderState;
 // A character file of `count` characters, every number but the multiples of 7
 // from 1 on, each with a few strokes.
 Bytes largeCharacterFile(int count) {
-  Bytes bytes;
-  auto add = [&bytes](const common::CharacterRecord& record) {
-    const auto encoded = common::encodeCharacter(record);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-  };
-  add(common::headerCharacterRecord());
+  std::vector<common::CharacterRecord> records;
   int number = 0;
   for (int i = 0; i < count; ++i) {
     do ++number;
@@ -51,27 +47,22 @@ Bytes largeCharacterFile(int count) {
       record.lines[j] = {static_cast<uint8_t>(j % 2), static_cast<uint8_t>(1 + (number + j) % 48),
                          static_cast<uint8_t>(j * 7), static_cast<uint8_t>(49 - j),
                          static_cast<uint8_t>((number * j) % 50)};
-    add(record);
+    records.push_back(record);
   }
-  return bytes;
+  return testsupport::characterFileBytes(records);
 }
 
 // A lesson file of `count` screens numbered 1..98 over and over.
 Bytes largeLessonFile(int count) {
-  Bytes bytes;
-  auto add = [&bytes](const common::LessonScreen& screen) {
-    const auto encoded = common::encodeLessonScreen(screen);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-  };
-  add(common::headerLessonScreen());
+  std::vector<common::LessonScreen> screens;
   for (int i = 0; i < count; ++i) {
     common::LessonScreen screen;
     common::clearLessonScreen(screen);
     screen.screenNumber = static_cast<int16_t>(1 + i % 98);
     screen.meaning[0].assign("WORD " + std::to_string(i) + "                    ");
-    add(screen);
+    screens.push_back(screen);
   }
-  return bytes;
+  return testsupport::lessonFileBytes(screens);
 }
 
 struct CrashCase {

@@ -7,6 +7,7 @@
 // message or by the run-time error report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "lesson_editor/meldor.h"
 #include "platform/internal/fault_injection.h"
 #include "tests/reliability/reliability_support.h"
+#include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "trainer/tibren.h"
 
@@ -64,19 +66,6 @@ common::SettingsRecord settingsOf(common::ProgramId program, char form = 'S') {
   return settings;
 }
 
-// A starter character file without the character numbered 20, so that saving
-// 20 appends it out of order and the sort has to rewrite the file.
-Bytes withoutTwenty(const std::string& name) {
-  const Bytes all = reliability::starterFile(name);
-  Bytes kept;
-  for (size_t at = 0; at + common::CHARACTER_RECORD_SIZE <= all.size();
-       at += common::CHARACTER_RECORD_SIZE) {
-    if (common::decodeCharacter(all.data() + at).dictionaryNumber != 20)
-      kept.insert(kept.end(), all.begin() + at, all.begin() + at + common::CHARACTER_RECORD_SIZE);
-  }
-  return kept;
-}
-
 const std::vector<std::string> FENDU_FAILURES = {
     " Disk Problems!", "        DISK PROBLEMS !        ", " Disk Problems! Not sorted"};
 const std::vector<std::string> MELDOR_FAILURES = {"  Disk Problems !", " could not write file "};
@@ -94,9 +83,9 @@ std::vector<SavePath> savePaths() {
     return [=] {
       reliability::putSettings(settingsOf(ProgramId::fendu, form));
       if (shortFile)
-        reliability::putFile("SHORT.FRM", withoutTwenty("SHORT.FRM"));
+        reliability::putFile("SHORT.FRM", reliability::starterWithoutTwenty("SHORT.FRM"));
       if (longFile)
-        reliability::putFile("LONG.FRM", withoutTwenty("LONG.FRM"));
+        reliability::putFile("LONG.FRM", reliability::starterWithoutTwenty("LONG.FRM"));
     };
   };
   auto meldorFiles = [](bool lesson) {
@@ -156,10 +145,10 @@ std::vector<SavePath> savePaths() {
        tibrenMain,
        [trainerFiles] {
          trainerFiles();
-         const auto settings = common::encodeSettings(settingsOf(common::ProgramId::tibren));
-         const Bytes once(settings.begin(), settings.end());
-         Bytes twice = once;
-         twice.insert(twice.end(), once.begin(), once.end());
+         const Bytes once = testsupport::settingsFileBytes(settingsOf(common::ProgramId::tibren));
+         Bytes twice(2 * once.size());
+         std::copy(once.begin(), once.end(), twice.begin());
+         std::copy(once.begin(), once.end(), twice.begin() + static_cast<long>(once.size()));
          reliability::putFile(common::SETTINGS_FILE_NAME, twice);
        },
        "xvY\bNq",

@@ -27,6 +27,7 @@
 #include "common/settings.h"
 #include "tests/reliability/process_support.h"
 #include "tests/reliability/reliability_support.h"
+#include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef CARDTOOL_PATH
@@ -79,12 +80,7 @@ struct Setup {
 };
 
 Bytes characterFileOf(const std::vector<common::CharacterRecord>& records) {
-  Bytes bytes;
-  for (const auto& record : records) {
-    const auto encoded = common::encodeCharacter(record);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-  }
-  return bytes;
+  return testsupport::characterFileBytes(records, false);
 }
 
 void starterData() {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <set>
 
+#include "common/character_file.h"
+#include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 
 using platform::TraceKind;
@@ -34,13 +36,23 @@ Bytes starterFile(const std::string& name) {
   return testsupport::readFileBytes(path);
 }
 
+Bytes starterWithoutTwenty(const std::string& name) {
+  const Bytes all = starterFile(name);
+  Bytes kept;
+  for (size_t at = 0; at + common::CHARACTER_RECORD_SIZE <= all.size();
+       at += common::CHARACTER_RECORD_SIZE) {
+    if (common::decodeCharacter(all.data() + at).dictionaryNumber != 20)
+      kept.insert(kept.end(), all.begin() + at, all.begin() + at + common::CHARACTER_RECORD_SIZE);
+  }
+  return kept;
+}
+
 void putFile(const std::string& name, const Bytes& bytes) {
   testsupport::writeFileBytes(name, bytes);
 }
 
 void putSettings(const common::SettingsRecord& settings) {
-  const auto bytes = common::encodeSettings(settings);
-  putFile(common::SETTINGS_FILE_NAME, Bytes(bytes.begin(), bytes.end()));
+  testsupport::writeSettingsFile(settings);
 }
 
 std::vector<std::string> tornFiles(const FolderState& before, const FolderState& after,

@@ -19,6 +19,9 @@ using FolderState = std::map<std::string, Bytes>;
 FolderState folderState(const std::string& folder = ".");
 // The starter data file of this name (packed by the build), as bytes.
 Bytes starterFile(const std::string& name);
+// A starter character file without the character numbered 20, so that saving
+// 20 appends it out of order and the sort has to rewrite the file.
+Bytes starterWithoutTwenty(const std::string& name);
 void putFile(const std::string& name, const Bytes& bytes);
 void putSettings(const common::SettingsRecord& settings);
 

@@ -12,6 +12,7 @@
 #include "common/character_file.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
+#include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/check.h"
 #include "tools/data_file.h"
@@ -37,18 +38,6 @@ ToolRun cardtool(const std::vector<std::string>& args) {
   return run;
 }
 
-template <size_t N>
-Bytes toBytes(const std::array<uint8_t, N>& array) {
-  return Bytes(array.begin(), array.end());
-}
-
-Bytes headerCharacter() {
-  return toBytes(common::encodeCharacter(common::headerCharacterRecord()));
-}
-Bytes headerScreen() {
-  return toBytes(common::encodeLessonScreen(common::headerLessonScreen()));
-}
-
 common::CharacterRecord character(int number) {
   common::CharacterRecord record = common::newCharacter();
   record.dictionaryNumber = static_cast<int16_t>(number);
@@ -71,28 +60,9 @@ common::LessonScreen screen(int number) {
   return s;
 }
 
-// A character file: the header record, then these characters.
-Bytes characterFile(const std::vector<common::CharacterRecord>& records) {
-  Bytes bytes = headerCharacter();
-  for (const auto& record : records) {
-    const Bytes b = toBytes(common::encodeCharacter(record));
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  return bytes;
-}
-
-Bytes lessonFile(const std::vector<common::LessonScreen>& screens) {
-  Bytes bytes = headerScreen();
-  for (const auto& s : screens) {
-    const Bytes b = toBytes(common::encodeLessonScreen(s));
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  return bytes;
-}
-
-Bytes settingsFile(const common::SettingsRecord& settings) {
-  return toBytes(common::encodeSettings(settings));
-}
+using testsupport::characterFileBytes;
+using testsupport::lessonFileBytes;
+using testsupport::settingsFileBytes;
 
 std::string findingsText(cardtool::FileKind kind, const Bytes& bytes) {
   std::string text;
@@ -128,7 +98,7 @@ TEST(CardtoolRoundTrip, DumpNamesEveryFieldMarksTheHeaderAndLeavesOutUnusedLines
   common::CharacterRecord record = character(12);
   record.lines[4] = common::StrokeLine{1, 10, 10, 40, 10};
   const std::string text =
-      cardtool::dumpText("SHORT.FRM", cardtool::FileKind::characters, characterFile({record}));
+      cardtool::dumpText("SHORT.FRM", cardtool::FileKind::characters, characterFileBytes({record}));
   EXPECT_NE(text.find("type characters\n\nheader\n\nrecord 1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("dictionaryNumber 12\npinyin 8 \"MA      \"\ntoneNumber 3\ntonePlace 2\n"),
             std::string::npos);
@@ -139,7 +109,7 @@ TEST(CardtoolRoundTrip, DumpNamesEveryFieldMarksTheHeaderAndLeavesOutUnusedLines
   EXPECT_EQ(text.find("line 2 "), std::string::npos);
 
   const std::string lesson =
-      cardtool::dumpText("A.PIN", cardtool::FileKind::lesson, lessonFile({screen(3)}));
+      cardtool::dumpText("A.PIN", cardtool::FileKind::lesson, lessonFileBytes({screen(3)}));
   EXPECT_NE(
       lesson.find("record 1\nscreenNumber 3\nchoice 1\nmeaning 25 \"horse                    \"\n"
                   "sound 15 \"MA             \"\n"
@@ -149,7 +119,7 @@ TEST(CardtoolRoundTrip, DumpNamesEveryFieldMarksTheHeaderAndLeavesOutUnusedLines
       << lesson;
 
   // A record 0 that is not the standard header is shown field by field.
-  Bytes odd = lessonFile({});
+  Bytes odd = lessonFileBytes({});
   odd[5] = 'X';
   EXPECT_NE(cardtool::dumpText("A.PIN", cardtool::FileKind::lesson, odd)
                 .find("# record 0 is not the standard header record\nrecord 0\n"),
@@ -166,7 +136,7 @@ TEST(CardtoolPack, StrokesBecomeLinesJoinedWithStrokePartOneAndFieldsKeepNewReco
   std::string error;
   ASSERT_TRUE(cardtool::packText("S.txt", source, kind, bytes, error)) << error;
   ASSERT_EQ(bytes.size(), 2u * common::CHARACTER_RECORD_SIZE);
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 214), headerCharacter());
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 214), characterFileBytes({}));
   const common::CharacterRecord r = common::decodeCharacter(bytes.data() + 214);
   EXPECT_EQ(r.dictionaryNumber, 7);
   EXPECT_EQ(r.pinyin.str(), "REN     ");
@@ -195,13 +165,13 @@ TEST(CardtoolPack, LessonAndSettingsStartFromClearedAndDefaultValues) {
   expected.screenNumber = 4;
   expected.meaning[1].assign("big                      ");
   expected.characterNumber[1][2] = 7;
-  EXPECT_EQ(bytes, lessonFile({expected}));
+  EXPECT_EQ(bytes, lessonFileBytes({expected}));
 
   ASSERT_TRUE(cardtool::packText("Z.txt", "type settings\nrecord 0\nstrokeDelay 100\n", kind, bytes,
                                  error));
   common::SettingsRecord settings = common::defaultSettings(common::ProgramId::tibren);
   settings.strokeDelay = 100;
-  EXPECT_EQ(bytes, settingsFile(settings));
+  EXPECT_EQ(bytes, settingsFileBytes(settings));
 }
 
 TEST(CardtoolPack, BadSourcesAreRefusedNamingFileLineAndRecord) {
@@ -252,20 +222,20 @@ TEST(CardtoolPack, BadSourcesAreRefusedNamingFileLineAndRecord) {
 // ------------------------------------------------------------------- check
 
 TEST(CardtoolCheck, FilesAsTheProgramsWriteThemHaveNoFindings) {
-  EXPECT_EQ(
-      findingsText(cardtool::FileKind::characters, characterFile({character(3), character(9)})),
-      "");
-  EXPECT_EQ(findingsText(cardtool::FileKind::lesson, lessonFile({screen(2), screen(1)})), "");
+  EXPECT_EQ(findingsText(cardtool::FileKind::characters,
+                         characterFileBytes({character(3), character(9)})),
+            "");
+  EXPECT_EQ(findingsText(cardtool::FileKind::lesson, lessonFileBytes({screen(2), screen(1)})), "");
   for (common::ProgramId program : {common::ProgramId::tibren, common::ProgramId::fendu}) {
-    EXPECT_EQ(
-        findingsText(cardtool::FileKind::settings, settingsFile(common::defaultSettings(program))),
-        "");
+    EXPECT_EQ(findingsText(cardtool::FileKind::settings,
+                           settingsFileBytes(common::defaultSettings(program))),
+              "");
   }
   common::SettingsRecord settings = common::defaultSettings(common::ProgramId::meldor);
   settings.characterFile.assign("LONG.FRM     ");  // as the test defaults write it
   settings.lessonFile.assign("ABC     .YAL");
   settings.characterForm = 'B';
-  EXPECT_EQ(findingsText(cardtool::FileKind::settings, settingsFile(settings)), "");
+  EXPECT_EQ(findingsText(cardtool::FileKind::settings, settingsFileBytes(settings)), "");
 }
 
 TEST(CardtoolCheck, EveryFaultOfACharacterFileIsFound) {
@@ -277,14 +247,14 @@ TEST(CardtoolCheck, EveryFaultOfACharacterFileIsFound) {
   auto with = [](auto change) {
     common::CharacterRecord r = character(5);
     change(r);
-    return characterFile({r});
+    return characterFileBytes({r});
   };
-  Bytes torn = characterFile({character(5)});
+  Bytes torn = characterFileBytes({character(5)});
   torn.resize(torn.size() + 10);
-  Bytes badHeader = characterFile({character(5)});
+  Bytes badHeader = characterFileBytes({character(5)});
   badHeader[20] = 'x';
-  Bytes noHeader = toBytes(common::encodeCharacter(character(5)));
-  Bytes longPinyin = characterFile({character(5)});
+  Bytes noHeader = characterFileBytes({character(5)}, false);
+  Bytes longPinyin = characterFileBytes({character(5)});
   longPinyin[214 + 2] = 12;
   const Case cases[] = {
       {"torn", torn,
@@ -293,9 +263,9 @@ TEST(CardtoolCheck, EveryFaultOfACharacterFileIsFound) {
       {"header", badHeader, "record 0: differs from the standard header record from byte 20 on"},
       {"no header", noHeader,
        "record 0: not a header record (dictionaryNumber 5; the header record has 0)"},
-      {"order", characterFile({character(5), character(3)}),
+      {"order", characterFileBytes({character(5), character(3)}),
        "record 2: dictionaryNumber 3 after 5: not in ascending order"},
-      {"twice", characterFile({character(5), character(5)}),
+      {"twice", characterFileBytes({character(5), character(5)}),
        "record 2: dictionaryNumber 5 also in record 1"},
       {"D", with([](auto& r) { r.statusFlag = 'D'; }),
        "record 1: status flag \"D\": FENDU's save treats"},
@@ -306,9 +276,9 @@ TEST(CardtoolCheck, EveryFaultOfACharacterFileIsFound) {
        "record 1: pinyin length 3 (the programs write 8)"},
       {"letters", with([](auto& r) { r.pinyin.assign("ma      "); }),
        "record 1: pinyin holds \"m\""},
-      {"zero", characterFile({character(0)}),
+      {"zero", characterFileBytes({character(0)}),
        "record 1: dictionaryNumber 0 (only the header record has 0)"},
-      {"range", characterFile({character(10000)}),
+      {"range", characterFileBytes({character(10000)}),
        "record 1: dictionaryNumber 10000 outside 1..9999"},
       {"tone", with([](auto& r) { r.toneNumber = 9; }), "record 1: toneNumber 9 outside 0..7"},
       {"place", with([](auto& r) { r.tonePlace = 9; }), "record 1: tonePlace 9 outside 0..8"},
@@ -331,19 +301,20 @@ TEST(CardtoolCheck, EveryFaultOfALessonFileIsFound) {
   auto with = [](auto change) {
     common::LessonScreen s = screen(1);
     change(s);
-    return lessonFile({s});
+    return lessonFileBytes({s});
   };
   std::vector<common::LessonScreen> many;
   for (int k = 1; k <= 70; ++k) many.push_back(screen(k));
-  Bytes longMeaning = lessonFile({screen(1)});
+  Bytes longMeaning = lessonFileBytes({screen(1)});
   longMeaning[235 + 2 + 26] = 30;  // choice 2's meaning
   const Case cases[] = {
-      {"only header", lessonFile({}),
+      {"only header", lessonFileBytes({}),
        "no screens after the header record (TIBREN needs at least one)"},
-      {"too many", lessonFile(many), "70 screens: TIBREN takes at most 69"},
-      {"number", lessonFile({screen(100)}), "record 1: screenNumber 100 outside 1..99"},
-      {"zero", lessonFile({screen(0)}), "record 1: screenNumber 0 (only the header record has 0"},
-      {"twice", lessonFile({screen(4), screen(4)}),
+      {"too many", lessonFileBytes(many), "70 screens: TIBREN takes at most 69"},
+      {"number", lessonFileBytes({screen(100)}), "record 1: screenNumber 100 outside 1..99"},
+      {"zero", lessonFileBytes({screen(0)}),
+       "record 1: screenNumber 0 (only the header record has 0"},
+      {"twice", lessonFileBytes({screen(4), screen(4)}),
        "record 2: screenNumber 4 also in record 1 (MELDOR retrieves the later one)"},
       {"D", with([](auto& s) { s.statusFlag = 'D'; }),
        "record 1: status flag \"D\": MELDOR's save treats"},
@@ -376,7 +347,7 @@ TEST(CardtoolCheck, EveryFaultOfASettingsFileIsFound) {
   auto with = [](auto change) {
     common::SettingsRecord s = common::defaultSettings(common::ProgramId::tibren);
     change(s);
-    return settingsFile(s);
+    return settingsFileBytes(s);
   };
   Bytes two = with([](auto&) {});
   two.insert(two.end(), two.begin(), two.end());
@@ -414,14 +385,14 @@ TEST(CardtoolCheck, EveryFaultOfASettingsFileIsFound) {
 TEST(CardtoolCheck, PrintsEachFindingOnALineAndExitsWithOne) {
   testsupport::TempDir dir;
   testsupport::writeFileBytes("SHORT.FRM",
-                              characterFile({character(5), character(3), character(3)}));
+                              characterFileBytes({character(5), character(3), character(3)}));
   const ToolRun run = cardtool({"check", "SHORT.FRM"});
   EXPECT_EQ(run.code, cardtool::EXIT_FINDINGS);
   EXPECT_EQ(run.out,
             "SHORT.FRM: record 2: dictionaryNumber 3 after 5: not in ascending order (TIBREN then "
             "misses characters; cardtool sort puts the file in order)\n"
             "SHORT.FRM: record 3: dictionaryNumber 3 also in record 2\n");
-  testsupport::writeFileBytes("SHORT.FRM", characterFile({character(3)}));
+  testsupport::writeFileBytes("SHORT.FRM", characterFileBytes({character(3)}));
   const ToolRun clean = cardtool({"check", "SHORT.FRM"});
   EXPECT_EQ(clean.code, cardtool::EXIT_OK);
   EXPECT_EQ(clean.out, "SHORT.FRM: character file of 2 records, no findings\n");
@@ -434,13 +405,13 @@ TEST(CardtoolSort, PutsTheCharactersInOrderBehindTheHeaderKeepingEqualNumbersInT
   common::CharacterRecord first = character(12), second = character(12);
   second.pinyin.assign("SECOND  ");
   testsupport::writeFileBytes("SHORT.FRM",
-                              characterFile({character(300), first, character(7), second}));
+                              characterFileBytes({character(300), first, character(7), second}));
   // The name as typed in another letter case finds the file, as the programs do.
   const ToolRun run = cardtool({"sort", "short.frm"});
   EXPECT_EQ(run.code, cardtool::EXIT_OK) << run.err;
   EXPECT_EQ(run.out, "SHORT.FRM: sorted 4 characters\n");
   EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"),
-            characterFile({character(7), first, second, character(300)}));
+            characterFileBytes({character(7), first, second, character(300)}));
   EXPECT_FALSE(std::filesystem::exists("short.frm"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);  // no copy left
 
@@ -456,16 +427,16 @@ TEST(CardtoolSort, RefusesWhatItCannotSortWithoutLosingBytes) {
     Bytes bytes;
     const char* message;
   };
-  Bytes torn = characterFile({character(9), character(2)});
+  Bytes torn = characterFileBytes({character(9), character(2)});
   torn.resize(torn.size() - 100);  // a failed append left part of a record
-  Bytes noHeader = toBytes(common::encodeCharacter(character(9)));
-  const Bytes two = toBytes(common::encodeCharacter(character(2)));
+  Bytes noHeader = characterFileBytes({character(9)}, false);
+  const Bytes two = characterFileBytes({character(2)}, false);
   noHeader.insert(noHeader.end(), two.begin(), two.end());
   const Case cases[] = {
       {"SHORT.FRM", torn, "SHORT.FRM: not a whole number of 214-byte records; nothing sorted"},
       {"LONG.FRM", noHeader,
        "LONG.FRM: record 0: not a header record (dictionaryNumber 9); nothing sorted"},
-      {"FOREIA01.PIN", lessonFile({screen(2), screen(1)}),
+      {"FOREIA01.PIN", lessonFileBytes({screen(2), screen(1)}),
        "FOREIA01.PIN: sort puts character files in order only"},
   };
   for (const Case& c : cases) {
@@ -525,7 +496,7 @@ TEST(CardtoolExport, WritesOneRowPerScreenUnderAHeaderThatNamesTheColumns) {
   hello.sound[0].assign("NI HAO         ");
   hello.toneNumber[0] = {3, 3, 5, 5};
   hello.tonePlace[0] = {2, 5, 0, 0};
-  testsupport::writeFileBytes("FOREIA01.PIN", lessonFile({hello, screen(2)}));
+  testsupport::writeFileBytes("FOREIA01.PIN", lessonFileBytes({hello, screen(2)}));
   const ToolRun run = cardtool({"export", "FOREIA01.PIN"});
   EXPECT_EQ(run.code, cardtool::EXIT_OK) << run.err;
   EXPECT_EQ(run.out,
@@ -536,10 +507,10 @@ TEST(CardtoolExport, WritesOneRowPerScreenUnderAHeaderThatNamesTheColumns) {
   // With the characters: a picture of the word, a cross where the file lacks one.
   common::LessonScreen word = screen(1);
   word.characterNumber[0] = {18, 4, 0, 0};
-  testsupport::writeFileBytes("LESSON.PIN", lessonFile({word}));
+  testsupport::writeFileBytes("LESSON.PIN", lessonFileBytes({word}));
   common::CharacterRecord horse = character(18);
   horse.lines[1] = common::StrokeLine{0, 0, 30, 40, 30};  // unused: x1 is 0
-  testsupport::writeFileBytes("SHORT.FRM", characterFile({horse}));
+  testsupport::writeFileBytes("SHORT.FRM", characterFileBytes({horse}));
   const ToolRun pictures =
       cardtool({"export", "LESSON.PIN", "--characters", "SHORT.FRM", "-o", "cards.txt"});
   EXPECT_EQ(pictures.code, cardtool::EXIT_OK) << pictures.err;
@@ -558,9 +529,9 @@ TEST(CardtoolExport, WritesOneRowPerScreenUnderAHeaderThatNamesTheColumns) {
 
 TEST(CardtoolCommands, NeverWriteOverAnInputAndExitWithTwoOnBadInput) {
   testsupport::TempDir dir;
-  const Bytes lesson = lessonFile({screen(1)});
+  const Bytes lesson = lessonFileBytes({screen(1)});
   testsupport::writeFileBytes("FOREIA01.PIN", lesson);
-  testsupport::writeFileBytes("SHORT.FRM", characterFile({character(18)}));
+  testsupport::writeFileBytes("SHORT.FRM", characterFileBytes({character(18)}));
   const std::string source = "type lesson\nheader\n";
   testsupport::writeFileBytes("src.txt", Bytes(source.begin(), source.end()));
   struct Case {
@@ -635,7 +606,7 @@ TEST(CardtoolCommands, TellTheKindOfAFileByNameAndSizeOrByType) {
 
 TEST(CardtoolCommands, DumpThenPackGivesBackTheFileThroughTheCommandLine) {
   testsupport::TempDir dir;
-  Bytes bytes = settingsFile(common::defaultSettings(common::ProgramId::fendu));
+  Bytes bytes = settingsFileBytes(common::defaultSettings(common::ProgramId::fendu));
   testsupport::writeFileBytes("ZUZO.SHU", bytes);
   ASSERT_EQ(cardtool({"dump", "ZUZO.SHU", "-o", "zuzo.txt"}).code, cardtool::EXIT_OK);
   const ToolRun pack = cardtool({"pack", "zuzo.txt", "-o", "COPY.SHU"});

@@ -11,6 +11,7 @@
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
+#include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cardtool.h"
 #include "tools/check.h"
@@ -33,24 +34,20 @@ Bytes sample(const std::string& name) {
   return testsupport::readFileBytes(DATA + "/" + name);
 }
 
-std::vector<common::CharacterRecord> characters(const std::string& name) {
-  const Bytes bytes = sample(name);
-  std::vector<common::CharacterRecord> records;
-  for (size_t at = common::CHARACTER_RECORD_SIZE;
-       at + common::CHARACTER_RECORD_SIZE <= bytes.size(); at += common::CHARACTER_RECORD_SIZE) {
-    records.push_back(common::decodeCharacter(bytes.data() + at));
-  }
+// The records after the header.
+template <typename Record>
+std::vector<Record> afterHeader(std::vector<Record> records) {
+  if (!records.empty())
+    records.erase(records.begin());
   return records;
 }
 
+std::vector<common::CharacterRecord> characters(const std::string& name) {
+  return afterHeader(testsupport::charactersOf(sample(name)));
+}
+
 std::vector<common::LessonScreen> screens(const std::string& name) {
-  const Bytes bytes = sample(name);
-  std::vector<common::LessonScreen> records;
-  for (size_t at = common::LESSON_SCREEN_SIZE; at + common::LESSON_SCREEN_SIZE <= bytes.size();
-       at += common::LESSON_SCREEN_SIZE) {
-    records.push_back(common::decodeLessonScreen(bytes.data() + at));
-  }
-  return records;
+  return afterHeader(testsupport::lessonScreensOf(sample(name)));
 }
 
 TEST(SampleData, EveryFileIsCleanAndComesBackFromItsDumpByteForByte) {

@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "tests/support/records.h"
 #include "tools/data_file.h"
 
 namespace {
@@ -44,11 +45,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
-  std::vector<common::CharacterRecord> records;
-  for (size_t at = common::CHARACTER_RECORD_SIZE;
-       at + common::CHARACTER_RECORD_SIZE <= bytes.size(); at += common::CHARACTER_RECORD_SIZE) {
-    records.push_back(common::decodeCharacter(bytes.data() + at));
-  }
+  std::vector<common::CharacterRecord> records = testsupport::charactersOf(bytes);
+  if (!records.empty())
+    records.erase(records.begin());  // the header
   platform::HeadlessMachine machine;
   common::openGraphicsScreen();
   const std::string prefix = argv[2];

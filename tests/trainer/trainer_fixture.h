@@ -20,7 +20,9 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/program_end.h"
+#include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 #include "trainer/tibren.h"
 #include "trainer/vocabulary.h"
 
@@ -59,15 +61,7 @@ inline std::vector<common::LessonScreen> numberedScreens(int count) {
 
 inline void writeLesson(const std::string& name, const std::vector<common::LessonScreen>& screens,
                         bool withHeader = true) {
-  std::vector<uint8_t> bytes;
-  auto add = [&bytes](const common::LessonScreen& screen) {
-    const auto record = common::encodeLessonScreen(screen);
-    bytes.insert(bytes.end(), record.begin(), record.end());
-  };
-  if (withHeader)
-    add(common::headerLessonScreen());
-  for (const auto& screen : screens) add(screen);
-  testsupport::writeFileBytes(name, bytes);
+  testsupport::writeLessonFile(name, screens, withHeader);
 }
 
 // A character of one line from (x1,5) to (x1,40), its number in its pinyin.
@@ -82,57 +76,29 @@ inline common::CharacterRecord character(int number, uint8_t x1 = 20) {
 // The header record, then characters with these numbers, as given.
 inline void writeCharacters(const std::string& name, const std::vector<int>& numbers,
                             bool withHeader = true) {
-  std::vector<uint8_t> bytes;
-  auto add = [&bytes](const common::CharacterRecord& record) {
-    const auto encoded = common::encodeCharacter(record);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-  };
-  if (withHeader)
-    add(common::headerCharacterRecord());
-  for (int number : numbers) add(character(number));
-  testsupport::writeFileBytes(name, bytes);
+  std::vector<common::CharacterRecord> records;
+  for (int number : numbers) records.push_back(character(number));
+  testsupport::writeCharacterFile(name, records, withHeader);
 }
 
 inline void writeSettings(const common::SettingsRecord& settings) {
-  const auto bytes = common::encodeSettings(settings);
-  testsupport::writeFileBytes(common::SETTINGS_FILE_NAME,
-                              std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  testsupport::writeSettingsFile(settings);
 }
 
 inline common::SettingsRecord readSettings() {
-  const auto bytes = testsupport::readFileBytes(common::SETTINGS_FILE_NAME);
-  return common::decodeSettings(bytes.data());
+  return testsupport::readSettingsFile();
 }
 
-// Events of one kind, and texts, out of a machine's trace.
+using testsupport::drew;
+using testsupport::drewAt;
+
 inline std::vector<platform::TraceEvent> eventsOf(const platform::HeadlessMachine& machine,
                                                   platform::TraceKind kind) {
-  std::vector<platform::TraceEvent> found;
-  for (const auto& event : machine.events())
-    if (event.ev == kind)
-      found.push_back(event);
-  return found;
+  return testsupport::traceOf(machine).eventsOf(kind);
 }
 
 inline std::vector<std::string> textsOf(const platform::HeadlessMachine& machine) {
-  std::vector<std::string> found;
-  for (const auto& event : eventsOf(machine, platform::TraceKind::text)) found.push_back(event.s);
-  return found;
-}
-
-inline bool drew(const platform::HeadlessMachine& machine, const std::string& text) {
-  for (const auto& event : eventsOf(machine, platform::TraceKind::text))
-    if (event.s == text)
-      return true;
-  return false;
-}
-
-inline bool drewAt(const platform::HeadlessMachine& machine, int x, int y,
-                   const std::string& text) {
-  for (const auto& event : eventsOf(machine, platform::TraceKind::text))
-    if (event.x == x && event.y == y && event.s == text)
-      return true;
-  return false;
+  return testsupport::traceOf(machine).texts();
 }
 
 // The messages shown through showMessage or showWrongAnswer: the texts at
@@ -207,13 +173,8 @@ struct TrainerFixture {
     return -1;
   }
 
-  // True when every pixel of the rectangle has this value.
-  bool allPixels(int x1, int y1, int x2, int y2, uint8_t value) const {
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x)
-        if (machine->pixel(x, y) != value)
-          return false;
-    return true;
+  testing::AssertionResult allPixels(int x1, int y1, int x2, int y2, uint8_t value) const {
+    return testsupport::allPixels(*machine, x1, y1, x2, y2, value);
   }
 
   std::vector<int16_t> studyList() const {

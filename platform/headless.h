@@ -32,6 +32,8 @@ enum class TraceKind {
 
 // "mode", "background", ... "wait-key", "key", "console", "exit".
 std::string_view traceKindName(TraceKind kind);
+// The kind of that name in the JSON trace; nothing for a name of no kind.
+std::optional<TraceKind> traceKindNamed(std::string_view name);
 // Writes the trace name, so that test failures show "text" rather than a number.
 std::ostream& operator<<(std::ostream& out, TraceKind kind);
 

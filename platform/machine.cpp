@@ -77,6 +77,14 @@ std::string_view traceKindName(TraceKind kind) {
   return spelling(kind).name;
 }
 
+std::optional<TraceKind> traceKindNamed(std::string_view name) {
+  for (size_t k = 0; k < std::size(KIND_SPELLINGS); ++k) {
+    if (KIND_SPELLINGS[k].name == name)
+      return static_cast<TraceKind>(k);
+  }
+  return std::nullopt;
+}
+
 std::ostream& operator<<(std::ostream& out, TraceKind kind) {
   return out << traceKindName(kind);
 }

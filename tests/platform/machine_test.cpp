@@ -242,6 +242,16 @@ TEST(Run, TraceFileHasOneJsonObjectALine) {
   EXPECT_EQ(machine.events().size(), expected.size());
 }
 
+TEST(Run, EveryTraceNameReadsBackAsItsKindAndNoOtherNameDoes) {
+  for (int k = 0; k <= static_cast<int>(TraceKind::exit); ++k) {
+    const auto kind = static_cast<TraceKind>(k);
+    SCOPED_TRACE(platform::traceKindName(kind));
+    EXPECT_EQ(platform::traceKindNamed(platform::traceKindName(kind)), kind);
+  }
+  EXPECT_EQ(platform::traceKindNamed("wait_key"), std::nullopt);
+  EXPECT_EQ(platform::traceKindNamed(""), std::nullopt);
+}
+
 TEST(Run, AnUnwritableTraceOrSnapshotFolderDoesNotStopTheProgram) {
   testsupport::TempDir dir;
   testsupport::writeFileBytes("file", {1});

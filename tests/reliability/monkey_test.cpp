@@ -17,6 +17,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include "common/character_file.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
+#include "platform/headless.h"
 #include "tests/reliability/process_support.h"
 #include "tests/reliability/reliability_support.h"
 #include "tests/support/records.h"
@@ -37,6 +39,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using platform::TraceKind;
 using reliability::Bytes;
 
 // A key a program may wait for longest: a quiz screen at the slow speed draws
@@ -236,18 +239,18 @@ TraceFacts readTrace(const fs::path& trace) {
   std::string line;
   long keyAt = -1;
   while (std::getline(in, line)) {
-    const std::string ev = stringAfter(line, "ev");
+    const std::optional<TraceKind> ev = platform::traceKindNamed(stringAfter(line, "ev"));
     const long t = numberAfter(line, "t");
-    if (ev == "key") {
+    if (ev == TraceKind::key) {
       ++facts.keys;
       keyAt = t;
-    } else if (ev == "wait-key" || ev == "exit") {
+    } else if (ev == TraceKind::waitKey || ev == TraceKind::exit) {
       if (keyAt >= 0)
         facts.longestKeyMs = std::max(facts.longestKeyMs, t - keyAt);
       keyAt = -1;
-      if (ev == "exit")
+      if (ev == TraceKind::exit)
         facts.exitCode = static_cast<int>(numberAfter(line, "code"));
-    } else if (ev == "console") {
+    } else if (ev == TraceKind::console) {
       facts.console.push_back(stringAfter(line, "s"));
     }
   }

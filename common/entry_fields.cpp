@@ -60,6 +60,42 @@ bool isNumberFieldKey(int key) {
   return isDigit(key) || key == ' ' || key == BACKSPACE || key == ENTER;
 }
 
+// Reads keys until one that the field takes, answering the others with the complaint.
+int readFieldKey(Session& session, bool (*takes)(int), const char* complaint) {
+  int key = platform::readKey();
+  while (!takes(key)) {
+    showMessage(session, complaint);
+    key = platform::readKey();
+  }
+  return key;
+}
+
+// One key in a field whose cursor stands at x, on position p of the buffer
+// (buffer[p - 1]): backspace takes the last character back or, in the first
+// cell, backs out; Enter is left to the caller; any other key is shown and taken.
+void takeFieldKey(const Session& session, int key, int& x, int y, int& p, std::string& buffer,
+                  bool& backedOut) {
+  if (key == BACKSPACE) {
+    if (p == 1) {
+      backedOut = true;
+    } else {
+      p = p - 1;
+      buffer[p - 1] = ' ';
+      eraseCell(session, x, y);
+      x = x - CELL_WIDTH;
+      showCursor(session, x, y);  // covers the character being deleted
+    }
+  } else if (key != ENTER) {
+    const char character = static_cast<char>(key);
+    eraseCell(session, x, y);
+    platform::outTextXY(x, y, std::string(1, character));
+    buffer[p - 1] = character;
+    x = x + CELL_WIDTH;
+    p = p + 1;
+    showCursor(session, x, y);
+  }
+}
+
 }  // namespace
 
 void textField(Session& session, int& x, int y, int& position, std::string& text, bool& backedOut,
@@ -71,33 +107,10 @@ void textField(Session& session, int& x, int y, int& position, std::string& text
   bool done = false;
   while (!done) {
     showCursor(session, x, y);
-    int key = platform::readKey();
-    while (!isTextFieldKey(key)) {
-      showMessage(session, complaints.invalidCharacter);
-      key = platform::readKey();
-    }
+    int key = readFieldKey(session, isTextFieldKey, complaints.invalidCharacter);
     if (upperCase)
       key = upperCaseKey(key);
-
-    if (key == BACKSPACE) {
-      if (p == 1) {
-        backedOut = true;
-      } else {
-        p = p - 1;
-        buffer[p - 1] = ' ';
-        eraseCell(session, x, y);
-        x = x - CELL_WIDTH;
-        showCursor(session, x, y);  // covers the character being deleted
-      }
-    } else if (key != ENTER) {
-      const char character = static_cast<char>(key);
-      eraseCell(session, x, y);
-      platform::outTextXY(x, y, std::string(1, character));
-      buffer[p - 1] = character;
-      x = x + CELL_WIDTH;
-      p = p + 1;
-      showCursor(session, x, y);
-    }
+    takeFieldKey(session, key, x, y, p, buffer, backedOut);
 
     const int q = p >= 3 ? p : 3;
     const bool twoBlanks = p >= 3 && key == ' ' && buffer[p - 3] == ' ';
@@ -120,29 +133,8 @@ void numberField(Session& session, int x, int y, int& value, bool& backedOut, in
     bool entryDone = false;
     while (!entryDone) {
       showCursor(session, x, y);
-      int key = platform::readKey();
-      while (!isNumberFieldKey(key)) {
-        showMessage(session, complaints.invalidNumber);
-        key = platform::readKey();
-      }
-      if (key == BACKSPACE) {
-        if (p == 1) {
-          backedOut = true;
-        } else {
-          p = p - 1;
-          buffer[p - 1] = ' ';
-          eraseCell(session, x, y);
-          x = x - CELL_WIDTH;
-          showCursor(session, x, y);
-        }
-      } else if (key != ENTER) {
-        eraseCell(session, x, y);
-        platform::outTextXY(x, y, std::string(1, static_cast<char>(key)));
-        buffer[p - 1] = static_cast<char>(key);
-        x = x + CELL_WIDTH;
-        p = p + 1;
-        showCursor(session, x, y);
-      }
+      const int key = readFieldKey(session, isNumberFieldKey, complaints.invalidNumber);
+      takeFieldKey(session, key, x, y, p, buffer, backedOut);
       if (p > maxDigits || key == ' ' || key == ENTER || backedOut)
         entryDone = true;
     }

@@ -56,6 +56,7 @@ bool openCharacterFile(FenduState& fendu, common::RecordOperation& look,
 }
 
 void mainMenu(FenduState& fendu) {
+  using common::DialogState;
   platform::clearDevice();
   for (const MenuLine& line : MENU_LINES) platform::outTextXY(MENU_X, line.y, line.text);
   fendu.command = common::upperCaseKey(platform::readKey());
@@ -69,8 +70,8 @@ void mainMenu(FenduState& fendu) {
       runEditMenu(fendu);
       break;
     case 'R': {
-      char answer = 'N';
-      while (answer != 'Y') retrieveCharacter(fendu, answer);
+      DialogState retrieval = DialogState::open;
+      while (retrieval != DialogState::done) retrieveCharacter(fendu, retrieval);
       break;
     }
     case 'S':
@@ -80,14 +81,13 @@ void mainMenu(FenduState& fendu) {
       if (fendu.session.settings.characterForm == 'B') {
         common::showMessage(fendu.session, BOTH_FILES_NOT_LISTED);
       } else {
-        char answer = 'N';
-        while (answer != 'Y') listCharacterFile(fendu, answer);
+        DialogState listing = DialogState::open;
+        while (listing != DialogState::done) listCharacterFile(fendu, listing);
       }
       break;
     case 'C': {
-      common::DialogState display = common::DialogState::open;
-      while (display != common::DialogState::done)
-        common::changeDisplayDefaults(fendu.session, display);
+      DialogState display = DialogState::open;
+      while (display != DialogState::done) common::changeDisplayDefaults(fendu.session, display);
       break;
     }
     case 'P':

@@ -46,14 +46,14 @@ void showListEntry(FenduState& fendu) {
   platform::outTextXY(135, 120, common::rightAligned(character.dictionaryNumber, 4));
 }
 
-void listCharacterFile(FenduState& fendu, char& answer) {
+void listCharacterFile(FenduState& fendu, common::DialogState& done) {
   platform::clearDevice();
   long count = 0;
   {
     common::RecordOperation look =
         characterFileOperation(fendu.session.settings.characterFile.str());
     if (!openCharacterFile(fendu, look, {FILE_NOT_PRESENT, DISK_PROBLEMS})) {
-      answer = 'Y';
+      done = common::DialogState::done;
       return;
     }
     count = look.count();
@@ -61,7 +61,7 @@ void listCharacterFile(FenduState& fendu, char& answer) {
   // A file without a whole record has nothing to page through: the listing
   // ends at once and the character in hand stays.
   if (count == 0) {
-    answer = 'Y';
+    done = common::DialogState::done;
     return;
   }
   readRecord(fendu, 0);
@@ -93,7 +93,7 @@ void listCharacterFile(FenduState& fendu, char& answer) {
       listing = false;
     }
   }
-  answer = 'Y';
+  done = common::DialogState::done;
 }
 
 }  // namespace char_editor

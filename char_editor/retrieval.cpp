@@ -20,7 +20,7 @@ const std::string Y_OR_N = "   Only  Y  or  N  are valid   ";
 
 }  // namespace
 
-void retrieveCharacter(FenduState& fendu, char& answer) {
+void retrieveCharacter(FenduState& fendu, common::DialogState& done) {
   platform::clearDevice();
   fendu.currentCharacter.dictionaryNumber = 0;
   platform::outTextXY(0, 40, ENTER_NUMBER);
@@ -28,7 +28,7 @@ void retrieveCharacter(FenduState& fendu, char& answer) {
   bool backedOut = false;
   common::numberField(fendu.session, 0, 70, number, backedOut, 9999, 4);
   if (backedOut) {
-    answer = 'Y';
+    done = common::DialogState::done;
     return;
   }
 
@@ -37,7 +37,7 @@ void retrieveCharacter(FenduState& fendu, char& answer) {
     common::RecordOperation look =
         characterFileOperation(fendu.session.settings.characterFile.str());
     if (!openCharacterFile(fendu, look, {FILE_NOT_FOUND, DISK_PROBLEMS})) {
-      answer = 'Y';
+      done = common::DialogState::done;
       return;
     }
     // Number 0 is the header record's; it is never taken as the character.
@@ -64,9 +64,9 @@ void retrieveCharacter(FenduState& fendu, char& answer) {
     std::string text;
     common::textField(fendu.session, x, 190, position, text, backedOut, 1, true);
     if (backedOut || text[0] == 'N')
-      return;  // the answer stays 'N'
+      return;  // still open: asked again
     if (text[0] == 'Y') {
-      answer = 'Y';
+      done = common::DialogState::done;
       return;
     }
     common::showMessage(fendu.session, Y_OR_N);

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "char_editor/fendu.h"
+#include "common/dialog_state.h"
 
 namespace char_editor {
 
-// Asks for a number and looks it up in characterFile; sets answer to 'Y' when
-// the user is done, leaves it 'N' to be asked again.
-void retrieveCharacter(FenduState& fendu, char& answer);
+// Asks for a number and looks it up in characterFile; sets `done` to done when
+// the user is done, leaves it open to be asked again.
+void retrieveCharacter(FenduState& fendu, common::DialogState& done);
 
 }  // namespace char_editor

@@ -1,12 +1,10 @@
 // The display-defaults dialog of the three programs: one pass per call.
 #pragma once
 
+#include "common/dialog_state.h"
 #include "common/session.h"
 
 namespace common {
-
-// What a pass of the dialog reports; the menu runs passes until the user is done.
-enum class DialogState { open, done };
 
 // One pass: draws the menu with the current values, handles one option, saves
 // and re-applies as the program does. `state` becomes done when the user chose Q.

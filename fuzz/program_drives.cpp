@@ -74,14 +74,14 @@ void trainerStudyAndTest() {
   onOwnMachine(settings, "", [&] { trainer::loadVocabulary(*state, loaded); });
   if (!loaded)
     return;
-  char done = 'N';
+  common::DialogState done = common::DialogState::open;
   onOwnMachine(settings, repeatKeys("N", trainer::LESSON_SLOTS),
                [&] { trainer::studyScreens(*state, done); });
   const char kinds[][2] = {{'C', 'E'}, {'E', 'C'}, {'R', 'C'}};
   for (const auto& kind : kinds) {
     state->session.settings.givenKind = kind[0];
     state->session.settings.selectKind = kind[1];
-    done = 'N';
+    done = common::DialogState::open;
     // One answer, then Q; a missed screen is then studied.
     onOwnMachine(settings, "1QN", [&] { trainer::runTest(*state, done); });
   }
@@ -106,13 +106,13 @@ void characterEditorListAndForms(const std::vector<common::CharacterRecord>& rec
   if (!started(state.session, common::ProgramId::fendu))
     return;
   const common::SettingsRecord settings = state.session.settings;
-  char answer = 'N';
+  common::DialogState done = common::DialogState::open;
   // To the end and past it, then two records on and back past the start.
   const int pages = static_cast<int>(records.size()) + 1;
   onOwnMachine(settings, repeatKeys("N", pages),
-               [&] { char_editor::listCharacterFile(state, answer); });
-  answer = 'N';
-  onOwnMachine(settings, "NNBBB", [&] { char_editor::listCharacterFile(state, answer); });
+               [&] { char_editor::listCharacterFile(state, done); });
+  done = common::DialogState::open;
+  onOwnMachine(settings, "NNBBB", [&] { char_editor::listCharacterFile(state, done); });
   for (const auto& record : records) {
     state.currentCharacter = record;
     onOwnMachine(settings, "", [&] { char_editor::drawCharacterForm(state); });

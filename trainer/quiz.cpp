@@ -174,7 +174,7 @@ void shuffleChoices(TibrenState& state) {
   shuffle(state.choiceOrder, CHOICE_SLOTS);
 }
 
-void runTest(TibrenState& state, char& done) {
+void runTest(TibrenState& state, common::DialogState& done) {
   const common::SettingsRecord& settings = state.session.settings;
   // A ZUZO.SHU written by other means may hold a pair the dialog does not
   // offer (a kind the test does not know, or one kind given and selected);
@@ -217,14 +217,14 @@ void runTest(TibrenState& state, char& done) {
   if (state.studyList[1] != END_MARK) {
     platform::outTextXY(100, 100, "You missed these words");
     platform::delay_ms(END_SCREEN_MS);
-    char studied = 'N';
+    common::DialogState studied = common::DialogState::open;
     studyScreens(state, studied);
   } else {
     platform::outTextXY(100, 100, "You made no mistakes !");
     platform::delay_ms(END_SCREEN_MS);
     studyWholeLesson(state);
   }
-  done = 'Y';
+  done = common::DialogState::done;
 }
 
 void drawCharacterQuestionBorder() {

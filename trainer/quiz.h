@@ -2,13 +2,14 @@
 // choices offered in random positions, the missed screens reviewed at the end.
 #pragma once
 
+#include "common/dialog_state.h"
 #include "common/lesson_file.h"
 #include "trainer/tibren.h"
 
 namespace trainer {
 
-// Runs one whole test and sets `done` to 'Y' at its end.
-void runTest(TibrenState& state, char& done);
+// Runs one whole test and sets `done` to done at its end.
+void runTest(TibrenState& state, common::DialogState& done);
 
 // questionOrder[1..screenCount] and choiceOrder[1..4]: uniform random
 // permutations, filled from the last slot to the first.

@@ -25,7 +25,7 @@ void showStudyScreen(const TibrenState& state, int k) {
 
 }  // namespace
 
-void studyScreens(TibrenState& state, char& done) {
+void studyScreens(TibrenState& state, common::DialogState& done) {
   uint8_t p = 1;
   // An empty list (no screens loaded) shows nothing.
   while (state.studyList[p] != END_MARK) {
@@ -36,7 +36,7 @@ void studyScreens(TibrenState& state, char& done) {
     p = p + 1;
   }
   studyWholeLesson(state);
-  done = 'Y';
+  done = common::DialogState::done;
 }
 
 }  // namespace trainer

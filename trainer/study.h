@@ -2,12 +2,13 @@
 // characters, romanization and English.
 #pragma once
 
+#include "common/dialog_state.h"
 #include "trainer/tibren.h"
 
 namespace trainer {
 
 // Shows the screens of studyList until Q or past the last one, makes studyList
-// the whole lesson again and sets `done` to 'Y'.
-void studyScreens(TibrenState& state, char& done);
+// the whole lesson again and sets `done` to done.
+void studyScreens(TibrenState& state, common::DialogState& done);
 
 }  // namespace trainer

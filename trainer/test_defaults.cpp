@@ -101,7 +101,7 @@ bool isOfferedPair(char givenKind, char selectKind) {
   return false;
 }
 
-void testDefaultsDialog(TibrenState& state, char& done) {
+void testDefaultsDialog(TibrenState& state, common::DialogState& done) {
   drawDialog(state.session.settings);
   const char key = common::readMenuKey(state.session, "GFQ", "   Must be G, F, or Q   ");
   switch (key) {
@@ -112,7 +112,7 @@ void testDefaultsDialog(TibrenState& state, char& done) {
       chooseForm(state);
       break;
     default:  // Q: the settings are written whether or not anything changed.
-      done = 'Q';
+      done = common::DialogState::done;
       if (common::saveSettings(state.session.settings) != 0)
         common::showMessage(state.session, "Disk problems writing file ");
       break;

@@ -2,13 +2,14 @@
 // and the form of characters (which character file is used).
 #pragma once
 
+#include "common/dialog_state.h"
 #include "trainer/tibren.h"
 
 namespace trainer {
 
-// One pass: draws the dialog, handles one option and returns; `done` becomes
-// 'Q' on Q, which also rewrites ZUZO.SHU.
-void testDefaultsDialog(TibrenState& state, char& done);
+// One pass: draws the dialog, handles one option and returns; `state` becomes
+// done on Q, which also rewrites ZUZO.SHU.
+void testDefaultsDialog(TibrenState& state, common::DialogState& done);
 
 void drawTestDefaultsBorder();
 

@@ -59,11 +59,12 @@ void drawMenuBorder() {
 void mainMenu(TibrenState& state, char& command) {
   platform::clearDevice();
   drawMenuBorder();
-  char testDefaultsFlag = 'N';
-  common::DialogState displayDefaults = common::DialogState::open;
-  char vocabularyFlag = 'N';
-  char studyFlag = 'N';
-  char testFlag = 'N';
+  using common::DialogState;
+  DialogState testDefaults = DialogState::open;
+  DialogState displayDefaults = DialogState::open;
+  DialogState vocabulary = DialogState::open;
+  DialogState study = DialogState::open;
+  DialogState test = DialogState::open;
 
   platform::outTextXY(MENU_X, 40, "P   Program Information");
   platform::outTextXY(MENU_X, 60, "T   Change Test Defaults ");
@@ -80,20 +81,20 @@ void mainMenu(TibrenState& state, char& command) {
       common::showInformationScreen(state.session);
       break;
     case 'T':
-      while (testDefaultsFlag != 'Q') testDefaultsDialog(state, testDefaultsFlag);
+      while (testDefaults != DialogState::done) testDefaultsDialog(state, testDefaults);
       break;
     case 'D':
-      while (displayDefaults != common::DialogState::done)
+      while (displayDefaults != DialogState::done)
         common::changeDisplayDefaults(state.session, displayDefaults);
       break;
     case 'V':
-      while (vocabularyFlag != 'Q') vocabularySetDialog(state, vocabularyFlag);
+      while (vocabulary != DialogState::done) vocabularySetDialog(state, vocabulary);
       break;
     case 'S':
-      while (studyFlag != 'Y') studyScreens(state, studyFlag);
+      while (study != DialogState::done) studyScreens(state, study);
       break;
     case 'B':
-      while (testFlag != 'Y') runTest(state, testFlag);
+      while (test != DialogState::done) runTest(state, test);
       break;
     default:  // Q
       break;

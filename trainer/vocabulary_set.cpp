@@ -110,13 +110,13 @@ void saveOrComplain(common::Session& session, const std::string& complaint) {
 
 }  // namespace
 
-void vocabularySetDialog(TibrenState& state, char& done) {
+void vocabularySetDialog(TibrenState& state, common::DialogState& done) {
   common::Session& session = state.session;
   drawQuestion(session.settings);
   const char answer = common::readMenuKey(session, "YN", YES_NO_COMPLAINT);
   const common::ShortString<15> oldName = session.settings.lessonFile;
   if (answer == 'N') {
-    done = 'Q';
+    done = common::DialogState::done;
     return;
   }
 

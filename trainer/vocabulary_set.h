@@ -2,13 +2,14 @@
 // name, load and keep another one.
 #pragma once
 
+#include "common/dialog_state.h"
 #include "trainer/tibren.h"
 
 namespace trainer {
 
-// One pass; `done` becomes 'Q' only when the student answers N to the first
+// One pass; `done` becomes done only when the student answers N to the first
 // question.
-void vocabularySetDialog(TibrenState& state, char& done);
+void vocabularySetDialog(TibrenState& state, common::DialogState& done);
 
 void drawVocabularyBorder();
 

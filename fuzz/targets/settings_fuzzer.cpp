@@ -43,18 +43,18 @@ void trainerDialogs(const uint8_t* data, size_t size) {
   if (!startWith(machine, state->session, common::ProgramId::tibren, data, size))
     return;
   const common::SettingsRecord read = state->session.settings;
-  char done = 'N';
+  common::DialogState done = common::DialogState::open;
   withKeys(machine, "Q", [&] { trainer::testDefaultsDialog(*state, done); });
   // Q rewrote the settings as they were read.
-  if (done == 'Q') {
+  if (done == common::DialogState::done) {
     const auto expected = common::encodeSettings(read);
     const auto written = fuzzsupport::fileBytes(common::SETTINGS_FILE_NAME);
     FUZZ_CHECK(written.size() == expected.size());
     FUZZ_CHECK(std::equal(written.begin(), written.end(), expected.begin()));
   }
-  common::DialogState display = common::DialogState::open;
-  withKeys(machine, "Q", [&] { common::changeDisplayDefaults(state->session, display); });
-  done = 'N';
+  done = common::DialogState::open;
+  withKeys(machine, "Q", [&] { common::changeDisplayDefaults(state->session, done); });
+  done = common::DialogState::open;
   withKeys(machine, "N", [&] { trainer::vocabularySetDialog(*state, done); });
   withKeys(machine, "Q", [&] { trainer::mainMenu(*state, state->command); });
 }

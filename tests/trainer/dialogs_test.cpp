@@ -29,17 +29,17 @@ struct DialogFixture : TrainerFixture {
   }
   bool settingsRewritten() const { return trainertest::readSettings().strokeDelay == 0; }
 
-  // The menu's loops: until the dialog sets its flag to 'Q'.
+  // The menu's loops: until the dialog reports done.
   int testDefaults(const std::string& keys) {
     return run(keys, [this] {
-      char flag = 'N';
-      while (flag != 'Q') trainer::testDefaultsDialog(*state, flag);
+      common::DialogState state = common::DialogState::open;
+      while (state != common::DialogState::done) trainer::testDefaultsDialog(*this->state, state);
     });
   }
   int vocabularySet(const std::string& keys) {
     return run(keys, [this] {
-      char flag = 'N';
-      while (flag != 'Q') trainer::vocabularySetDialog(*state, flag);
+      common::DialogState state = common::DialogState::open;
+      while (state != common::DialogState::done) trainer::vocabularySetDialog(*this->state, state);
     });
   }
 };

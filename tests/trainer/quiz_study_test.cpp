@@ -10,6 +10,7 @@
 #include "trainer/quiz.h"
 #include "trainer/study.h"
 
+using common::DialogState;
 using platform::TraceKind;
 
 namespace {
@@ -77,9 +78,9 @@ TEST(StudyScreens, ShowsTheListInItsOrderAndThenStudiesTheWholeLesson) {
     SCOPED_TRACE(c.name);
     LoadedFixture f(6);
     std::copy(c.list.begin(), c.list.end(), f.state->studyList.begin() + 1);
-    char done = 'N';
+    DialogState done = DialogState::open;
     EXPECT_EQ(f.run(c.keys, [&] { trainer::studyScreens(*f.state, done); }), -1);
-    EXPECT_EQ(done, 'Y');
+    EXPECT_EQ(done, DialogState::done);
     EXPECT_EQ(f.machine->keysLeft(), 0u);
     EXPECT_EQ(studiedScreens(*f.machine), c.shown);
     EXPECT_EQ(trainertest::messagesOf(*f.machine),
@@ -96,7 +97,7 @@ TEST(StudyScreens, ShortWordsMoveTowardsTheMiddle) {
     Numbers word{};
     for (int s = 0; s < characters; ++s) word[s] = static_cast<int16_t>(10 * (s + 1));
     LoadedFixture f({lessonScreen(1, {word})});
-    char done = 'N';
+    DialogState done = DialogState::open;
     f.run("Q", [&] { trainer::studyScreens(*f.state, done); });
     const int x = startX[characters - 1];
     EXPECT_TRUE(trainertest::drewAt(*f.machine, x, 130, "SOUND1-1       "));
@@ -112,12 +113,12 @@ TEST(StudyScreens, ShortWordsMoveTowardsTheMiddle) {
 TEST(EmptyLesson, StudyAndTestShowNoScreen) {
   TrainerFixture f;  // nothing loaded: screenCount 0, studyList starts with END_MARK
   f.state->studyList[1] = END_MARK;
-  char studied = 'N';
-  char tested = 'N';
+  DialogState studied = DialogState::open;
+  DialogState tested = DialogState::open;
   EXPECT_EQ(f.run("", [&] { trainer::studyScreens(*f.state, studied); }), -1);
   EXPECT_EQ(f.run("", [&] { trainer::runTest(*f.state, tested); }), -1);
-  EXPECT_EQ(studied, 'Y');
-  EXPECT_EQ(tested, 'Y');
+  EXPECT_EQ(studied, DialogState::done);
+  EXPECT_EQ(tested, DialogState::done);
   EXPECT_TRUE(trainertest::drewAt(*f.machine, 100, 100, "You made no mistakes !"));
   EXPECT_EQ(f.studyList(), Vector16{END_MARK});
 }
@@ -169,7 +170,7 @@ TEST(RunTest, AsksEachScreenOnceAndCollectsTheMisses) {
   std::vector<Question> asked;
   {
     EnglishTest probe;
-    char done = 'N';
+    DialogState done = DialogState::open;
     probe.run(std::string(SCREENS, '1') + std::string(SCREENS, 'N'),
               [&] { trainer::runTest(*probe.state, done); });
     asked = questionsOf(*probe.machine);
@@ -194,7 +195,7 @@ TEST(RunTest, AsksEachScreenOnceAndCollectsTheMisses) {
   }
   {
     EnglishTest f;
-    char done = 'N';
+    DialogState done = DialogState::open;
     EXPECT_EQ(f.run(keys, [&] { trainer::runTest(*f.state, done); }), 99);
     EXPECT_EQ(f.studyList(), (Vector16{static_cast<int16_t>(asked[1].screen),
                                        static_cast<int16_t>(asked[3].screen), END_MARK}));
@@ -207,9 +208,9 @@ TEST(RunTest, AsksEachScreenOnceAndCollectsTheMisses) {
   // The same misses with the review paged through.
   {
     EnglishTest f;
-    char done = 'N';
+    DialogState done = DialogState::open;
     EXPECT_EQ(f.run(keys + "NN", [&] { trainer::runTest(*f.state, done); }), -1);
-    EXPECT_EQ(done, 'Y');
+    EXPECT_EQ(done, DialogState::done);
     EXPECT_EQ(studiedScreens(*f.machine), (std::vector<int>{asked[1].screen, asked[3].screen}));
     EXPECT_EQ(f.studyList(), trainertest::wholeLesson(SCREENS));
   }
@@ -218,7 +219,7 @@ TEST(RunTest, AsksEachScreenOnceAndCollectsTheMisses) {
     std::string rightKeys;
     for (const Question& q : asked) rightKeys += static_cast<char>('0' + q.rightPosition);
     EnglishTest f;
-    char done = 'N';
+    DialogState done = DialogState::open;
     EXPECT_EQ(f.run(rightKeys, [&] { trainer::runTest(*f.state, done); }), -1);
     EXPECT_TRUE(trainertest::messagesOf(*f.machine).empty());
     EXPECT_TRUE(trainertest::drewAt(*f.machine, 100, 100, "You made no mistakes !"));
@@ -229,7 +230,7 @@ TEST(RunTest, AsksEachScreenOnceAndCollectsTheMisses) {
 
 TEST(RunTest, QuitEndsAtOnceWithoutAMiss) {
   EnglishTest f;
-  char done = 'N';
+  DialogState done = DialogState::open;
   EXPECT_EQ(f.run("q", [&] { trainer::runTest(*f.state, done); }), -1);
   EXPECT_EQ(questionsOf(*f.machine).size(), 1u);
   EXPECT_TRUE(trainertest::drewAt(*f.machine, 100, 100, "You made no mistakes !"));
@@ -246,7 +247,7 @@ TEST(RunTest, OfferedCharactersAreDrawnThinAndTheLineWidthComesBackAfter) {
   trainer::drawEnglishQuestionBorder();
   const size_t bandLines = trainertest::eventsOf(*f.machine, TraceKind::line).size();
   f.machine->clearEvents();
-  char done = 'N';
+  DialogState done = DialogState::open;
   f.run("Q", [&] { trainer::runTest(*f.state, done); });
 
   std::vector<int> widths;
@@ -287,7 +288,7 @@ TEST(RunTest, GivenAndOfferedLayouts) {
     LoadedFixture f(1);
     f.settings().givenKind = c.given;
     f.settings().selectKind = c.select;
-    char done = 'N';
+    DialogState done = DialogState::open;
     f.run("Q", [&] { trainer::runTest(*f.state, done); });
     const auto lines = trainertest::eventsOf(*f.machine, TraceKind::line);
     ASSERT_FALSE(lines.empty());

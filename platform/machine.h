@@ -27,6 +27,10 @@ class Backend {
   virtual bool waitUntil(uint64_t deadline_ms, int& exitCode) = 0;
   virtual uint64_t now_ms() = 0;
   virtual void tone(int frequency_hz) = 0;  // 0 turns the tone off
+  // Before a tone is traced and started: a backend that may sound only after
+  // the user has allowed it (the page) waits here for that, so that the tone
+  // and its timing start after it.
+  virtual void beforeTone() {}
 };
 
 // Options of the platform layer shared by every backend.

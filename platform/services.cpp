@@ -81,6 +81,8 @@ void sound(int frequency_hz) {
   Machine* m = currentMachine();
   if (m == nullptr)
     return;
+  if (frequency_hz > 0)
+    m->backend->beforeTone();
   m->emit(TraceKind::tone, frequency_hz);
   if (frequency_hz > 0 && !m->pauseSounded)
     m->haveDeadline = false;  // a new note after silence: timed from its own pause

@@ -22,6 +22,18 @@ bool injectFault(faults::Call call) {
   return true;
 }
 
+void (*changeObserver)() = nullptr;
+
+// Tells the observer of a change, keeping the call's result and errno.
+int observed(int result) {
+  if (changeObserver != nullptr) {
+    const int error = errno;
+    changeObserver();
+    errno = error;
+  }
+  return result;
+}
+
 }  // namespace
 
 int openFile(const std::string& path, int flags) {
@@ -80,7 +92,22 @@ ssize_t writeGatheredAt(int fd, const iovec* pieces, int count, off_t offset) {
       return -1;
     }
   }
+#ifdef __EMSCRIPTEN__
+  // Emscripten's C library writes every piece of a pwritev at the same offset:
+  // the pieces go one by one there.
+  ssize_t written = 0;
+  for (int k = 0; k < count; ++k) {
+    const ssize_t got = ::pwrite(fd, pieces[k].iov_base, pieces[k].iov_len, offset + written);
+    if (got < 0)
+      return written > 0 ? written : -1;
+    written += got;
+    if (static_cast<size_t>(got) != pieces[k].iov_len)
+      break;
+  }
+  return written;
+#else
   return ::pwritev(fd, pieces, count, offset);
+#endif
 }
 
 int reserveSpace(int fd, off_t length) {
@@ -90,27 +117,31 @@ int reserveSpace(int fd, off_t length) {
 int flushData(int fd) {
   if (injectFault(faults::Call::flush))
     return -1;
-  return ::fdatasync(fd);
+  return observed(::fdatasync(fd));
 }
 
 int flushFolder(int fd) {
   if (injectFault(faults::Call::flush))
     return -1;
-  return ::fsync(fd);
+  return observed(::fsync(fd));
 }
 
 int truncateFile(int fd, off_t length) {
-  return ::ftruncate(fd, length);
+  return observed(::ftruncate(fd, length));
 }
 
 int renameFile(const std::string& from, const std::string& to) {
   if (injectFault(faults::Call::rename))
     return -1;
-  return ::rename(from.c_str(), to.c_str());
+  return observed(::rename(from.c_str(), to.c_str()));
 }
 
 int removeFile(const std::string& path) {
-  return ::unlink(path.c_str());
+  return observed(::unlink(path.c_str()));
+}
+
+void setChangeObserver(void (*observer)()) {
+  changeObserver = observer;
 }
 
 int statFile(int fd, struct stat* status) {

@@ -39,4 +39,9 @@ int setMode(int fd, mode_t mode);
 // The names in a folder, "." and ".." left out; false (errno set) on failure.
 bool listFolder(const std::string& folder, std::vector<std::string>& names);
 
+// Called after every flush, rename, removal and truncation, whatever its
+// result: a backend whose folder lives in memory (the page) keeps it where it
+// lasts from there, so what a program reports saved is kept. None by default.
+void setChangeObserver(void (*observer)());
+
 }  // namespace platform::sys

@@ -1,0 +1,356 @@
+// The browser edition: the screen on the page's canvas, the keyboard from the
+// page's key events, the speaker through WebAudio and the current folder kept
+// in IndexedDB. The program's blocking calls stay blocking through Asyncify:
+// while it waits for a key the page runs nothing at all (no animation loop,
+// no timer), and a key event wakes it.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/internal/system_calls.h"
+#include "platform/machine.h"
+#include "platform/pc_keys.h"
+#include "platform/platform.h"
+#include "platform/screen_geometry.h"
+#include "platform/speaker_filter.h"
+
+namespace {
+
+// The page's side (page.js) is reached through Module.suite; these calls
+// sleep until the page wakes them (ASYNCIFY_IMPORTS lists them).
+EM_JS(void, pageSleepUntilWoken, (),
+      { Asyncify.handleSleep(function(wakeUp) { Module.suite.sleeping = wakeUp; }); });
+EM_JS(void, pageWake, (), {
+  var wakeUp = Module.suite.sleeping;
+  Module.suite.sleeping = null;
+  // Not from inside the key handler that calls this: once it has returned.
+  if (wakeUp)
+    Promise.resolve().then(wakeUp);
+});
+EM_JS(void, pageSleep_ms, (double ms),
+      { Asyncify.handleSleep(function(wakeUp) { setTimeout(wakeUp, ms); }); });
+EM_JS(void, pageOpenFolder, (), {
+  Asyncify.handleSleep(function(wakeUp) {
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    FS.syncfs(
+        true, function(error) {
+          if (error)
+            Module.suite.problem('The files kept in this browser cannot be read.');
+          FS.chdir('/data');
+          wakeUp();
+        });
+  });
+});
+EM_JS(void, pagePersistFolder, (), {
+  Asyncify.handleSleep(function(wakeUp) {
+    FS.syncfs(
+        false, function(error) {
+          if (error)
+            Module.suite.problem('A file could not be kept in this browser.');
+          wakeUp();
+        });
+  });
+});
+EM_JS(void, pageOpenScreen, (const char* title), { Module.suite.openScreen(UTF8ToString(title)); });
+EM_JS(void, pagePaint, (const uint32_t* rgba, int width, int height),
+      { Module.suite.paint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, pageLayout, (int x, int y, int w, int h, int wholeW, int wholeH),
+      { Module.suite.layout(x, y, w, h, wholeW, wholeH); });
+EM_JS(int, pageStageWidth, (), { return Module.suite.stageSize()[0]; });
+EM_JS(int, pageStageHeight, (), { return Module.suite.stageSize()[1]; });
+EM_JS(int, pageSoundReady, (), { return Module.suite.soundReady() ? 1 : 0; });
+EM_JS(void, pageAskForSound, (),
+      { Asyncify.handleSleep(function(wakeUp) { Module.suite.askForSound(wakeUp); }); });
+EM_JS(void, pageTone, (int frequency_hz, double at_ms),
+      { Module.suite.tone(frequency_hz, at_ms); });
+EM_JS(void, pageSpeaker,
+      (double amplitude, double ramp_s, double highPassA, double lowPassB, double rate),
+      { Module.suite.speaker(amplitude, ramp_s, highPassA, lowPassB, rate); });
+EM_JS(double, pageSampleRate, (), { return Module.suite.sampleRate(); });
+EM_JS(void, pageToggleFullScreen, (), { Module.suite.toggleFullScreen(); });
+EM_JS(void, pageDownload, (const char* path, const char* name),
+      { Module.suite.download(UTF8ToString(path), UTF8ToString(name)); });
+EM_JS(void, pageWaitingForKey, (int waiting), { Module.suite.waitingForKey(waiting); });
+EM_JS(void, pageProgramEnded, (int code), { Module.suite.programEnded(code); });
+
+}  // namespace
+
+namespace platform {
+
+namespace {
+
+// The PC keyboard's type-ahead buffer: a key pressed while it is full is lost.
+constexpr size_t KEY_QUEUE_LIMIT = 15;
+constexpr int MIN_FRAME_MS = 10;  // painted while pausing at most every 10 ms
+
+class WebBackend;
+WebBackend* current = nullptr;
+
+class WebBackend : public Backend {
+ public:
+  explicit WebBackend(const MachineOptions& options) : programName_(options.programName) {
+    start_ms_ = emscripten_get_now();
+    current = this;
+  }
+  ~WebBackend() override {
+    closeDisplay();
+    current = nullptr;
+  }
+
+  int openDisplay(const std::string& title, std::string&) override {
+    if (open_)
+      return 0;
+    open_ = true;
+    pageOpenScreen(title.c_str());
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &keyDown);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &resized);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, false,
+                                             &fullScreenChanged);
+    layout();
+    dirty_ = true;
+    paint();
+    return 0;
+  }
+
+  void closeDisplay() override {
+    if (!open_)
+      return;
+    open_ = false;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false,
+                                             nullptr);
+  }
+
+  void screenChanged() override { dirty_ = true; }
+
+  bool waitKey(uint8_t& key, int& exitCode) override {
+    while (keys_.empty()) {
+      if (!open_) {
+        exitCode = 99;  // no screen, no keyboard: no key can come any more
+        return false;
+      }
+      paint();
+      pageWaitingForKey(1);
+      sleepingForKey_ = true;
+      pageSleepUntilWoken();
+      sleepingForKey_ = false;
+      pageWaitingForKey(0);
+    }
+    key = keys_.front();
+    keys_.pop_front();
+    return true;
+  }
+
+  bool waitUntil(uint64_t deadline_ms, int&) override {
+    for (;;) {
+      const uint64_t now = now_ms();
+      if (now >= deadline_ms)
+        return true;
+      if (dirty_ && now >= lastPaint_ms_ + MIN_FRAME_MS)
+        paint();
+      uint64_t wait = deadline_ms - now_ms();
+      if (dirty_)
+        wait = std::min<uint64_t>(wait, MIN_FRAME_MS);
+      pageSleep_ms(static_cast<double>(wait));
+    }
+  }
+
+  uint64_t now_ms() override { return static_cast<uint64_t>(emscripten_get_now() - start_ms_); }
+
+  void beforeTone() override {
+    // Browsers let a page sound only after a click or a key: the program
+    // waits here for one.
+    if (!pageSoundReady())
+      pageAskForSound();
+  }
+
+  void tone(int frequency_hz) override {
+    if (!speakerSet_ && pageSoundReady()) {
+      const double rate = pageSampleRate();
+      pageSpeaker(speaker::AMPLITUDE, speaker::RAMP_SECONDS, speaker::highPassA(rate),
+                  speaker::lowPassB(rate), rate);
+      speakerSet_ = true;
+    }
+    const bool audible = speaker::audible(frequency_hz, speakerSet_ ? pageSampleRate() : 48000);
+    pageTone(audible ? frequency_hz : 0, emscripten_get_now());
+  }
+
+  void layout() {
+    const int w = pageStageWidth(), h = pageStageHeight();
+    const ScreenRect shown = aspectRect(w, h);
+    const ScreenSize whole = sharpIntermediate(shown.w, shown.h);
+    pageLayout(shown.x, shown.y, shown.w, shown.h, whole.w, whole.h);
+    dirty_ = true;
+    paint();
+  }
+
+  void screenshot() {
+    std::string base = programName_.empty() ? "screen" : programName_;
+    for (char& c : base) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%04d.png", base.c_str(), ++screenshots_);
+    const std::string path = std::string("/tmp/") + name;
+    std::string error;
+    if (writeScreenPng(path, error)) {
+      pageDownload(path.c_str(), name);
+    }
+  }
+
+ private:
+  void paint() {
+    lastPaint_ms_ = now_ms();
+    if (!dirty_ || !open_)
+      return;
+    dirty_ = false;
+    shownPixels(framebuffer(), currentPalette(&shownColour), true, rgba_);
+    pagePaint(rgba_.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+  }
+
+  void queue(const std::vector<uint8_t>& bytes) {
+    // A key is whole or lost: the two codes of a special key go in together.
+    if (bytes.empty() || keys_.size() + bytes.size() > KEY_QUEUE_LIMIT)
+      return;
+    keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+    if (sleepingForKey_)
+      pageWake();
+  }
+
+  static bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+  }
+
+  // The browser's own keys, which the programs do not need: reload, full
+  // screen, developer tools, tabs, zoom, history.
+  static bool browserKeeps(const EmscriptenKeyboardEvent& e) {
+    const std::string code = e.code;
+    if (e.metaKey || code == "F5" || code == "F11" || code == "F12")
+      return true;
+    if (e.ctrlKey && !e.altKey) {
+      if (e.shiftKey)
+        return true;
+      static const char* const CTRL_KEEPS[] = {
+          "KeyT",     "KeyW",  "KeyN",  "KeyR",   "KeyL",      "Tab",           "PageUp",
+          "PageDown", "Equal", "Minus", "Digit0", "NumpadAdd", "NumpadSubtract"};
+      for (const char* kept : CTRL_KEEPS) {
+        if (code == kept)
+          return true;
+      }
+    }
+    if (e.altKey && !e.ctrlKey &&
+        (code == "ArrowLeft" || code == "ArrowRight" || code == "Home" || code == "F4"))
+      return true;
+    return false;
+  }
+
+  static EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* e, void* data) {
+    auto* self = static_cast<WebBackend*>(data);
+    const std::string code = e->code;
+    if ((code == "Enter" || code == "NumpadEnter") && e->altKey && !e->ctrlKey) {
+      if (!e->repeat)
+        pageToggleFullScreen();
+      return true;
+    }
+    if (code == "F5" && e->ctrlKey) {
+      if (!e->repeat)
+        self->screenshot();
+      return true;
+    }
+    if (browserKeeps(*e))
+      return false;
+    KeyPress press;
+    press.key = pcKeyFromName(code);
+    const char* key = e->key;
+    if (std::strlen(key) == 1 && key[0] >= 'a' - 32 && key[0] <= 'z') {
+      const char lower = static_cast<char>(key[0] | 0x20);
+      if (lower >= 'a' && lower <= 'z')
+        press.letter = lower;
+    }
+    press.shift = e->shiftKey;
+    press.ctrl = e->ctrlKey;
+    press.alt = e->altKey;
+    // The page cannot ask the NumLock state: the keypad says it by what it types.
+    press.numLock = startsWith(e->code, "Numpad") && std::strlen(key) == 1;
+    std::vector<uint8_t> bytes;
+    if (!pcKeyBytes(press, bytes)) {
+      // A key that types one character (not "Shift", "Dead", "AltGraph").
+      const size_t length = std::strlen(key);
+      const auto first = static_cast<unsigned char>(key[0]);
+      const size_t one = first < 0x80 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
+      if (length == 0 || length != one)
+        return false;
+      pcTextBytes(key, bytes);
+    }
+    self->queue(bytes);
+    return true;
+  }
+
+  static EM_BOOL resized(int, const EmscriptenUiEvent*, void* data) {
+    static_cast<WebBackend*>(data)->layout();
+    return false;
+  }
+
+  static EM_BOOL fullScreenChanged(int, const EmscriptenFullscreenChangeEvent*, void* data) {
+    static_cast<WebBackend*>(data)->layout();
+    return false;
+  }
+
+  std::string programName_;
+  double start_ms_ = 0;
+  bool open_ = false;
+  bool dirty_ = false;
+  bool sleepingForKey_ = false;
+  bool speakerSet_ = false;
+  uint64_t lastPaint_ms_ = 0;
+  int screenshots_ = 0;
+  std::deque<uint8_t> keys_;
+  std::vector<uint32_t> rgba_;
+};
+
+void persistFolder() {
+  pagePersistFolder();
+}
+
+}  // namespace
+
+int runProgram(const char* programName, int (*entry)(), int argc, char** argv) {
+  MachineOptions options;
+  bool headless = false;
+  std::string error;
+  if (!parseOptions(argc, argv, options, headless, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    pageProgramEnded(2);
+    return 2;
+  }
+  options.programName = programName;
+  pageOpenFolder();
+  sys::setChangeObserver(&persistFolder);
+  installMachine(std::make_unique<WebBackend>(options), options);
+  const int code = runOnMachine(entry);
+  uninstallMachine();
+  sys::setChangeObserver(nullptr);
+  pageProgramEnded(code);
+  return code;
+}
+
+}  // namespace platform
+
+// The page's buttons.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void webScreenshot() {
+  if (platform::current != nullptr)
+    platform::current->screenshot();
+}
+EMSCRIPTEN_KEEPALIVE void webRelayout() {
+  if (platform::current != nullptr)
+    platform::current->layout();
+}
+}

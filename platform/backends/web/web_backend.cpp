@@ -87,7 +87,7 @@ namespace platform {
 
 namespace {
 
-// The PC keyboard's type-ahead buffer: a key pressed while it is full is lost.
+// The PC keyboard's type-ahead buffer: 15 key presses.
 constexpr size_t KEY_QUEUE_LIMIT = 15;
 constexpr int MIN_FRAME_MS = 10;  // painted while pausing at most every 10 ms
 
@@ -133,7 +133,7 @@ class WebBackend : public Backend {
   void screenChanged() override { dirty_ = true; }
 
   bool waitKey(uint8_t& key, int& exitCode) override {
-    while (keys_.empty()) {
+    while (presses_.empty()) {
       if (!open_) {
         exitCode = 99;  // no screen, no keyboard: no key can come any more
         return false;
@@ -145,8 +145,7 @@ class WebBackend : public Backend {
       sleepingForKey_ = false;
       pageWaitingForKey(0);
     }
-    key = keys_.front();
-    keys_.pop_front();
+    key = takeByte();
     return true;
   }
 
@@ -215,13 +214,24 @@ class WebBackend : public Backend {
     pagePaint(rgba_.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
   }
 
+  // A press into a full queue is lost whole: the two codes of a special key
+  // count as one key, as in the PC's buffer.
   void queue(const std::vector<uint8_t>& bytes) {
-    // A key is whole or lost: the two codes of a special key go in together.
-    if (bytes.empty() || keys_.size() + bytes.size() > KEY_QUEUE_LIMIT)
+    if (bytes.empty() || presses_.size() >= KEY_QUEUE_LIMIT)
       return;
-    keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+    presses_.push_back(bytes);
     if (sleepingForKey_)
       pageWake();
+  }
+
+  uint8_t takeByte() {
+    std::vector<uint8_t>& front = presses_.front();
+    const uint8_t byte = front[taken_++];
+    if (taken_ == front.size()) {
+      presses_.pop_front();
+      taken_ = 0;
+    }
+    return byte;
   }
 
   static bool startsWith(const char* text, const char* prefix) {
@@ -311,7 +321,8 @@ class WebBackend : public Backend {
   bool speakerSet_ = false;
   uint64_t lastPaint_ms_ = 0;
   int screenshots_ = 0;
-  std::deque<uint8_t> keys_;
+  std::deque<std::vector<uint8_t>> presses_;  // typed ahead
+  size_t taken_ = 0;                          // bytes of the front press already read
   std::vector<uint32_t> rgba_;
 };
 

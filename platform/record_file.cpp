@@ -329,6 +329,15 @@ std::string resolveFileName(std::string_view name) {
   return path;
 }
 
+int folderFileNames(std::string_view folder, std::vector<std::string>& names) {
+  names.clear();
+  const std::string path = folder.empty() ? "." : std::string(folder);
+  if (!sys::listFolder(path, names))
+    return dosCode(errno, path);
+  std::sort(names.begin(), names.end());
+  return IO_OK;
+}
+
 RecordFile::~RecordFile() {
   close();
 }

@@ -23,6 +23,10 @@ constexpr int IO_WRITE_ERROR = 101;
 // against the directory when the exact name is absent.
 std::string resolveFileName(std::string_view name);
 
+// The names of the files in a folder, in name order. IO_OK, or the DOS-style
+// code when the folder cannot be read.
+int folderFileNames(std::string_view folder, std::vector<std::string>& names);
+
 // What an opening needs. A file whose permission bits allow no writing at all
 // is read-only for every user, root included, as a file's read-only mark is.
 enum class Needs {

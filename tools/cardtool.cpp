@@ -8,6 +8,7 @@
 #include "platform/record_file.h"
 #include "tools/check.h"
 #include "tools/data_file.h"
+#include "tools/import_commands.h"
 #include "tools/lesson_export.h"
 #include "tools/text_form.h"
 
@@ -22,7 +23,9 @@ constexpr const char* USAGE =
     "  check FILE [--type KIND]            what the programs would not have written\n"
     "  sort FILE                           a character file in ascending order\n"
     "  export LESSON [--characters FILE] [-o TEXT]\n"
-    "                                      the lesson as tab-separated flash cards\n"
+    "                                      the lesson as tab-separated flash cards\n";
+// After the commands that build files from open data (IMPORT_USAGE).
+constexpr const char* USAGE_NOTES =
     "KIND is settings, characters or lesson; without --type the name and size tell.\n"
     "Exit codes: 0 done, 1 check has findings, 2 bad input.\n";
 
@@ -246,14 +249,16 @@ class Command {
 int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Command command(out, err);
   if (args.empty()) {
-    err << USAGE;
+    err << USAGE << IMPORT_USAGE << USAGE_NOTES;
     return EXIT_BAD_INPUT;
   }
   const std::string& verb = args[0];
   if (verb == "help" || verb == "--help" || verb == "-h") {
-    out << USAGE;
+    out << USAGE << IMPORT_USAGE << USAGE_NOTES;
     return EXIT_OK;
   }
+  if (isImportCommand(verb))
+    return runImportCommand(args, out, err);
   std::vector<std::string> options;
   if (verb == "dump")
     options = {"--type", "-o"};
@@ -264,7 +269,7 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
   if (verb == "export")
     options = {"--characters", "-o"};
   if (verb != "dump" && verb != "pack" && verb != "check" && verb != "sort" && verb != "export") {
-    err << "cardtool: unknown command " << verb << "\n" << USAGE;
+    err << "cardtool: unknown command " << verb << "\n" << USAGE << IMPORT_USAGE << USAGE_NOTES;
     return EXIT_BAD_INPUT;
   }
   CommandLine line;

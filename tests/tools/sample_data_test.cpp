@@ -28,7 +28,7 @@ const char* const SAMPLE_FILES[] = {"SHORT.FRM", "LONG.FRM", "FOREIA01.PIN", "FO
                                     "FOREIA03.YAL"};
 const char* const LESSONS[] = {"FOREIA01.PIN", "FOREIA02.PIN", "FOREIA03.YAL"};
 // The characters whose long form differs from the short one.
-const std::set<int> LONG_FORMS = {17, 18, 31, 32, 33, 34, 40, 45, 46, 48};
+const std::set<int> LONG_FORMS = {13, 20, 24, 66, 109, 153, 185, 276, 282, 361};
 
 Bytes sample(const std::string& name) {
   return testsupport::readFileBytes(DATA + "/" + name);
@@ -79,7 +79,12 @@ TEST(SampleData, TheCharacterFilesHoldTheSameWordsInTheirTwoForms) {
   for (size_t k = 0; k < shortForms.size(); ++k) {
     const common::CharacterRecord& s = shortForms[k];
     const common::CharacterRecord& l = longForms[k];
-    EXPECT_EQ(s.dictionaryNumber, static_cast<int>(k) + 1);  // the starter numbering
+    // The numbering of the import (frequency ranks): ascending, within 1..9998.
+    if (k > 0) {
+      EXPECT_GT(s.dictionaryNumber, shortForms[k - 1].dictionaryNumber);
+    }
+    EXPECT_GE(s.dictionaryNumber, 1);
+    EXPECT_LE(s.dictionaryNumber, 9998);
     EXPECT_EQ(l.dictionaryNumber, s.dictionaryNumber);
     EXPECT_EQ(l.pinyin, s.pinyin);
     EXPECT_EQ(l.toneNumber, s.toneNumber);

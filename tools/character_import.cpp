@@ -1,0 +1,284 @@
+#include "tools/character_import.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/record_file.h"
+#include "tools/data_file.h"
+
+namespace cardtool {
+
+namespace {
+
+constexpr const char* STROKE_FILE_EXTENSION = ".json";
+
+bool readText(const std::string& name, std::string& text, std::string& error) {
+  std::vector<uint8_t> bytes;
+  const int result = readWholeFile(name, bytes);
+  if (result != platform::IO_OK) {
+    error = name + ": cannot read it (" + ioMessage(result) + ")";
+    return false;
+  }
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+std::string padded(const std::string& letters, size_t width) {
+  return letters.size() >= width ? letters.substr(0, width)
+                                 : letters + std::string(width - letters.size(), ' ');
+}
+
+// The dictionary's characters that have no rank, those in the most entries
+// first, then in the order of their bytes: the numbers after the last rank.
+std::vector<std::string> unrankedCharacters(const CharacterData& data) {
+  std::vector<std::string> unranked;
+  for (const auto& [character, facts] : data.facts) {
+    if (!data.numberOf.count(character) && data.dictionary.bySimplified.count(character))
+      unranked.push_back(character);
+  }
+  std::sort(unranked.begin(), unranked.end(), [&](const std::string& a, const std::string& b) {
+    const int wordsA = data.facts.at(a).words, wordsB = data.facts.at(b).words;
+    return wordsA != wordsB ? wordsA > wordsB : a < b;
+  });
+  return unranked;
+}
+
+common::CharacterRecord recordOf(int number, const CharacterFacts* facts, const LineFit& fit) {
+  common::CharacterRecord record = common::newCharacter();
+  record.dictionaryNumber = static_cast<int16_t>(number);
+  if (facts != nullptr && facts->known) {
+    const SoundOfSyllable sound = soundOfSyllable(facts->reading);
+    record.pinyin.assign(padded(sound.letters, 8));
+    record.toneNumber = static_cast<uint8_t>(sound.toneNumber);
+    record.tonePlace = static_cast<uint8_t>(sound.tonePlace);
+  } else {
+    record.pinyin.assign(std::string(8, ' '));
+  }
+  record.lines = fit.lines;
+  return record;
+}
+
+int16_t numberOfRecord(const std::vector<uint8_t>& record) {
+  return static_cast<int16_t>(static_cast<uint16_t>(record[0] | (record[1] << 8)));
+}
+
+}  // namespace
+
+ImportSources sourcesUnder(const std::string& folder) {
+  return {folder + "/hanzi-writer-data", folder + "/hanzi/lib/data/cedict_ts.u8.js",
+          folder + "/hanzi/lib/data/frequencyjunda.txt.js"};
+}
+
+bool loadCharacterData(const ImportSources& sources, CharacterData& data, std::string& error) {
+  data = {};
+  data.strokeFolder = sources.strokeFolder;
+  std::string text;
+  if (!readText(sources.dictionaryFile, text, error))
+    return false;
+  if (!parseDictionary(unwrappedText(text), data.dictionary, error)) {
+    error = sources.dictionaryFile + ": " + error;
+    return false;
+  }
+  data.facts = characterFacts(data.dictionary);
+  if (!readText(sources.frequencyFile, text, error))
+    return false;
+  std::unordered_map<std::string, int> ranks;
+  if (!parseFrequencyList(unwrappedText(text), ranks, error)) {
+    error = sources.frequencyFile + ": " + error;
+    return false;
+  }
+  data.characterOf.assign(LAST_IMPORTED_NUMBER + 1, "");
+  int lastRank = 0;
+  for (const auto& [character, rank] : ranks) {
+    if (rank < 1 || rank > LAST_IMPORTED_NUMBER || !data.characterOf[rank].empty())
+      continue;
+    data.numberOf[character] = rank;
+    data.characterOf[rank] = character;
+    lastRank = std::max(lastRank, rank);
+  }
+  int next = lastRank + 1;
+  for (const std::string& character : unrankedCharacters(data)) {
+    if (next > LAST_IMPORTED_NUMBER)
+      break;
+    data.numberOf[character] = next;
+    data.characterOf[next++] = character;
+  }
+  std::vector<std::string> names;
+  const int result = platform::folderFileNames(sources.strokeFolder, names);
+  if (result != platform::IO_OK) {
+    error = sources.strokeFolder + ": cannot read the folder (" + ioMessage(result) + ")";
+    return false;
+  }
+  const std::string extension = STROKE_FILE_EXTENSION;
+  for (const std::string& name : names) {
+    if (name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+      data.withStrokes.insert(name.substr(0, name.size() - extension.size()));
+  }
+  return true;
+}
+
+bool mediansOfText(const std::string& text, std::vector<Median>& medians) {
+  medians.clear();
+  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object() || !json.contains("medians") ||
+      !json["medians"].is_array())
+    return false;
+  for (const nlohmann::json& stroke : json["medians"]) {
+    Median median;
+    if (stroke.is_array()) {
+      for (const nlohmann::json& point : stroke) {
+        if (point.is_array() && point.size() == 2 && point[0].is_number() && point[1].is_number())
+          median.push_back(gridPointOfData(point[0].get<double>(), point[1].get<double>()));
+      }
+    }
+    if (median.empty())
+      return false;
+    medians.push_back(std::move(median));
+  }
+  return !medians.empty();
+}
+
+namespace {
+
+using StrokeTexts = std::unordered_map<std::string, std::string>;
+
+bool fitOf(const StrokeTexts& texts, const std::string& character, LineFit& fit) {
+  const auto text = texts.find(character);
+  std::vector<Median> medians;
+  if (text == texts.end() || !mediansOfText(text->second, medians))
+    return false;
+  fit = fitMedians(medians);
+  return true;
+}
+
+bool importOne(const CharacterData& data, const StrokeTexts& texts, int number,
+               ImportedCharacter& character, std::string& why) {
+  character = {};
+  character.number = number;
+  if (number < 1 || number > LAST_IMPORTED_NUMBER || data.characterOf[number].empty()) {
+    why = "no character has this number";
+    return false;
+  }
+  character.shortForm = data.characterOf[number];
+  const auto facts = data.facts.find(character.shortForm);
+  const CharacterFacts* known = facts == data.facts.end() ? nullptr : &facts->second;
+  character.hasReading = known != nullptr && known->known;
+  character.longForm =
+      known != nullptr && !known->traditional.empty() ? known->traditional : character.shortForm;
+  if (!data.withStrokes.count(character.shortForm)) {
+    why = "no stroke data";
+    return false;
+  }
+  if (!fitOf(texts, character.shortForm, character.shortFit)) {
+    why = "no medians in its stroke data";
+    return false;
+  }
+  character.shortRecord = recordOf(number, known, character.shortFit);
+  character.hasShort = true;
+  if (character.longForm == character.shortForm) {
+    character.longFit = character.shortFit;
+    character.longRecord = character.shortRecord;
+    character.hasLong = true;
+  } else if (fitOf(texts, character.longForm, character.longFit)) {
+    character.longRecord = recordOf(number, known, character.longFit);
+    character.hasLong = true;
+  }
+  why.clear();
+  return true;
+}
+
+}  // namespace
+
+void importCharacters(const CharacterData& data, const std::vector<int>& numbers,
+                      std::vector<ImportedCharacter>& characters, std::vector<std::string>& why) {
+  // Reading stays on this thread: the file layer is the platform's, and one
+  // reader at a time is what it is made for.
+  StrokeTexts texts;
+  for (int number : numbers) {
+    if (number < 1 || number > LAST_IMPORTED_NUMBER)
+      continue;
+    const std::string& shortForm = data.characterOf[number];
+    const auto facts = data.facts.find(shortForm);
+    for (const std::string& form :
+         {shortForm, facts == data.facts.end() ? shortForm : facts->second.traditional}) {
+      if (form.empty() || texts.count(form) || !data.withStrokes.count(form))
+        continue;
+      std::string text, error;
+      if (readText(data.strokeFolder + "/" + form + STROKE_FILE_EXTENSION, text, error))
+        texts.emplace(form, std::move(text));
+    }
+  }
+  characters.assign(numbers.size(), ImportedCharacter{});
+  why.assign(numbers.size(), "");
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> threads;
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.emplace_back([&, w] {
+      for (size_t i = w; i < numbers.size(); i += workers)
+        importOne(data, texts, numbers[i], characters[i], why[i]);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+bool mergeIntoCharacterFile(const std::string& name,
+                            const std::vector<common::CharacterRecord>& records, bool replace,
+                            MergeCounts& counts, std::string& error) {
+  counts = {};
+  const size_t size = common::CHARACTER_RECORD_SIZE;
+  std::vector<uint8_t> bytes;
+  const int result = readWholeFile(name, bytes);
+  if (result != platform::IO_OK && result != platform::IO_FILE_NOT_FOUND) {
+    error = name + ": cannot read it (" + ioMessage(result) + ")";
+    return false;
+  }
+  std::vector<std::vector<uint8_t>> file;
+  if (result == platform::IO_FILE_NOT_FOUND || bytes.empty()) {
+    const auto header = common::encodeCharacter(common::headerCharacterRecord());
+    file.emplace_back(header.begin(), header.end());
+  } else {
+    // What is there is kept byte for byte: a file that is not whole records
+    // with its header first is left for the user to look at.
+    if (bytes.size() % size != 0) {
+      error = name + ": not a whole number of " + std::to_string(size) +
+              "-byte records; nothing added (cardtool check tells more)";
+      return false;
+    }
+    for (size_t at = 0; at < bytes.size(); at += size)
+      file.emplace_back(bytes.begin() + static_cast<long>(at),
+                        bytes.begin() + static_cast<long>(at + size));
+    if (numberOfRecord(file[0]) != 0) {
+      error = name + ": record 0 is not a header record; nothing added";
+      return false;
+    }
+  }
+  std::unordered_map<int, size_t> indexOf;
+  for (size_t i = 1; i < file.size(); ++i) indexOf.emplace(numberOfRecord(file[i]), i);
+  for (const common::CharacterRecord& record : records) {
+    const auto encoded = common::encodeCharacter(record);
+    const auto found = indexOf.find(record.dictionaryNumber);
+    if (found == indexOf.end()) {
+      indexOf.emplace(record.dictionaryNumber, file.size());
+      file.emplace_back(encoded.begin(), encoded.end());
+      ++counts.added;
+    } else if (replace) {
+      file[found->second].assign(encoded.begin(), encoded.end());
+      ++counts.replaced;
+    } else {
+      ++counts.kept;
+    }
+  }
+  std::stable_sort(file.begin() + 1, file.end(), [](const auto& a, const auto& b) {
+    return numberOfRecord(a) < numberOfRecord(b);
+  });
+  const int written = platform::rewriteFile(name, static_cast<int>(size), file);
+  if (written != platform::IO_OK) {
+    error = name + ": cannot write it (" + ioMessage(written) + "); the file is as it was";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cardtool

@@ -1,0 +1,338 @@
+#include "tools/import_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "platform/record_file.h"
+#include "tools/cardtool.h"
+#include "tools/character_import.h"
+#include "tools/character_sheet.h"
+#include "tools/data_file.h"
+#include "tools/word_lessons.h"
+
+namespace cardtool {
+
+namespace {
+
+struct Options {
+  std::vector<std::string> operands;
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+};
+
+bool parseOptions(const std::vector<std::string>& args, const std::set<std::string>& valued,
+                  const std::set<std::string>& flags, Options& options, std::string& error) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-') {
+      options.operands.push_back(arg);
+      continue;
+    }
+    if (flags.count(arg)) {
+      options.flags.insert(arg);
+      continue;
+    }
+    if (!valued.count(arg)) {
+      error = "unknown option " + arg + " for " + args[0];
+      return false;
+    }
+    if (i + 1 >= args.size()) {
+      error = "option " + arg + " needs a value";
+      return false;
+    }
+    if (!options.values.emplace(arg, args[++i]).second) {
+      error = "option " + arg + " is given twice";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string valueOr(const Options& options, const std::string& name, const std::string& value) {
+  const auto found = options.values.find(name);
+  return found == options.values.end() ? value : found->second;
+}
+
+const std::set<std::string> SOURCE_OPTIONS = {"--data", "--strokes", "--dictionary", "--frequency"};
+
+bool sourcesOf(const Options& options, ImportSources& sources, std::string& error) {
+  if (options.values.count("--data")) {
+    sources = sourcesUnder(options.values.at("--data"));
+  }
+  for (const char* name : {"--strokes", "--dictionary", "--frequency"}) {
+    if (!options.values.count(name))
+      continue;
+    std::string& field = std::string(name) == "--strokes"      ? sources.strokeFolder
+                         : std::string(name) == "--dictionary" ? sources.dictionaryFile
+                                                               : sources.frequencyFile;
+    field = options.values.at(name);
+  }
+  if (sources.strokeFolder.empty() || sources.dictionaryFile.empty() ||
+      sources.frequencyFile.empty()) {
+    error = "the data are needed: --data FOLDER, or --strokes, --dictionary and --frequency";
+    return false;
+  }
+  return true;
+}
+
+std::string fixed(double value, int decimals) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+std::string mergeLine(const std::string& name, const MergeCounts& counts) {
+  return name + ": " + std::to_string(counts.added) + " characters added, " +
+         std::to_string(counts.replaced) + " replaced, " + std::to_string(counts.kept) +
+         " already there and kept\n";
+}
+
+// What an import tells: how far the drawings lie from the medians, and which
+// characters did not come out well or not at all.
+class ImportReport {
+ public:
+  void add(const ImportedCharacter& c) {
+    note(c.number, c.shortForm, c.shortFit);
+    if (c.hasLong && c.longForm != c.shortForm)
+      note(c.number, c.longForm, c.longFit);
+    if (!c.hasLong)
+      missingLong_.push_back(std::to_string(c.number) + " " + c.longForm);
+    if (!c.hasReading)
+      noReading_.push_back(std::to_string(c.number) + " " + c.shortForm);
+  }
+  void notImported(const std::string& why) { ++notImported_[why]; }
+  std::string summary() const {
+    std::ostringstream out;
+    out << "drawings: " << drawings_ << " (short forms and the long forms that differ)\n";
+    out << "largest distance from the medians, in grid units:";
+    const char* labels[] = {"<= 0.5", "<= 0.75", "<= 1", "<= 1.5", "<= 2", "> 2"};
+    for (int k = 0; k < 6; ++k) out << "  " << labels[k] << ": " << buckets_[k];
+    out << "\n";
+    const int within = buckets_[0] + buckets_[1] + buckets_[2];
+    out << "within 1 grid unit: " << within << " of " << drawings_ << " ("
+        << fixed(drawings_ == 0 ? 100.0 : 100.0 * within / drawings_, 2) << " %)\n";
+    out << "simplified to fit in 40 lines: " << simplified_ << "\n";
+    out << "farther than 1 grid unit (kept with their best 40-line drawing): " << farOnes_.size()
+        << "\n";
+    for (const std::string& line : farOnes_) out << "  " << line << "\n";
+    out << "without all their strokes (more strokes than lines): " << cut_.size() << "\n";
+    for (const std::string& line : cut_) out << "  " << line << "\n";
+    out << "long form without stroke data (not in LONG.FRM): " << missingLong_.size() << "\n";
+    out << "no reading in the dictionary (romanization left blank): " << noReading_.size() << "\n";
+    for (const auto& [why, count] : notImported_)
+      out << "numbers not imported, " << why << ": " << count << "\n";
+    return out.str();
+  }
+  const std::string& details() const { return details_; }
+
+ private:
+  void note(int number, const std::string& character, const LineFit& fit) {
+    ++drawings_;
+    const double d = fit.largestDistance;
+    ++buckets_[d <= 0.5 ? 0 : d <= 0.75 ? 1 : d <= 1 ? 2 : d <= 1.5 ? 3 : d <= 2 ? 4 : 5];
+    if (fit.linesWanted > common::STROKE_LINE_COUNT)
+      ++simplified_;
+    const std::string line = std::to_string(number) + " " + character + " distance " + fixed(d, 2) +
+                             " lines " + std::to_string(fit.lineCount) + " of " +
+                             std::to_string(fit.linesWanted) + " tolerance " +
+                             fixed(fit.tolerance, 3);
+    if (d > 1)
+      farOnes_.push_back(line);
+    if (!fit.allStrokes)
+      cut_.push_back(line);
+    details_ += line + "\n";
+  }
+
+  int drawings_ = 0;
+  int buckets_[6] = {};
+  int simplified_ = 0;
+  std::vector<std::string> farOnes_, cut_, missingLong_, noReading_;
+  std::map<std::string, int> notImported_;
+  std::string details_;
+};
+
+class ImportCommand {
+ public:
+  ImportCommand(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+  int fail(const std::string& message) {
+    err_ << "cardtool: " << message << "\n";
+    return EXIT_BAD_INPUT;
+  }
+
+  int importAll(const std::vector<std::string>& args) {
+    Options options;
+    std::string error;
+    std::set<std::string> valued = SOURCE_OPTIONS;
+    valued.insert({"--short", "--long", "--report"});
+    if (!parseOptions(args, valued, {"--replace"}, options, error))
+      return fail(error);
+    if (!options.operands.empty())
+      return fail("import takes no file operands (the sources are options)");
+    ImportSources sources;
+    CharacterData data;
+    if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error))
+      return fail(error);
+    std::vector<int> numbers;
+    for (int number = 1; number <= LAST_IMPORTED_NUMBER; ++number)
+      if (!data.characterOf[number].empty())
+        numbers.push_back(number);
+    std::vector<ImportedCharacter> characters;
+    std::vector<std::string> why;
+    importCharacters(data, numbers, characters, why);
+    ImportReport report;
+    std::vector<common::CharacterRecord> shortRecords, longRecords;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      if (!why[i].empty()) {
+        report.notImported(why[i]);
+        continue;
+      }
+      report.add(characters[i]);
+      shortRecords.push_back(characters[i].shortRecord);
+      if (characters[i].hasLong)
+        longRecords.push_back(characters[i].longRecord);
+    }
+    return writeFiles(options, shortRecords, longRecords, report);
+  }
+
+  int words(const std::vector<std::string>& args) {
+    Options options;
+    std::string error;
+    std::set<std::string> valued = SOURCE_OPTIONS;
+    valued.insert({"--short", "--long", "--name", "--seed"});
+    if (!parseOptions(args, valued, {}, options, error))
+      return fail(error);
+    if (options.operands.size() != 1)
+      return fail("words takes one word list");
+    LessonPlan plan;
+    plan.name = valueOr(options, "--name", "");
+    const std::string seed = valueOr(options, "--seed", "1");
+    if (seed.empty() || seed.size() > 9 ||
+        !std::all_of(seed.begin(), seed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return fail("--seed takes a whole number, not " + seed);
+    plan.seed = std::stoul(seed);
+    if (!validLessonName(plan.name))
+      return fail(
+          "--name takes five letters of the author's name and the series letter "
+          "(for example FOREIB), not \"" +
+          plan.name + "\"");
+    std::vector<uint8_t> list;
+    const int result = readWholeFile(options.operands[0], list);
+    if (result != platform::IO_OK)
+      return fail(options.operands[0] + ": cannot read it (" + ioMessage(result) + ")");
+    ImportSources sources;
+    CharacterData data;
+    if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error))
+      return fail(error);
+    LessonSet lessons;
+    if (!makeLessons(std::string(list.begin(), list.end()), data, plan, lessons, error))
+      return fail(options.operands[0] + ": " + error);
+    for (const LeftOut& word : lessons.leftOut)
+      out_ << options.operands[0] << ": line " << word.line << ": " << word.word
+           << " left out: " << word.reason << "\n";
+    for (const LessonFile& lesson : lessons.files) {
+      std::vector<std::vector<uint8_t>> records;
+      const auto header = common::encodeLessonScreen(common::headerLessonScreen());
+      records.emplace_back(header.begin(), header.end());
+      for (const common::LessonScreen& screen : lesson.screens) {
+        const auto bytes = common::encodeLessonScreen(screen);
+        records.emplace_back(bytes.begin(), bytes.end());
+      }
+      const int written =
+          platform::rewriteFile(lesson.fileName, common::LESSON_SCREEN_SIZE, records);
+      if (written != platform::IO_OK)
+        return fail(lesson.fileName + ": cannot write it (" + ioMessage(written) + ")");
+      out_ << lesson.fileName << ": " << lesson.screens.size() << " screens, "
+           << lesson.characterCount << " characters\n";
+    }
+    std::vector<ImportedCharacter> characters;
+    std::vector<std::string> why;
+    importCharacters(data, lessons.characterNumbers, characters, why);
+    std::vector<common::CharacterRecord> shortRecords, longRecords;
+    ImportReport report;
+    for (size_t i = 0; i < characters.size(); ++i) {
+      if (!why[i].empty() || !characters[i].hasLong)
+        return fail("character " + std::to_string(lessons.characterNumbers[i]) + ": " +
+                    (why[i].empty() ? "no long form" : why[i]));
+      report.add(characters[i]);
+      shortRecords.push_back(characters[i].shortRecord);
+      longRecords.push_back(characters[i].longRecord);
+    }
+    return writeFiles(options, shortRecords, longRecords, report);
+  }
+
+  int sheet(const std::vector<std::string>& args) {
+    Options options;
+    std::string error;
+    if (!parseOptions(args, {"-o", "--numbers"}, {}, options, error))
+      return fail(error);
+    if (options.operands.size() != 1)
+      return fail("sheet takes one character file");
+    if (!options.values.count("-o"))
+      return fail("sheet needs the start of the page names: -o PREFIX");
+    std::vector<uint8_t> bytes;
+    const std::string& name = options.operands[0];
+    const int result = readWholeFile(name, bytes);
+    if (result != platform::IO_OK)
+      return fail(name + ": cannot read it (" + ioMessage(result) + ")");
+    std::vector<int> numbers;
+    if (options.values.count("--numbers") &&
+        !parseNumberList(options.values.at("--numbers"), numbers, error))
+      return fail("--numbers: " + error);
+    std::vector<std::string> pages;
+    if (!drawSheets(bytes, numbers, options.values.at("-o"), pages, error))
+      return fail(error);
+    for (const std::string& page : pages) out_ << page << "\n";
+    return EXIT_OK;
+  }
+
+ private:
+  int writeFiles(const Options& options, const std::vector<common::CharacterRecord>& shortRecords,
+                 const std::vector<common::CharacterRecord>& longRecords,
+                 const ImportReport& report) {
+    const bool replace = options.flags.count("--replace") != 0;
+    std::string error;
+    for (const auto& [name, records] :
+         {std::pair{valueOr(options, "--short", "SHORT.FRM"), &shortRecords},
+          std::pair{valueOr(options, "--long", "LONG.FRM"), &longRecords}}) {
+      MergeCounts counts;
+      if (!mergeIntoCharacterFile(name, *records, replace, counts, error))
+        return fail(error);
+      out_ << mergeLine(name, counts);
+    }
+    out_ << report.summary();
+    if (options.values.count("--report")) {
+      const std::string& text = report.details();
+      const int written = writeWholeFile(options.values.at("--report"),
+                                         std::vector<uint8_t>(text.begin(), text.end()));
+      if (written != platform::IO_OK)
+        return fail(options.values.at("--report") + ": cannot write it (" + ioMessage(written) +
+                    ")");
+    }
+    return EXIT_OK;
+  }
+
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
+}  // namespace
+
+bool isImportCommand(const std::string& verb) {
+  return verb == "import" || verb == "words" || verb == "sheet";
+}
+
+int runImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ImportCommand command(out, err);
+  if (args[0] == "import")
+    return command.importAll(args);
+  if (args[0] == "words")
+    return command.words(args);
+  return command.sheet(args);
+}
+
+}  // namespace cardtool

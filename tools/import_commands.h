@@ -1,0 +1,30 @@
+// The data tool's commands that build data files from open data: import
+// (every character), words (lessons from a word list) and sheet (a character
+// file drawn as the trainer draws it, as PNG pages).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace cardtool {
+
+constexpr const char* IMPORT_USAGE =
+    "  import SOURCES [--short FILE] [--long FILE] [--replace] [--report TEXT]\n"
+    "                                      every character of the stroke data into\n"
+    "                                      SHORT.FRM and LONG.FRM (added; --replace\n"
+    "                                      also writes over records of the same number)\n"
+    "  words LIST --name AUTHRS SOURCES [--seed N] [--short FILE] [--long FILE]\n"
+    "                                      lessons AUTHRS01.PIN, ... from a word list,\n"
+    "                                      and their characters added to the files\n"
+    "  sheet FILE -o PREFIX [--numbers LIST]\n"
+    "                                      the characters drawn as the trainer draws\n"
+    "                                      them, at its three scales, as PNG pages\n"
+    "SOURCES: --data FOLDER (as ./dev data unpacks it), or --strokes FOLDER\n"
+    "  --dictionary FILE --frequency FILE. LIST of numbers: 1-100,230,...\n";
+
+// True when `verb` is one of these commands.
+bool isImportCommand(const std::string& verb);
+int runImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace cardtool

@@ -1,0 +1,531 @@
+#include "tools/word_lessons.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+namespace cardtool {
+
+namespace {
+
+// A small generator of our own, so that a list and a seed give the same
+// lessons with every compiler and library.
+class SplitMix {
+ public:
+  explicit SplitMix(uint64_t seed) : state_(seed) {}
+  uint64_t next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  size_t below(size_t n) { return static_cast<size_t>(next() % n); }
+
+ private:
+  uint64_t state_;
+};
+
+struct Word {
+  int line = 0;
+  std::string text;
+  std::vector<int> numbers;
+  std::string meaning;
+  WordSound sound;
+};
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    fields.push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos)
+      return fields;
+    start = tab + 1;
+  }
+}
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \r\t");
+  if (first == std::string::npos)
+    return "";
+  return text.substr(first, text.find_last_not_of(" \r\t") - first + 1);
+}
+
+bool allowedInField(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '(' || c == ')' ||
+         c == '\'' || c == '.' || c == ',' || c == '-';
+}
+
+// A meaning that only refers to another entry teaches nothing.
+bool onlyAReference(const std::string& meaning) {
+  for (const char* start : {"variant of", "old variant of", "see ", "used in", "surname ",
+                            "CL:", "also written", "archaic variant", "Japanese variant"}) {
+    if (meaning.rfind(start, 0) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The syllables of a piece of letters, joined, by the dictionary's syllables:
+// for every count of syllables the first split found, longest syllables first.
+void splits(const std::string& letters, size_t at, const std::set<std::string>& known,
+            std::vector<size_t>& cuts, std::map<size_t, std::vector<size_t>>& byCount) {
+  if (at == letters.size()) {
+    byCount.emplace(cuts.size(), cuts);
+    return;
+  }
+  for (size_t length = std::min<size_t>(6, letters.size() - at); length >= 1; --length) {
+    if (!known.count(letters.substr(at, length)))
+      continue;
+    cuts.push_back(at + length);
+    splits(letters, at + length, known, cuts, byCount);
+    cuts.pop_back();
+  }
+}
+
+struct Piece {
+  std::string letters;
+  std::vector<std::pair<size_t, int>> marks;  // letter index, tone
+  int digitTone = 0;
+};
+
+std::vector<Piece> piecesOf(const std::string& text) {
+  std::vector<Piece> pieces(1);
+  auto close = [&] {
+    if (!pieces.back().letters.empty())
+      pieces.emplace_back();
+  };
+  for (const std::string& c : utf8Characters(text)) {
+    Syllable one;
+    if (c.size() == 1 && std::isalpha(static_cast<unsigned char>(c[0]))) {
+      pieces.back().letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c[0])));
+    } else if (c == ":" && !pieces.back().letters.empty() && pieces.back().letters.back() == 'u') {
+      pieces.back().letters.back() = 'v';
+    } else if (c.size() == 1 && c[0] >= '1' && c[0] <= '5' && !pieces.back().letters.empty()) {
+      pieces.back().digitTone = c[0] - '0';
+      pieces.emplace_back();
+    } else if (c.size() > 1 && parseSyllable(c, one) && one.letters.size() == 1) {
+      if (one.tone != 5)
+        pieces.back().marks.emplace_back(pieces.back().letters.size(), one.tone);
+      pieces.back().letters += one.letters;
+    } else {
+      close();
+    }
+  }
+  if (pieces.back().letters.empty())
+    pieces.pop_back();
+  return pieces;
+}
+
+// The dictionary entries of a word, by either spelling, the common words
+// before the names.
+std::vector<const DictionaryEntry*> entriesOf(const Dictionary& dictionary,
+                                              const std::string& word) {
+  std::vector<const DictionaryEntry*> entries;
+  for (const auto* index : {&dictionary.bySimplified, &dictionary.byTraditional}) {
+    const auto found = index->find(word);
+    if (found == index->end())
+      continue;
+    for (size_t i : found->second) {
+      const DictionaryEntry* entry = &dictionary.entries[i];
+      if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+        entries.push_back(entry);
+    }
+  }
+  std::stable_partition(entries.begin(), entries.end(),
+                        [](const DictionaryEntry* e) { return !e->properNoun; });
+  return entries;
+}
+
+std::string firstMeaning(const DictionaryEntry& entry) {
+  for (const std::string& meaning : meaningsOf(entry)) {
+    if (!onlyAReference(meaning) && !lessonMeaning(meaning).empty())
+      return meaning;
+  }
+  return "";
+}
+
+// The number of a character of the list: its own, or that of its short form
+// when the list is written in long forms.
+int numberOfCharacter(const CharacterData& data, const std::string& character) {
+  const auto own = data.numberOf.find(character);
+  if (own != data.numberOf.end())
+    return own->second;
+  const auto asLong = data.dictionary.byTraditional.find(character);
+  if (asLong == data.dictionary.byTraditional.end())
+    return 0;
+  for (size_t i : asLong->second) {
+    const auto shortForm = data.numberOf.find(data.dictionary.entries[i].simplified[0]);
+    if (shortForm != data.numberOf.end())
+      return shortForm->second;
+  }
+  return 0;
+}
+
+std::string pad(const std::string& text, size_t width) {
+  return text.size() >= width ? text.substr(0, width)
+                              : text + std::string(width - text.size(), ' ');
+}
+
+class WordReader {
+ public:
+  WordReader(const CharacterData& data) : data_(data) {
+    for (const DictionaryEntry& entry : data.dictionary.entries)
+      for (const Syllable& s : entry.syllables) known_.insert(s.letters);
+  }
+
+  // The word of a line, or the reason it is left out.
+  bool read(const std::vector<std::string>& fields, Word& word, std::string& why) {
+    const std::vector<std::string> characters = utf8Characters(word.text);
+    if (characters.size() > WORD_CHARACTERS_MAX) {
+      why = "more than four characters";
+      return false;
+    }
+    for (const std::string& c : characters) {
+      const int number = numberOfCharacter(data_, c);
+      std::string lacking;
+      if (number == 0 || !importable(number, lacking)) {
+        why =
+            "the character " + c + " is not in the data" + (lacking.empty() ? "" : ": " + lacking);
+        return false;
+      }
+      word.numbers.push_back(number);
+    }
+    const std::vector<const DictionaryEntry*> entries = entriesOf(data_.dictionary, word.text);
+    const std::string givenPinyin = fields.size() > 1 ? trimmed(fields[1]) : "";
+    const std::string givenMeaning = fields.size() > 2 ? trimmed(fields[2]) : "";
+    std::vector<Syllable> syllables;
+    const DictionaryEntry* chosen = nullptr;
+    if (!givenPinyin.empty()) {
+      if (!syllablesOfPinyin(givenPinyin, characters.size(), known_, syllables)) {
+        why = "the PinYin \"" + givenPinyin + "\" does not make " +
+              std::to_string(characters.size()) + " syllable" + (characters.size() == 1 ? "" : "s");
+        return false;
+      }
+      for (const DictionaryEntry* entry : entries) {
+        if (entry->syllablesLineUp && entry->syllables == syllables) {
+          chosen = entry;
+          break;
+        }
+      }
+    } else {
+      for (const DictionaryEntry* entry : entries) {
+        if (entry->syllablesLineUp) {
+          chosen = entry;
+          break;
+        }
+      }
+      if (chosen != nullptr) {
+        syllables = chosen->syllables;
+      } else {
+        // A word the dictionary lacks is read character by character.
+        for (const std::string& c : characters) {
+          const auto facts =
+              data_.facts.find(data_.characterOf[static_cast<size_t>(numberOfCharacter(data_, c))]);
+          if (facts == data_.facts.end() || !facts->second.known) {
+            why = "no PinYin given and the dictionary has no reading for " + c;
+            return false;
+          }
+          syllables.push_back(facts->second.reading);
+        }
+      }
+    }
+    if (!soundOfWord(syllables, word.sound)) {
+      why = "its sound " + word.sound.text + " is longer than 15 letters";
+      return false;
+    }
+    std::string meaning = givenMeaning;
+    if (meaning.empty() && chosen != nullptr)
+      meaning = firstMeaning(*chosen);
+    if (meaning.empty()) {
+      for (const DictionaryEntry* entry : entries) {
+        meaning = firstMeaning(*entry);
+        if (!meaning.empty())
+          break;
+      }
+    }
+    if (meaning.empty()) {
+      why = "no meaning given and none in the dictionary";
+      return false;
+    }
+    word.meaning = lessonMeaning(meaning);
+    if (word.meaning.empty()) {
+      why = "the meaning \"" + meaning + "\" has no letters a lesson can hold";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // Whether the data draw both forms of the character.
+  bool importable(int number, std::string& why) const {
+    const std::string& shortForm = data_.characterOf[static_cast<size_t>(number)];
+    if (!data_.withStrokes.count(shortForm)) {
+      why = "no stroke data";
+      return false;
+    }
+    const auto facts = data_.facts.find(shortForm);
+    const std::string longForm = facts == data_.facts.end() || facts->second.traditional.empty()
+                                     ? shortForm
+                                     : facts->second.traditional;
+    if (!data_.withStrokes.count(longForm)) {
+      why = "its long form " + longForm + " has no stroke data";
+      return false;
+    }
+    return true;
+  }
+
+  const CharacterData& data_;
+  std::set<std::string> known_;
+};
+
+std::set<int> charactersOf(const std::vector<Word>& words) {
+  std::set<int> numbers;
+  for (const Word& w : words) numbers.insert(w.numbers.begin(), w.numbers.end());
+  return numbers;
+}
+
+// Words in list order, a lesson full when one more would pass the trainer's limits.
+std::vector<std::vector<Word>> groupIntoLessons(const std::vector<Word>& words) {
+  std::vector<std::vector<Word>> lessons;
+  std::set<int> characters;
+  for (const Word& word : words) {
+    std::set<int> with = characters;
+    with.insert(word.numbers.begin(), word.numbers.end());
+    if (lessons.empty() || lessons.back().size() >= LESSON_SCREENS_MAX ||
+        with.size() > LESSON_CHARACTERS_MAX) {
+      lessons.emplace_back();
+      with = std::set<int>(word.numbers.begin(), word.numbers.end());
+    }
+    lessons.back().push_back(word);
+    characters = std::move(with);
+  }
+  // A screen needs three other words: a short last lesson takes words from
+  // the one before it (which then only gets lighter).
+  while (lessons.size() > 1 && lessons.back().size() < 4) {
+    std::vector<Word>& before = lessons[lessons.size() - 2];
+    lessons.back().insert(lessons.back().begin(), before.back());
+    before.pop_back();
+    if (before.size() < 4) {
+      lessons.back().insert(lessons.back().begin(), before.begin(), before.end());
+      lessons.erase(lessons.end() - 2);
+    }
+  }
+  return lessons;
+}
+
+void setChoice(common::LessonScreen& screen, int choice, const Word& word) {
+  const size_t c = static_cast<size_t>(choice - 1);
+  screen.meaning[c].assign(pad(word.meaning, MEANING_LETTERS));
+  screen.sound[c].assign(pad(word.sound.text, SOUND_LETTERS));
+  for (size_t s = 0; s < word.numbers.size(); ++s) {
+    screen.characterNumber[c][s] = static_cast<int16_t>(word.numbers[s]);
+    screen.toneNumber[c][s] = static_cast<uint8_t>(word.sound.toneNumbers[s]);
+    screen.tonePlace[c][s] = static_cast<uint8_t>(word.sound.tonePlaces[s]);
+  }
+}
+
+// Three other words of the lesson, each differing from the word and from one
+// another in characters, meaning and sound; words of the same length first,
+// which are the harder to tell apart.
+std::vector<size_t> alternativesFor(const std::vector<Word>& lesson, size_t k, SplitMix& random) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < lesson.size(); ++i)
+    if (i != k)
+      order.push_back(i);
+  for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[random.below(i)]);
+  std::stable_partition(order.begin(), order.end(), [&](size_t i) {
+    return lesson[i].numbers.size() == lesson[k].numbers.size();
+  });
+  std::vector<size_t> chosen;
+  auto differs = [&](size_t i) {
+    for (size_t j : chosen) {
+      if (lesson[j].meaning == lesson[i].meaning || lesson[j].text == lesson[i].text ||
+          lesson[j].sound.text == lesson[i].sound.text)
+        return false;
+    }
+    return lesson[i].meaning != lesson[k].meaning && lesson[i].text != lesson[k].text &&
+           lesson[i].sound.text != lesson[k].sound.text;
+  };
+  for (size_t i : order) {
+    if (chosen.size() < 3 && differs(i))
+      chosen.push_back(i);
+  }
+  return chosen;
+}
+
+}  // namespace
+
+bool validLessonName(const std::string& name) {
+  return name.size() == 6 &&
+         std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+std::string lessonMeaning(const std::string& text) {
+  std::string kept;
+  bool inBrackets = false;
+  for (const std::string& c : utf8Characters(text)) {
+    if (c == "[")
+      inBrackets = true;
+    if (inBrackets) {
+      inBrackets = c != "]";
+      continue;
+    }
+    const char letter = c.size() == 1 ? c[0] : ' ';
+    const char shown = letter == ';' || letter == '/' ? ',' : letter;
+    if (allowedInField(shown) && !(shown == ' ' && (kept.empty() || kept.back() == ' ')))
+      kept += shown;
+  }
+  while (!kept.empty() && (kept.back() == ' ' || kept.back() == ',' || kept.back() == '-'))
+    kept.pop_back();
+  if (kept.size() <= MEANING_LETTERS)
+    return kept;
+  // The last whole word that fits; a word longer than the field is cut.
+  size_t cut = kept.rfind(' ', MEANING_LETTERS);
+  if (cut == std::string::npos || cut == 0)
+    cut = MEANING_LETTERS;
+  std::string shortened = kept.substr(0, cut);
+  // A bracket opened and not closed, or a dangling comma, is cut off too.
+  const size_t open = shortened.rfind('(');
+  if (open != std::string::npos && shortened.find(')', open) == std::string::npos && open > 0)
+    shortened.erase(open);
+  while (!shortened.empty() &&
+         (shortened.back() == ' ' || shortened.back() == ',' || shortened.back() == '-'))
+    shortened.pop_back();
+  return shortened;
+}
+
+bool syllablesOfPinyin(const std::string& text, size_t count,
+                       const std::set<std::string>& knownSyllables,
+                       std::vector<Syllable>& syllables) {
+  syllables.clear();
+  const std::vector<Piece> pieces = piecesOf(text);
+  // For each piece the splits by count; then the counts that add up.
+  std::vector<std::map<size_t, std::vector<size_t>>> options(pieces.size());
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    std::vector<size_t> cuts;
+    splits(pieces[p].letters, 0, knownSyllables, cuts, options[p]);
+    if (options[p].empty())
+      return false;
+  }
+  // reach[p][n]: the count of piece p on a way to n syllables from piece p on.
+  std::vector<std::map<size_t, size_t>> reach(pieces.size() + 1);
+  reach[pieces.size()][0] = 0;
+  for (size_t p = pieces.size(); p-- > 0;) {
+    for (const auto& [rest, unused] : reach[p + 1]) {
+      (void)unused;
+      for (const auto& [n, cuts] : options[p]) reach[p].emplace(rest + n, n);
+    }
+  }
+  if (pieces.empty() || !reach[0].count(count))
+    return false;
+  size_t left = count;
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    const size_t n = reach[p].at(left);
+    left -= n;
+    const std::vector<size_t>& cuts = options[p].at(n);
+    size_t start = 0;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+      Syllable syllable{pieces[p].letters.substr(start, cuts[i] - start), 5};
+      for (const auto& [at, tone] : pieces[p].marks)
+        if (at >= start && at < cuts[i])
+          syllable.tone = tone;
+      if (i + 1 == cuts.size() && pieces[p].digitTone != 0)
+        syllable.tone = pieces[p].digitTone;
+      syllables.push_back(syllable);
+      start = cuts[i];
+    }
+  }
+  return true;
+}
+
+bool soundOfWord(const std::vector<Syllable>& syllables, WordSound& sound) {
+  sound = {};
+  for (const Syllable& syllable : syllables) {
+    const SoundOfSyllable one = soundOfSyllable(syllable);
+    if (!sound.text.empty() && std::string("AEO").find(one.letters[0]) != std::string::npos)
+      sound.text += '\'';
+    const int start = static_cast<int>(sound.text.size());
+    sound.text += one.letters;
+    sound.toneNumbers.push_back(one.toneNumber);
+    sound.tonePlaces.push_back(one.tonePlace == 0 ? 0 : start + one.tonePlace);
+  }
+  return sound.text.size() <= SOUND_LETTERS;
+}
+
+bool makeLessons(const std::string& listText, const CharacterData& data, const LessonPlan& plan,
+                 LessonSet& lessons, std::string& error) {
+  lessons = {};
+  WordReader reader(data);
+  std::vector<Word> words;
+  std::map<std::string, int> seen;
+  int lineNumber = 0;
+  size_t start = 0;
+  while (start < listText.size()) {
+    size_t end = listText.find('\n', start);
+    if (end == std::string::npos)
+      end = listText.size();
+    const std::string line = listText.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    const std::vector<std::string> fields = fieldsOf(line);
+    Word word;
+    word.line = lineNumber;
+    word.text = trimmed(fields[0]);
+    if (lineNumber == 1 && word.text.rfind("\xEF\xBB\xBF", 0) == 0)
+      word.text.erase(0, 3);  // a byte-order mark
+    if (word.text.empty() || word.text[0] == '#')
+      continue;
+    std::string why;
+    const auto earlier = seen.find(word.text);
+    if (earlier != seen.end()) {
+      why = "the list has it on line " + std::to_string(earlier->second) + " already";
+    } else if (!reader.read(fields, word, why)) {
+      // why says it
+    } else {
+      seen.emplace(word.text, lineNumber);
+      words.push_back(word);
+      continue;
+    }
+    lessons.leftOut.push_back({lineNumber, word.text, why});
+  }
+  if (words.size() < 4) {
+    error = "a lesson needs at least four words (the word and three wrong alternatives); " +
+            std::to_string(words.size()) + " could be used";
+    return false;
+  }
+  const std::vector<std::vector<Word>> groups = groupIntoLessons(words);
+  if (groups.size() > 99) {
+    error = "more words than 99 lessons hold";
+    return false;
+  }
+  SplitMix random(plan.seed);
+  std::set<int> all;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    LessonFile file;
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", static_cast<int>(g + 1));
+    file.fileName = plan.name + number + ".PIN";
+    const std::vector<Word>& lesson = groups[g];
+    for (size_t k = 0; k < lesson.size(); ++k) {
+      common::LessonScreen screen;
+      common::clearLessonScreen(screen);
+      screen.screenNumber = static_cast<int16_t>(k + 1);
+      setChoice(screen, 1, lesson[k]);
+      int choice = 2;
+      for (size_t i : alternativesFor(lesson, k, random)) setChoice(screen, choice++, lesson[i]);
+      file.screens.push_back(screen);
+    }
+    const std::set<int> characters = charactersOf(lesson);
+    file.characterCount = static_cast<int>(characters.size());
+    all.insert(characters.begin(), characters.end());
+    lessons.files.push_back(std::move(file));
+  }
+  lessons.characterNumbers.assign(all.begin(), all.end());
+  return true;
+}
+
+}  // namespace cardtool

@@ -1,0 +1,76 @@
+// Lessons from a word list: one word a line, UTF-8, tab-separated: the
+// characters, then optionally the PinYin (tone numbers or marks) and the
+// English meaning; what a line leaves out comes from the dictionary. Each
+// word becomes a screen with three other words of its lesson as the wrong
+// alternatives.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/lesson_file.h"
+#include "tools/character_import.h"
+#include "tools/dictionary.h"
+
+namespace cardtool {
+
+// What the trainer takes whole: 69 screens, and fewer than 189 characters so
+// that even the last number of its scan is never the one too many.
+constexpr int LESSON_SCREENS_MAX = 69;
+constexpr int LESSON_CHARACTERS_MAX = 188;
+constexpr int MEANING_LETTERS = 25;
+constexpr int SOUND_LETTERS = 15;
+constexpr int WORD_CHARACTERS_MAX = 4;
+
+struct LessonPlan {
+  std::string name;  // five letters of the author's name and the series letter
+  uint32_t seed = 1;
+};
+bool validLessonName(const std::string& name);
+
+struct LeftOut {
+  int line = 0;
+  std::string word;
+  std::string reason;
+};
+
+struct LessonFile {
+  std::string fileName;  // e.g. FOREIB01.PIN
+  std::vector<common::LessonScreen> screens;
+  int characterCount = 0;
+};
+
+struct LessonSet {
+  std::vector<LessonFile> files;
+  std::vector<LeftOut> leftOut;
+  std::vector<int> characterNumbers;  // every character the lessons use, ascending
+};
+
+// A meaning as a lesson can hold it: only the letters that the entry fields
+// take, cut to 25 characters at a word boundary. Empty when nothing is left.
+std::string lessonMeaning(const std::string& text);
+
+// The syllables of a PinYin text for a word of `count` characters: tone
+// digits ("ni3hao3"), marks ("nǐ hǎo", "nǐhǎo") or neither (neutral tone);
+// joined syllables are told apart with the dictionary's syllables. False when
+// the text does not make `count` syllables.
+bool syllablesOfPinyin(const std::string& text, size_t count,
+                       const std::set<std::string>& knownSyllables,
+                       std::vector<Syllable>& syllables);
+
+// The sound of a word and each syllable's tone number and place, as a lesson
+// screen stores them: capitals, the syllables joined as PinYin joins them
+// (an apostrophe before a syllable that begins with a, e or o). False when the
+// sound is longer than 15 letters.
+struct WordSound {
+  std::string text;
+  std::vector<int> toneNumbers, tonePlaces;
+};
+bool soundOfWord(const std::vector<Syllable>& syllables, WordSound& sound);
+
+bool makeLessons(const std::string& listText, const CharacterData& data, const LessonPlan& plan,
+                 LessonSet& lessons, std::string& error);
+
+}  // namespace cardtool

@@ -410,11 +410,87 @@ int makeSaveFile(const fs::path& dir) {
 
 }  // namespace
 
+// TIBREN's load from a character file made by `cardtool import`: a lesson of
+// 188 of its characters spread over the whole file, the last of them its
+// highest number, so that the one pass reads the file to its end.
+int runLoadImported(const fs::path& work, const fs::path& imported) {
+  const std::vector<uint8_t> file = bench::readBytes(imported.string());
+  std::vector<int16_t> numbers;
+  for (size_t at = common::CHARACTER_RECORD_SIZE; at + common::CHARACTER_RECORD_SIZE <= file.size();
+       at += common::CHARACTER_RECORD_SIZE)
+    numbers.push_back(common::decodeCharacter(file.data() + at).dictionaryNumber);
+  constexpr size_t WANTED = 188;
+  if (numbers.size() < WANTED)
+    fail(imported.string() + ": fewer characters than a lesson uses");
+  std::vector<int16_t> wanted;
+  for (size_t k = 1; k <= WANTED; ++k) wanted.push_back(numbers[k * numbers.size() / WANTED - 1]);
+  std::vector<uint8_t> lesson;
+  auto append = [&](const common::LessonScreen& screen) {
+    const auto bytes = common::encodeLessonScreen(screen);
+    lesson.insert(lesson.end(), bytes.begin(), bytes.end());
+  };
+  append(common::headerLessonScreen());
+  for (size_t screenIndex = 0; screenIndex < WANTED / 4; ++screenIndex) {
+    common::LessonScreen screen;
+    common::clearLessonScreen(screen);
+    screen.screenNumber = static_cast<int16_t>(screenIndex + 1);
+    for (size_t slot = 0; slot < 4; ++slot)
+      screen.characterNumber[0][slot] = wanted[4 * screenIndex + slot];
+    append(screen);
+  }
+  const fs::path dir = work / "load-imported";
+  fs::create_directories(dir);
+  bench::writeBytes((dir / bench::CHARACTER_FILE).string(), file);
+  bench::writeBytes((dir / bench::LESSON_FILE).string(), lesson);
+  fs::current_path(dir);
+  std::vector<double> loads;
+  {
+    platform::HeadlessMachine machine;
+    auto state = std::make_unique<trainer::TibrenState>();
+    prepareSession(state->session, common::ProgramId::tibren, bench::benchSettings('C', 'E', 500));
+    for (int r = 0; r < LOAD_RUNS; ++r) {
+      bool loaded = false;
+      const Clock::time_point start = Clock::now();
+      try {
+        trainer::loadVocabulary(*state, loaded);
+      } catch (const platform::ProgramEnd& end) {
+        fail("loading ended the program with code " + std::to_string(end.code));
+      }
+      loads.push_back(bench::millisBetween(start, Clock::now()));
+      if (!loaded)
+        fail("the lesson did not load");
+      for (size_t i = 1; i <= WANTED; ++i) {
+        if (state->characterTable[i].dictionaryNumber != wanted[i - 1])
+          fail("character slot " + std::to_string(i) + " was not loaded");
+      }
+    }
+  }
+  fs::current_path(work);
+  bench::row("8",
+             "TIBREN load, 47 screens, 188 characters, imported " +
+                 std::to_string(numbers.size() + 1) + "-record SHORT.FRM",
+             bench::medianAndMax(loads, "ms", "%.3f"), "<= 5 ms",
+             bench::verdict(bench::median(loads) <= 5));
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "load-imported") {
+    try {
+      const fs::path dir = fs::absolute(argv[2]);
+      const fs::path imported = fs::absolute(argv[3]);
+      fs::create_directories(dir);
+      fs::current_path(dir);
+      return runLoadImported(dir, imported);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench_inprocess load-imported: %s\n", e.what());
+      return 1;
+    }
+  }
   if (argc != 3) {
     std::fprintf(stderr,
                  "usage: %s make-data DIR | make-save-file DIR | save WORKDIR | load WORKDIR | "
-                 "layer WORKDIR\n",
+                 "layer WORKDIR | load-imported WORKDIR SHORT.FRM\n",
                  argv[0]);
     return 2;
   }

@@ -247,7 +247,11 @@ class ImportCommand {
       if (written != platform::IO_OK)
         return fail(lesson.fileName + ": cannot write it (" + ioMessage(written) + ")");
       out_ << lesson.fileName << ": " << lesson.screens.size() << " screens, "
-           << lesson.characterCount << " characters\n";
+           << lesson.characterCount << " characters";
+      if (lesson.screensLeftOut > 0)
+        out_ << " (" << lesson.screensLeftOut
+             << " screens left out: a sound this method cannot spell or longer than 15 letters)";
+      out_ << "\n";
     }
     std::vector<ImportedCharacter> characters;
     std::vector<std::string> why;

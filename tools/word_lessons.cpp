@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "tools/romanization.h"
+
 namespace cardtool {
 
 namespace {
@@ -31,6 +33,7 @@ struct Word {
   std::string text;
   std::vector<int> numbers;
   std::string meaning;
+  std::vector<Syllable> syllables;
   WordSound sound;
 };
 
@@ -233,6 +236,7 @@ class WordReader {
         }
       }
     }
+    word.syllables = syllables;
     if (!soundOfWord(syllables, word.sound)) {
       why = "its sound " + word.sound.text + " is longer than 15 letters";
       return false;
@@ -248,7 +252,8 @@ class WordReader {
       }
     }
     if (meaning.empty()) {
-      why = "no meaning given and none in the dictionary";
+      why = entries.empty() ? "no meaning given and none in the dictionary"
+                            : "no meaning given and the dictionary's only refers to other words";
       return false;
     }
     word.meaning = lessonMeaning(meaning);
@@ -442,12 +447,19 @@ bool syllablesOfPinyin(const std::string& text, size_t count,
   return true;
 }
 
-bool soundOfWord(const std::vector<Syllable>& syllables, WordSound& sound) {
+bool soundOfWord(const std::vector<Syllable>& syllables, WordSound& sound, char method) {
   sound = {};
   for (const Syllable& syllable : syllables) {
-    const SoundOfSyllable one = soundOfSyllable(syllable);
-    if (!sound.text.empty() && std::string("AEO").find(one.letters[0]) != std::string::npos)
+    SoundOfSyllable one;
+    if (method == 'P')
+      one = soundOfSyllable(syllable);
+    else if (!spellSyllable(syllable, method, one))
+      return false;
+    if (!sound.text.empty() && method == 'P' &&
+        std::string("AEO").find(one.letters[0]) != std::string::npos)
       sound.text += '\'';
+    if (!sound.text.empty() && method == 'W')
+      sound.text += '-';
     const int start = static_cast<int>(sound.text.size());
     sound.text += one.letters;
     sound.toneNumbers.push_back(one.toneNumber);
@@ -505,24 +517,41 @@ bool makeLessons(const std::string& listText, const CharacterData& data, const L
   SplitMix random(plan.seed);
   std::set<int> all;
   for (size_t g = 0; g < groups.size(); ++g) {
-    LessonFile file;
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d", static_cast<int>(g + 1));
-    file.fileName = plan.name + number + ".PIN";
     const std::vector<Word>& lesson = groups[g];
+    // The words of each screen: the word, then its alternatives.
+    std::vector<std::vector<size_t>> screenWords;
     for (size_t k = 0; k < lesson.size(); ++k) {
-      common::LessonScreen screen;
-      common::clearLessonScreen(screen);
-      screen.screenNumber = static_cast<int16_t>(k + 1);
-      setChoice(screen, 1, lesson[k]);
-      int choice = 2;
-      for (size_t i : alternativesFor(lesson, k, random)) setChoice(screen, choice++, lesson[i]);
-      file.screens.push_back(screen);
+      std::vector<size_t> words{k};
+      for (size_t i : alternativesFor(lesson, k, random)) words.push_back(i);
+      screenWords.push_back(words);
     }
     const std::set<int> characters = charactersOf(lesson);
-    file.characterCount = static_cast<int>(characters.size());
     all.insert(characters.begin(), characters.end());
-    lessons.files.push_back(std::move(file));
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", static_cast<int>(g + 1));
+    for (const char method : {'P', 'Y', 'W'}) {
+      LessonFile file;
+      file.fileName = plan.name + number + "." + common::lessonFileExtension(method);
+      file.characterCount = static_cast<int>(characters.size());
+      for (const std::vector<size_t>& words : screenWords) {
+        common::LessonScreen screen;
+        common::clearLessonScreen(screen);
+        screen.screenNumber = static_cast<int16_t>(file.screens.size() + 1);
+        bool spelled = true;
+        for (size_t c = 0; c < words.size() && spelled; ++c) {
+          Word word = lesson[words[c]];
+          spelled = method == 'P' || soundOfWord(word.syllables, word.sound, method);
+          if (spelled)
+            setChoice(screen, static_cast<int>(c + 1), word);
+        }
+        if (spelled)
+          file.screens.push_back(screen);
+        else
+          ++file.screensLeftOut;
+      }
+      if (!file.screens.empty())
+        lessons.files.push_back(std::move(file));
+    }
   }
   lessons.characterNumbers.assign(all.begin(), all.end());
   return true;

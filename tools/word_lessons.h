@@ -37,9 +37,12 @@ struct LeftOut {
 };
 
 struct LessonFile {
-  std::string fileName;  // e.g. FOREIB01.PIN
+  std::string fileName;  // e.g. FOREIB01.PIN, FOREIB01.YAL, FOREIB01.WAD
   std::vector<common::LessonScreen> screens;
   int characterCount = 0;
+  // Screens of the PinYin lesson that another method cannot spell (a
+  // Wade-Giles ü, a sound longer than 15 letters): not in this file.
+  int screensLeftOut = 0;
 };
 
 struct LessonSet {
@@ -61,14 +64,15 @@ bool syllablesOfPinyin(const std::string& text, size_t count,
                        std::vector<Syllable>& syllables);
 
 // The sound of a word and each syllable's tone number and place, as a lesson
-// screen stores them: capitals, the syllables joined as PinYin joins them
-// (an apostrophe before a syllable that begins with a, e or o). False when the
-// sound is longer than 15 letters.
+// screen stores them: capitals; in PinYin ('P') the syllables joined as PinYin
+// joins them (an apostrophe before a syllable that begins with a, e or o), in
+// Yale ('Y') joined, in Wade-Giles ('W') with hyphens between them. False when
+// the sound is longer than 15 letters or the method cannot spell a syllable.
 struct WordSound {
   std::string text;
   std::vector<int> toneNumbers, tonePlaces;
 };
-bool soundOfWord(const std::vector<Syllable>& syllables, WordSound& sound);
+bool soundOfWord(const std::vector<Syllable>& syllables, WordSound& sound, char method = 'P');
 
 bool makeLessons(const std::string& listText, const CharacterData& data, const LessonPlan& plan,
                  LessonSet& lessons, std::string& error);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tools/dictionary.h"
+#include "tools/romanization.h"
 
 namespace {
 
@@ -170,6 +171,37 @@ TEST(Readings, TheMarkStandsWherePinYinPutsIt) {
     EXPECT_EQ(sound.letters, c.sound) << c.letters << c.tone;
     EXPECT_EQ(sound.toneNumber, c.toneNumber) << c.letters << c.tone;
     EXPECT_EQ(sound.tonePlace, c.tonePlace) << c.letters << c.tone;
+  }
+}
+
+TEST(Readings, YaleAndWadeGilesSpellTheSyllablesWhereTheirLettersAllow) {
+  struct Case {
+    const char* letters;
+    int tone;
+    const char* yale;
+    const char* wade;  // "" when the lesson's letters cannot write it
+    int yalePlace;
+  };
+  const Case cases[] = {
+      {"xiao", 3, "SYAU", "HSIAO", 3}, {"shui", 3, "SHWEI", "SHUI", 4},
+      {"ri", 4, "R", "JIH", 1},        {"zhong", 1, "JUNG", "CHUNG", 2},
+      {"guo", 2, "GWO", "KUO", 3},     {"duo", 1, "DWO", "TO", 3},
+      {"qi", 4, "CHI", "CH'I", 3},     {"xu", 3, "SYU", "", 3},
+      {"nv", 3, "NYU", "", 3},         {"jue", 2, "JYWE", "", 4},
+      {"zi", 4, "DZ", "TZU", 2},       {"ge", 4, "GE", "KO", 2},
+      {"you", 3, "YOU", "YU", 2},      {"er", 4, "ER", "ERH", 1},
+      {"ye", 3, "YE", "YEH", 2},       {"ng", 2, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    cardtool::SoundOfSyllable sound;
+    const bool yale = cardtool::spellSyllable({c.letters, c.tone}, 'Y', sound);
+    EXPECT_EQ(yale ? sound.letters : "", c.yale) << c.letters;
+    if (yale) {
+      EXPECT_EQ(sound.tonePlace, c.yalePlace) << c.letters;
+      EXPECT_EQ(sound.toneNumber, c.tone) << c.letters;
+    }
+    const bool wade = cardtool::spellSyllable({c.letters, c.tone}, 'W', sound);
+    EXPECT_EQ(wade ? sound.letters : "", c.wade) << c.letters;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <thread>
 
 #include "platform/record_file.h"
@@ -57,10 +58,6 @@ common::CharacterRecord recordOf(int number, const CharacterFacts* facts, const 
   }
   record.lines = fit.lines;
   return record;
-}
-
-int16_t numberOfRecord(const std::vector<uint8_t>& record) {
-  return static_cast<int16_t>(static_cast<uint16_t>(record[0] | (record[1] << 8)));
 }
 
 }  // namespace
@@ -234,7 +231,7 @@ bool mergeIntoCharacterFile(const std::string& name,
     error = name + ": cannot read it (" + ioMessage(result) + ")";
     return false;
   }
-  std::vector<std::vector<uint8_t>> file;
+  std::vector<common::RecordBytes> file;
   if (result == platform::IO_FILE_NOT_FOUND || bytes.empty()) {
     const auto header = common::encodeCharacter(common::headerCharacterRecord());
     file.emplace_back(header.begin(), header.end());
@@ -249,13 +246,13 @@ bool mergeIntoCharacterFile(const std::string& name,
     for (size_t at = 0; at < bytes.size(); at += size)
       file.emplace_back(bytes.begin() + static_cast<long>(at),
                         bytes.begin() + static_cast<long>(at + size));
-    if (numberOfRecord(file[0]) != 0) {
+    if (common::characterNumber(file[0]) != 0) {
       error = name + ": record 0 is not a header record; nothing added";
       return false;
     }
   }
   std::unordered_map<int, size_t> indexOf;
-  for (size_t i = 1; i < file.size(); ++i) indexOf.emplace(numberOfRecord(file[i]), i);
+  for (size_t i = 1; i < file.size(); ++i) indexOf.emplace(common::characterNumber(file[i]), i);
   for (const common::CharacterRecord& record : records) {
     const auto encoded = common::encodeCharacter(record);
     const auto found = indexOf.find(record.dictionaryNumber);
@@ -270,9 +267,7 @@ bool mergeIntoCharacterFile(const std::string& name,
       ++counts.kept;
     }
   }
-  std::stable_sort(file.begin() + 1, file.end(), [](const auto& a, const auto& b) {
-    return numberOfRecord(a) < numberOfRecord(b);
-  });
+  common::sortByNumber(std::span(file).subspan(1));
   const int written = platform::rewriteFile(name, static_cast<int>(size), file);
   if (written != platform::IO_OK) {
     error = name + ": cannot write it (" + ioMessage(written) + "); the file is as it was";

@@ -276,6 +276,7 @@ TEST(DrawCharacterForm, GridTableAndValues) {
       {185, 168, "40", {200, 223, 246, 269, 292}, {" 0", "49", "48", "47", "46"}},
   };
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.index);
     EXPECT_TRUE(trace.hasText(row.indexX, row.y, row.index)) << row.index;
     for (int b = 0; b < 5; ++b)
       EXPECT_TRUE(trace.hasText(row.byteX[b], row.y, row.bytes[b])) << row.index << " byte " << b;

@@ -203,6 +203,7 @@ TEST(EntryFields, ComplaintTextsPerProgram) {
        "   That number was too large  "},
   };
   for (const Texts& t : table) {
+    SCOPED_TRACE(t.number);
     SessionFixture f(t.program, 0);
     f.machine.addKeys("!\\rx95");
     int x = 0, position = 0, value = 0;

@@ -73,6 +73,7 @@ TEST(LessonFile, ChoiceMajorOffsets) {
                         {3, 2, 179, 195, 220},
                         {4, 4, 185, 201, 232}};
   for (const Case& t : table) {
+    SCOPED_TRACE("choice " + std::to_string(t.c) + " syllable " + std::to_string(t.s));
     LessonScreen screen;
     common::clearLessonScreen(screen);
     const auto cleared = common::encodeLessonScreen(screen);

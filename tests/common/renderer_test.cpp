@@ -83,6 +83,7 @@ TEST_F(RendererTest, NumberZeroDrawsNothingAndMakesNoPause) {
   // Even a table slot that holds number 0 with a used line is not drawn.
   const CharacterRecord records[] = {character(0, {{0, 10, 10, 20, 20}})};
   for (bool pauseBefore : {true, false}) {
+    SCOPED_TRACE(pauseBefore ? "pause before" : "no pause before");
     common::drawCharacter(CharacterSource{records, 1, pauseBefore, 1000}, 0, 0, 0, 1.0);
   }
   EXPECT_TRUE(drawn(machine).empty());

@@ -151,6 +151,8 @@ TEST(Screen, CornerFrameHasTwentyLines) {
                                                  {0, 168, 24, 190},
                                                  {286, 168, 310, 190}}};
   for (const auto& [x1, y1, x2, y2] : boxes) {
+    SCOPED_TRACE("box " + std::to_string(x1) + "," + std::to_string(y1) + "-" + std::to_string(x2) +
+                 "," + std::to_string(y2));
     for (Segment s : {Segment{x1, y1, x2, y1}, Segment{x1, y2, x2, y2}, Segment{x1, y1, x1, y2},
                       Segment{x2, y1, x2, y2}})
       expected.insert(s);
@@ -174,6 +176,8 @@ TEST(Screen, ApplyDisplaySettings) {
   };
   SessionFixture f(ProgramId::meldor);
   for (const Case& c : table) {
+    SCOPED_TRACE("letters " + std::to_string(c.letterColour) + " background " +
+                 std::to_string(c.backgroundColour) + " width " + c.lineWidth);
     common::SettingsRecord settings = common::defaultSettings(ProgramId::meldor);
     settings.letterColour = c.letterColour;
     settings.backgroundColour = c.backgroundColour;

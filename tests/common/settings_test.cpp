@@ -144,6 +144,7 @@ const ProgramTexts PROGRAM_TEXTS[] = {
 
 TEST(LoadSettings, CreatesTheFileThenReadsItSilently) {
   for (const ProgramTexts& t : PROGRAM_TEXTS) {
+    SCOPED_TRACE(t.notice);
     testsupport::TempDir dir;
     const SettingsRecord defaults = common::defaultSettings(t.program);
     {
@@ -207,6 +208,7 @@ void makeCurrentFolderUnwritable(const testsupport::TempDir& dir) {
 
 TEST(LoadSettings, UncreatableFileShowsTheFailureEveryStart) {
   for (const ProgramTexts& t : PROGRAM_TEXTS) {
+    SCOPED_TRACE(t.notice);
     testsupport::TempDir dir;
     makeCurrentFolderUnwritable(dir);
     for (int start = 0; start < 2; ++start) {
@@ -222,6 +224,7 @@ TEST(LoadSettings, UncreatableFileShowsTheFailureEveryStart) {
 
 TEST(LoadSettings, OtherOpenErrorEndsTheProgram) {
   for (const ProgramTexts& t : PROGRAM_TEXTS) {
+    SCOPED_TRACE(t.notice);
     testsupport::TempDir dir;
     // A folder where the file should be cannot be opened as a file of records.
     std::filesystem::create_directory("ZUZO.SHU");

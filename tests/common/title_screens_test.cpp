@@ -120,6 +120,7 @@ TEST_F(TitleScreensTest, TibrenTitleWithoutSoundPromptsAfterTheEmblem) {
 
 TEST_F(TitleScreensTest, EditorTitlesShowTheLetterSpacedNameAtOnce) {
   for (ProgramId program : {ProgramId::meldor, ProgramId::fendu}) {
+    SCOPED_TRACE(program == ProgramId::meldor ? "MELDOR" : "FENDU");
     start(program, true);
     machine.addKeys("x");
     common::showTitleScreen(session);

@@ -239,6 +239,7 @@ TEST(ScreenMenu, KeysOtherThanQDSBlankAreRefused) {
     char key;
   };
   for (const Case& c : {Case{"xq", 'Q'}, Case{"1 ", ' '}}) {
+    SCOPED_TRACE(c.keys);
     MeldorParts meldor;
     char key = '?';
     ASSERT_TRUE(meldor.withKeys(c.keys, [&] { editScreenMenu(meldor.state, key); }));

@@ -19,6 +19,7 @@ const std::string TITLE = "t";
 
 TEST(MainMenu, DrawsItsSevenLinesAndQuitsWithCodeZero) {
   for (const std::string quit : {"Q", "q"}) {
+    SCOPED_TRACE(quit);
     MeldorRun meldor;
     EXPECT_EQ(meldor.run(TITLE + quit), 0);
     const auto& trace = meldor.trace;

@@ -86,6 +86,7 @@ TEST(LessonStorage, ScreenNumberZeroIsNeverWritten) {
   // Right after start, and after backing out of the screen number; into a new
   // file and into one that holds screens; answered Y to the question.
   for (const std::string& toMenu : {std::string(""), std::string("AS\bQ")}) {
+    SCOPED_TRACE(toMenu);
     for (bool existing : {false, true}) {
       SCOPED_TRACE(toMenu + (existing ? " existing" : " new"));
       MeldorRun meldor;

@@ -303,6 +303,7 @@ TEST(Modes, ColourSetsAndBackgrounds) {
       {3, 0, {0x000000, 0x00AAAA, 0xAA00AA, 0xAAAAAA}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " background " + std::to_string(c.background));
     platform::setGraphicsMode(c.mode);
     platform::setBackgroundColour(c.background);
     for (uint8_t value = 0; value < 4; ++value) {

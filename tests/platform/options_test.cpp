@@ -26,6 +26,7 @@ TEST(KeyNotation, EscapesGiveTheirBytes) {
       {"Q\\r", {'Q', 13}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.notation);
     std::vector<uint8_t> keys;
     std::string error;
     EXPECT_TRUE(platform::parseKeys(c.notation, keys, error)) << c.notation << ": " << error;
@@ -35,6 +36,7 @@ TEST(KeyNotation, EscapesGiveTheirBytes) {
 
 TEST(KeyNotation, BadEscapesAreRefused) {
   for (std::string notation : {"\\", "ab\\", "\\q", "\\x4", "\\xg1", "\\x", "\\R"}) {
+    SCOPED_TRACE(notation);
     std::vector<uint8_t> keys = {7};
     std::string error;
     EXPECT_FALSE(platform::parseKeys(notation, keys, error)) << notation;
@@ -99,6 +101,7 @@ TEST(Options, BadOptionsAreRefusedWithAMessage) {
       {"--trace"},
   };
   for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
     platform::MachineOptions options;
     bool headless = false;
     std::string error;

@@ -46,6 +46,7 @@ const NamedCase NAMED_CASES[] = {
 
 TEST(PcKeys, NamedKeysGiveThePcCodes) {
   for (const NamedCase& c : NAMED_CASES) {
+    SCOPED_TRACE(c.name);
     platform::KeyPress press;
     press.key = platform::pcKeyFromName(c.name);
     press.letter = c.letter;
@@ -68,6 +69,7 @@ TEST(PcKeys, TextGivesCodePage437Bytes) {
       {"\x80z", {'z'}},                           // a stray continuation byte
   };
   for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
     Bytes out;
     platform::pcTextBytes(text, out);
     EXPECT_EQ(out, expected) << text;

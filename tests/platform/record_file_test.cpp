@@ -73,6 +73,7 @@ TEST(RecordFileOpen, ResultCodes) {
       {"LONG.FRM", platform::IO_OK},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     platform::RecordFile file;
     EXPECT_EQ(file.open(c.name, 2), c.code) << c.name;
     EXPECT_EQ(file.isOpen(), c.code == platform::IO_OK) << c.name;
@@ -240,6 +241,7 @@ TEST(RecordFileAccess, ReadingAheadKeepsEveryRecordAndSeesOwnWrites) {
   EXPECT_EQ(read, COUNT);
   EXPECT_EQ(file.readNext(record.data()), platform::IO_READ_ERROR);
   for (long index : {2999L, 0L, 1500L, 1501L, 7L, 1502L}) {
+    SCOPED_TRACE(index);
     ASSERT_EQ(file.read(index, record.data()), platform::IO_OK) << index;
     EXPECT_EQ(record, recordOf(bytes, index, SIZE)) << index;
   }

@@ -58,6 +58,7 @@ TEST(FaultLayer, OnceFailsOnlyTheNthCallAndFromThenOnEveryLaterOne) {
         platform::IO_WRITE_ERROR, platform::IO_WRITE_ERROR}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.repeat == Repeat::once ? "once" : "from then on");
     testsupport::writeFileBytes("B.DAT", {9, 9});
     platform::faults::arm(Plan{Call::rename, 2, c.repeat, EACCES, false});
     std::vector<int> results;

@@ -110,6 +110,7 @@ void damagedValues() {
 
   std::vector<common::CharacterRecord> characters{common::headerCharacterRecord()};
   for (int n : {40, 41, 41, 9999, 3, -5, 32767, 42, 43}) {
+    SCOPED_TRACE(n);
     common::CharacterRecord record = common::newCharacter();
     record.dictionaryNumber = static_cast<int16_t>(n);
     record.pinyin.length = 255;

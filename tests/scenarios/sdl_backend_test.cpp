@@ -138,6 +138,7 @@ const KeyCase KEY_CASES[] = {
 
 TEST_F(SdlBackendTest, KeysGiveThePcCodes) {
   for (const KeyCase& c : KEY_CASES) {
+    SCOPED_TRACE(c.name);
     EXPECT_EQ(bytesOf(c.pressKey), c.expected) << c.name;
   }
 }
@@ -189,6 +190,7 @@ TEST_F(SdlBackendTest, CtrlF5SavesTheScreenAsPng) {
   press(SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, "z");
   EXPECT_EQ(platform::readKey(), 'z');  // the screenshot key is no key of the program
   for (const char* name : {"smoke-0001.png", "smoke-0002.png"}) {
+    SCOPED_TRACE(name);
     std::vector<uint8_t> png = testsupport::readFileBytes(name);
     ASSERT_GT(png.size(), 24u) << name;
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
@@ -265,6 +267,7 @@ TEST_F(SdlBackendTest, OtherShapesAreLetterboxedAndStaySharp) {
   ASSERT_EQ(picture.width, 1000);
   ASSERT_EQ(picture.height, 700);
   for (int y : {0, 200, 699}) {
+    SCOPED_TRACE(y);
     EXPECT_EQ(picture.at(10, y), BLACK);
     EXPECT_EQ(picture.at(32, y), BLACK);
     EXPECT_EQ(picture.at(34, y), RED);
@@ -335,6 +338,7 @@ TEST(SdlBackendSound, WithoutADeviceTheProgramSaysOnceThatItRunsSilent) {
     const char* device;
   } cases[] = {{"nonexistent", ""}, {"alsa", "nosuchpcm"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", c.driver, 1);
     setenv("AUDIODEV", c.device, 1);

@@ -53,6 +53,7 @@ TEST(SpeakerSynth, SilentUntilATone) {
 
 TEST(SpeakerSynth, ToneHasItsPitchAtAQuarterOfFullScale) {
   for (int hz : {277, 440, 1000}) {
+    SCOPED_TRACE(hz);
     platform::sdl::SpeakerSynth synth(RATE);
     synth.setFrequency(hz);
     render(synth, RATE / 10);  // let the filters settle
@@ -106,6 +107,7 @@ TEST(SpeakerSynth, BecomesSilentSoonAfterTheToneStops) {
 
 TEST(SpeakerSynth, InaudibleFrequenciesAreSilence) {
   for (int hz : {-5, 0, RATE / 4, 30000}) {
+    SCOPED_TRACE(hz);
     platform::sdl::SpeakerSynth synth(RATE);
     synth.setFrequency(hz);
     EXPECT_EQ(peak(render(synth, 2000)), 0.0f) << hz;

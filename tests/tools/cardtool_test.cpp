@@ -211,6 +211,7 @@ TEST(CardtoolPack, BadSourcesAreRefusedNamingFileLineAndRecord) {
       {"type lesson\nrecord\nchoice 1\nsound 1 \"A\" rest \"B\"\n", "rest must hold the 14 bytes"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     cardtool::FileKind kind;
     Bytes bytes;
     std::string error;
@@ -287,6 +288,7 @@ TEST(CardtoolCheck, EveryFaultOfACharacterFileIsFound) {
       {"grid", with([](auto& r) { r.lines[0].x2 = 50; }), "record 1: line 1 x2 50 outside 0..49"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const std::string found = findingsText(cardtool::FileKind::characters, c.bytes);
     EXPECT_NE(found.find(c.finding), std::string::npos) << c.what << ":\n" << found;
   }
@@ -333,6 +335,7 @@ TEST(CardtoolCheck, EveryFaultOfALessonFileIsFound) {
        "characterNumber 9999 is never loaded by TIBREN"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const std::string found = findingsText(cardtool::FileKind::lesson, c.bytes);
     EXPECT_NE(found.find(c.finding), std::string::npos) << c.what << ":\n" << found;
   }
@@ -377,6 +380,7 @@ TEST(CardtoolCheck, EveryFaultOfASettingsFileIsFound) {
       {"delay", with([](auto& s) { s.strokeDelay = 250; }), "strokeDelay 250 is not one"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const std::string found = findingsText(cardtool::FileKind::settings, c.bytes);
     EXPECT_NE(found.find(c.finding), std::string::npos) << c.what << ":\n" << found;
   }
@@ -440,6 +444,7 @@ TEST(CardtoolSort, RefusesWhatItCannotSortWithoutLosingBytes) {
        "FOREIA01.PIN: sort puts character files in order only"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     testsupport::writeFileBytes(c.name, c.bytes);
     const ToolRun run = cardtool({"sort", c.name});
     EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT) << c.name;
@@ -478,6 +483,7 @@ TEST(CardtoolExport, RomanizationTakesTheMarksOfItsMethod) {
       {"MA", {{5, 0}}, 'P', "ma"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sound) + " " + c.method);
     common::LessonScreen s;
     common::clearLessonScreen(s);
     s.sound[0].assign(std::string(c.sound) + std::string(15 - std::string(c.sound).size(), ' '));
@@ -558,6 +564,7 @@ TEST(CardtoolCommands, NeverWriteOverAnInputAndExitWithTwoOnBadInput) {
       {{}, "usage: cardtool"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     const ToolRun run = cardtool(c.args);
     EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -585,6 +592,7 @@ TEST(CardtoolCommands, TellTheKindOfAFileByNameAndSizeOrByType) {
       {"DATA", 0, false, K::lesson},         {"DATA", 43 * 214, false, K::lesson},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size));
     cardtool::FileKind kind = K::settings;
     std::string why;
     EXPECT_EQ(cardtool::kindOfFile(c.name, c.size, kind, why), c.told) << c.name << " " << c.size;

@@ -53,6 +53,7 @@ std::vector<common::LessonScreen> screens(const std::string& name) {
 TEST(SampleData, EveryFileIsCleanAndComesBackFromItsDumpByteForByte) {
   testsupport::TempDir dir;
   for (const char* name : SAMPLE_FILES) {
+    SCOPED_TRACE(name);
     const Bytes bytes = sample(name);
     ASSERT_FALSE(bytes.empty()) << name;
     cardtool::FileKind kind;
@@ -97,6 +98,7 @@ TEST(SampleData, TheCharacterFilesHoldTheSameWordsInTheirTwoForms) {
 
 TEST(SampleData, EveryCharacterIsDrawnStrokeByStrokeOnTheGrid) {
   for (const char* file : {"SHORT.FRM", "LONG.FRM"}) {
+    SCOPED_TRACE(file);
     for (const common::CharacterRecord& c : characters(file)) {
       const std::string what = std::string(file) + " " + std::to_string(c.dictionaryNumber);
       // The romanization as FENDU writes it, with its mark over one of its letters.
@@ -134,6 +136,7 @@ TEST(SampleData, LessonsTeachWordsOfTheirCharactersWithThreeAlternatives) {
   for (const auto& c : characters("SHORT.FRM")) numbers.insert(c.dictionaryNumber);
   std::set<char> methods;
   for (const char* name : LESSONS) {
+    SCOPED_TRACE(name);
     const std::string file = name;
     // Eight characters, the dot, the extension of the romanization method.
     ASSERT_EQ(file.size(), 12u);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <system_error>
 #include <thread>
 
 #include "platform/record_file.h"
@@ -210,12 +211,17 @@ void importCharacters(const CharacterData& data, const std::vector<int>& numbers
   characters.assign(numbers.size(), ImportedCharacter{});
   why.assign(numbers.size(), "");
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  auto work = [&](unsigned w) {
+    for (size_t i = w; i < numbers.size(); i += workers)
+      importOne(data, texts, numbers[i], characters[i], why[i]);
+  };
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w) {
-    threads.emplace_back([&, w] {
-      for (size_t i = w; i < numbers.size(); i += workers)
-        importOne(data, texts, numbers[i], characters[i], why[i]);
-    });
+    try {
+      threads.emplace_back(work, w);
+    } catch (const std::system_error&) {
+      work(w);  // no threads here (the browser edition): this one does the share
+    }
   }
   for (std::thread& thread : threads) thread.join();
 }

@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "platform/headless.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 using platform::TraceKind;
 
@@ -48,20 +49,12 @@ class DisplayDefaultsTest : public ::testing::Test {
     return common::decodeSettings(bytes.data());
   }
 
-  bool shows(int x, int y, const std::string& text) const {
-    for (const platform::TraceEvent& e : machine.events()) {
-      if (e.ev == TraceKind::text && e.x == x && e.y == y && e.s == text)
-        return true;
-    }
-    return false;
+  testing::AssertionResult shows(int x, int y, const std::string& text) const {
+    return testsupport::drewAt(machine, x, y, text);
   }
   // Whether anything at all was written at this place.
   bool anyTextAt(int x, int y) const {
-    for (const platform::TraceEvent& e : machine.events()) {
-      if (e.ev == TraceKind::text && e.x == x && e.y == y)
-        return true;
-    }
-    return false;
+    return !testsupport::traceOf(machine).textsAt(x, y).empty();
   }
   int count(platform::TraceKind ev, int value) const {
     int n = 0;

@@ -10,6 +10,7 @@
 #include "common/screen.h"
 #include "platform/headless.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 using platform::TraceKind;
 
@@ -27,12 +28,7 @@ class TitleScreensTest : public ::testing::Test {
   }
 
   std::vector<TraceEvent> all(platform::TraceKind ev) const {
-    std::vector<TraceEvent> out;
-    for (const TraceEvent& e : machine.events()) {
-      if (e.ev == ev)
-        out.push_back(e);
-    }
-    return out;
+    return testsupport::traceOf(machine).eventsOf(ev);
   }
   // The time at which this text was drawn at (x, y); -1 when it was not.
   long long textTime(int x, int y, const std::string& s) const {

@@ -7,6 +7,7 @@
 #include "common/character_file.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace.h"
 
 using platform::TraceKind;
 
@@ -76,9 +77,7 @@ std::vector<std::string> tornFiles(const FolderState& before, const FolderState&
 }
 
 bool RunResult::shows(const std::string& text) const {
-  return std::any_of(events.begin(), events.end(), [&](const platform::TraceEvent& e) {
-    return e.ev == TraceKind::text && e.s == text;
-  });
+  return testsupport::Trace{events}.findText(text) >= 0;
 }
 
 bool RunResult::reportsRuntimeError() const {

@@ -115,7 +115,8 @@ SettingsRecord defaultSettings(ProgramId program) {
 void loadSettings(Session& session) {
   const SettingsTexts& texts = textsFor(session.program);
   platform::RecordFile file;
-  const int result = file.open(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE);
+  const int result =
+      file.open(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE, platform::Needs::readingOnly);
   if (result == platform::IO_OK) {
     if (file.count() < 1) {
       // Shorter than one record: nothing on disk can be used, so the file is

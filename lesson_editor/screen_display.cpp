@@ -76,7 +76,7 @@ void loadDisplayCharacters(MeldorState& state) {
   platform::clearDevice();
   const std::string fileName = state.session.settings.characterFile.str();
   platform::RecordFile file;
-  const int code = file.open(fileName, common::CHARACTER_RECORD_SIZE);
+  const int code = file.open(fileName, common::CHARACTER_RECORD_SIZE, platform::Needs::readingOnly);
   if (code != platform::IO_OK) {
     if (code == platform::IO_FILE_NOT_FOUND) {
       platform::outTextXY(0, 60, fileName);

@@ -37,6 +37,8 @@ const char* callName(Call call) {
       return "close";
     case Call::read:
       return "read";
+    case Call::open:
+      return "open";
   }
   return "?";
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "platform/internal/fault_injection.h"
@@ -185,9 +187,33 @@ std::string tempName(const std::string& path, int attempt) {
   return path + suffix;
 }
 
+// The file that `path` stands for: symbolic links followed to the last one's
+// target, which need not exist yet. False (errno set) for a loop of links.
+bool followLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status;
+    if (sys::lstatPath(target, &status) != 0 || !S_ISLNK(status.st_mode))
+      return true;
+    std::string to;
+    if (!sys::readLink(target, to))
+      return false;
+    if (to.empty() || to[0] != '/') {
+      std::string folder, name;
+      splitPath(target, folder, name);
+      to = folder + to;
+    }
+    target = to;
+  }
+  errno = ELOOP;
+  return false;
+}
+
 // Copies of `path` that an earlier save left behind when it was killed before
 // its rename (NAME.tmp-XXXXXX): the file itself was never touched by them, so
-// they are only clutter, removed before the next copy is made.
+// they are only clutter, removed before the next copy is made. A program
+// writing a copy holds the copy's own lock until its rename; a copy whose lock
+// can be had belongs to no live program.
 void removeLeftCopies(const std::string& path) {
   std::string folder, base;
   splitPath(path, folder, base);
@@ -201,8 +227,16 @@ void removeLeftCopies(const std::string& path) {
     const bool hex =
         std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-    if (hex)
+    if (!hex)
+      continue;
+    const int fd = sys::openFile(folder + name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+      continue;
+    struct stat status;
+    if (sys::statFile(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        sys::lockFile(fd, LOCK_EX | LOCK_NB) == 0)
       sys::removeFile(folder + name);
+    sys::closeFile(fd);
   }
 }
 
@@ -237,14 +271,21 @@ bool reserveRoom(int fd, size_t length) {
   return error != ENOSPC && error != EDQUOT;
 }
 
-// Writes these pieces as the whole new contents of `path`: a complete copy
-// beside it, flushed, then renamed over it. The old file is untouched unless
-// the code is IO_OK.
-Replacement replaceWhole(const std::string& path, const std::vector<std::vector<uint8_t>>& pieces) {
+// Writes these pieces as the whole new contents of the file `name` stands for
+// (the target of a symbolic link, which stays): a complete copy beside it,
+// flushed, then renamed over it. The old file is untouched unless the code is
+// IO_OK. With `kept`, the copy stays open for reading and writing and is handed
+// over: after the rename it is the file itself.
+Replacement replaceWhole(const std::string& name, const std::vector<std::vector<uint8_t>>& pieces,
+                         int* kept = nullptr) {
+  std::string path;
+  if (!followLinks(name, path))
+    return {dosCode(errno, name)};
   struct stat old;
   bool exists = sys::statPath(path, &old) == 0;
   if (exists) {
-    if (S_ISDIR(old.st_mode))
+    // Only a regular file is a data file; a pipe or a device is never replaced.
+    if (!S_ISREG(old.st_mode))
       return {IO_ACCESS_DENIED};
     // Creating over a read-only file is refused, however the folder stands.
     if (readOnlyByMode(old))
@@ -258,10 +299,12 @@ Replacement replaceWhole(const std::string& path, const std::vector<std::vector<
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
     temp = tempName(path, attempt);
-    fd = sys::createFile(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    fd = sys::createFile(temp, (kept ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL, 0666);
     if (fd < 0 && (errno != EEXIST || attempt >= 100))
       return {dosCode(errno, temp), true};
   }
+  // Ours until the rename: no other program's clean-up takes it away.
+  sys::lockFile(fd, LOCK_EX | LOCK_NB);
   if (exists)
     sys::setMode(fd, old.st_mode & 07777);  // the new copy keeps the old one's rights
 
@@ -273,14 +316,18 @@ Replacement replaceWhole(const std::string& path, const std::vector<std::vector<
   bool written = writePieces(fd, pieces);
   if (written)
     written = flushWhole(fd);
-  if (sys::closeFile(fd) != 0)
+  if (!kept && sys::closeFile(fd) != 0)
     written = false;
   if (written)
     written = sys::renameFile(temp, path) == 0;
   if (!written) {
     sys::removeFile(temp);
+    if (kept)
+      sys::closeFile(fd);
     return {IO_WRITE_ERROR};
   }
+  if (kept)
+    *kept = fd;
 
   // Make the rename itself durable. Some file systems cannot flush a folder;
   // the new file is in place by now, so a failure here is not reported.
@@ -292,6 +339,24 @@ Replacement replaceWhole(const std::string& path, const std::vector<std::vector<
     sys::closeFile(folderFd);
   }
   return {IO_OK};
+}
+
+// Opens `path` if it is a regular file. Opening a pipe for reading would wait
+// for a writer, so nothing is opened in a way that can wait: the type is
+// looked at first and once more on the open descriptor.
+int openRegular(const std::string& path, int flags, int& fd) {
+  struct stat status;
+  if (sys::statPath(path, &status) == 0 && !S_ISREG(status.st_mode))
+    return IO_ACCESS_DENIED;
+  fd = sys::openFile(path, flags | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0)
+    return -1;
+  if (sys::statFile(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    sys::closeFile(fd);
+    fd = -1;
+    return IO_ACCESS_DENIED;
+  }
+  return IO_OK;
 }
 
 }  // namespace
@@ -349,29 +414,46 @@ int RecordFile::open(std::string_view name, int recordSize, Needs needs) {
   std::string path = resolveFileName(name);
   if (path.empty())
     return IO_FILE_NOT_FOUND;
-  bool writable = true;
-  int fd = sys::openFile(path, O_RDWR);
-  if (fd < 0) {
-    int error = errno;
+  // Locked before the length is read: the count and every record read stay
+  // true until the close.
+  const int locked =
+      lock_.take(path, needs == Needs::readingOnly ? LockKind::shared : LockKind::exclusive);
+  if (locked != IO_OK)
+    return locked;
+  const int result = openLocked(path, needs);
+  if (result != IO_OK) {
+    lock_.release();
+    return result;
+  }
+  recordSize_ = recordSize;
+  return IO_OK;
+}
+
+int RecordFile::openLocked(const std::string& path, Needs needs) {
+  bool writable = needs != Needs::readingOnly;
+  int fd = -1;
+  int result = openRegular(path, writable ? O_RDWR : O_RDONLY, fd);
+  if (result == -1 && writable) {
+    const int error = errno;
     const bool refusesWriting =
         error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
     if (!refusesWriting || needs == Needs::writing)
       return dosCode(error, path);
     writable = false;
-    fd = sys::openFile(path, O_RDONLY);
-    if (fd < 0)
-      return dosCode(errno, path);
+    result = openRegular(path, O_RDONLY, fd);
   }
+  if (result == -1)
+    return dosCode(errno, path);
+  if (result != IO_OK)
+    return result;
   struct stat status;
-  if (sys::statFile(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      (readOnlyByMode(status) && needs == Needs::writing)) {
+  if (sys::statFile(fd, &status) != 0 || (readOnlyByMode(status) && needs == Needs::writing)) {
     sys::closeFile(fd);
     return IO_ACCESS_DENIED;
   }
   if (readOnlyByMode(status))
     writable = false;
   fd_ = fd;
-  recordSize_ = recordSize;
   position_ = 0;
   writable_ = writable;
   path_ = path;
@@ -430,6 +512,10 @@ bool RecordFile::readBlock(long index) {
   return blockRecords_ > 0;
 }
 
+bool RecordFile::readAll(uint8_t* bytes, size_t length) {
+  return fd_ >= 0 && static_cast<int64_t>(length) <= size_ && readWhole(fd_, bytes, length, 0);
+}
+
 int RecordFile::readNext(uint8_t* bytes) {
   return read(position_, bytes);
 }
@@ -484,9 +570,12 @@ int RecordFile::replaceAll(const std::vector<std::vector<uint8_t>>& records) {
   if (!writable_)
     return IO_ACCESS_DENIED;
   dropReadAhead();
-  const Replacement replaced = replaceWhole(path_, records);
+  // The copy stays open and goes on as the file: no open follows the rename
+  // that could fail once the records are on disk.
+  int copy = -1;
+  const Replacement replaced = replaceWhole(path_, records, &copy);
   if (replaced.code == IO_OK)
-    return reopenReplaced();
+    return goOnWith(copy);
   if (!replaced.noCopy)
     return IO_WRITE_ERROR;
   std::vector<uint8_t> whole;
@@ -495,15 +584,13 @@ int RecordFile::replaceAll(const std::vector<std::vector<uint8_t>>& records) {
   return writeInPlace(whole);
 }
 
-// The name now stands for the new copy: go on with it.
-int RecordFile::reopenReplaced() {
-  const int fd = sys::openFile(path_, O_RDWR);
+// The name now stands for the new copy, open as `copy`: go on with it.
+int RecordFile::goOnWith(int copy) {
   sys::closeFile(fd_);
-  fd_ = fd;
+  fd_ = copy;
   struct stat status;
-  if (fd_ < 0 || sys::statFile(fd_, &status) != 0)
-    return IO_WRITE_ERROR;
-  size_ = static_cast<int64_t>(status.st_size);
+  if (sys::statFile(fd_, &status) == 0)
+    size_ = static_cast<int64_t>(status.st_size);
   position_ = 0;
   return IO_OK;
 }
@@ -554,6 +641,7 @@ int RecordFile::close() {
   size_ = 0;
   blockRecords_ = 0;
   std::vector<uint8_t>().swap(block_);
+  lock_.release();
   // The data were flushed at every write; a failing close loses nothing written.
   return result == 0 || error == EINTR ? IO_OK : IO_WRITE_ERROR;
 }
@@ -568,7 +656,45 @@ int rewriteFile(std::string_view name, int recordSize,
   std::string path = resolveFileName(name);
   if (path.empty())
     return IO_PATH_NOT_FOUND;
+  FolderLock lock;
+  const int locked = lock.take(path, LockKind::exclusive);
+  if (locked != IO_OK)
+    return locked;
   return replaceWhole(path, records).code;
+}
+
+int rewriteFileBytes(std::string_view name, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty())
+    return rewriteFile(name, 1, {});
+  const std::string path = resolveFileName(name);
+  if (path.empty())
+    return IO_PATH_NOT_FOUND;
+  FolderLock lock;
+  const int locked = lock.take(path, LockKind::exclusive);
+  if (locked != IO_OK)
+    return locked;
+  return replaceWhole(path, {bytes}).code;
+}
+
+int readFileBytes(std::string_view name, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  RecordFile file;
+  // Records of one byte: the count is the length of the file.
+  const int result = file.open(name, 1, Needs::readingOnly);
+  if (result != IO_OK)
+    return result;
+  try {
+    bytes.resize(static_cast<size_t>(file.count()));
+  } catch (const std::bad_alloc&) {
+    return IO_NOT_ENOUGH_MEMORY;
+  } catch (const std::length_error&) {
+    return IO_NOT_ENOUGH_MEMORY;
+  }
+  if (!file.readAll(bytes.data(), bytes.size())) {
+    bytes.clear();
+    return IO_READ_ERROR;
+  }
+  return IO_OK;
 }
 
 }  // namespace platform

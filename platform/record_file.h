@@ -9,13 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_lock.h"
+
 namespace platform {
 
 constexpr int IO_OK = 0;
 constexpr int IO_FILE_NOT_FOUND = 2;
 constexpr int IO_PATH_NOT_FOUND = 3;
 constexpr int IO_TOO_MANY_FILES = 4;
-constexpr int IO_ACCESS_DENIED = 5;
+constexpr int IO_ACCESS_DENIED = 5;  // also: another program held the folder's lock too long
+constexpr int IO_NOT_ENOUGH_MEMORY = 8;
 constexpr int IO_READ_ERROR = 100;
 constexpr int IO_WRITE_ERROR = 101;
 
@@ -29,9 +32,13 @@ int folderFileNames(std::string_view folder, std::vector<std::string>& names);
 
 // What an opening needs. A file whose permission bits allow no writing at all
 // is read-only for every user, root included, as a file's read-only mark is.
+// The folder's lock is taken with the opening and held until the close:
+// shared for readingOnly, exclusively otherwise, so that what is read is still
+// so when the write follows.
 enum class Needs {
-  reading,  // reading, and writing where the file allows it
-  writing,  // reading and writing: a file that takes no writing is refused
+  readingOnly,  // reading alone, beside other readers; every write refused
+  reading,      // reading, and writing where the file allows it
+  writing,      // reading and writing: a file that takes no writing is refused
 };
 
 class RecordFile {
@@ -41,10 +48,12 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // Opens an existing file for reading and writing; for Needs::reading a file
-  // that takes no writing is opened for reading only, for Needs::writing it is
-  // refused with IO_ACCESS_DENIED. Returns IO_OK, IO_FILE_NOT_FOUND or another
-  // DOS-style code.
+  // Opens an existing regular file (through a symbolic link too) for reading
+  // and writing; for Needs::reading a file that takes no writing is opened for
+  // reading only, for Needs::writing it is refused with IO_ACCESS_DENIED.
+  // Returns IO_OK, IO_FILE_NOT_FOUND or another DOS-style code; anything but a
+  // regular file (a folder, a pipe, a device) is IO_ACCESS_DENIED, and is never
+  // waited on.
   int open(std::string_view name, int recordSize, Needs needs = Needs::reading);
   bool isOpen() const;
   // Whole records in the file: size / recordSize.
@@ -70,9 +79,13 @@ class RecordFile {
   int close();
 
  private:
+  friend int readFileBytes(std::string_view name, std::vector<uint8_t>& bytes);
+  int openLocked(const std::string& path, Needs needs);
   int replaceRecord(long index, const uint8_t* bytes);
   int writeInPlace(const std::vector<uint8_t>& whole);
-  int reopenReplaced();
+  int goOnWith(int copy);
+  // The first `length` bytes of the file, read straight into place.
+  bool readAll(uint8_t* bytes, size_t length);
   bool readBlock(long index);
   void dropReadAhead();
 
@@ -81,8 +94,9 @@ class RecordFile {
   long position_ = 0;
   bool writable_ = false;
   std::string path_;
+  FolderLock lock_;
   // The file's length, taken at the open and kept by our own writes: the
-  // programs never have one file open twice, so nobody else changes it.
+  // folder's lock keeps every other program's writes out until the close.
   int64_t size_ = 0;
   // Records read ahead for reading in order: block_ holds blockRecords_
   // records from blockFirst_ on. Any write drops them.
@@ -99,8 +113,17 @@ class RecordFile {
 // Returns IO_OK; the DOS-style code when the file cannot be created (read-only
 // folder or file: IO_ACCESS_DENIED); IO_WRITE_ERROR when there is no room for
 // the new file or writing, flushing or renaming it failed (the old file is then
-// untouched).
+// untouched). Through a symbolic link the file it points to is replaced and
+// the link kept. Takes the folder's lock exclusively for the rewrite unless
+// this process holds it already; IO_ACCESS_DENIED when another program held it
+// too long.
 int rewriteFile(std::string_view name, int recordSize,
                 const std::vector<std::vector<uint8_t>>& records);
+
+// A whole file of any size as bytes, under the folder's shared lock: IO_OK, the
+// open's code, IO_READ_ERROR, or IO_NOT_ENOUGH_MEMORY when it does not fit.
+int readFileBytes(std::string_view name, std::vector<uint8_t>& bytes);
+// rewriteFile of bytes that need not be whole records.
+int rewriteFileBytes(std::string_view name, const std::vector<uint8_t>& bytes);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,8 @@ int observed(int result) {
 }  // namespace
 
 int openFile(const std::string& path, int flags) {
+  if (injectFault(faults::Call::open))
+    return -1;
   return ::open(path.c_str(), flags | O_CLOEXEC);
 }
 
@@ -162,6 +165,24 @@ int canWrite(const std::string& path) {
 
 int setMode(int fd, mode_t mode) {
   return ::fchmod(fd, mode);
+}
+
+int lockFile(int fd, int operation) {
+  return ::flock(fd, operation);
+}
+
+bool readLink(const std::string& path, std::string& target) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0)
+      return false;
+    if (static_cast<size_t>(length) < buffer.size()) {
+      target.assign(buffer.data(), static_cast<size_t>(length));
+      return true;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 bool listFolder(const std::string& folder, std::vector<std::string>& names) {

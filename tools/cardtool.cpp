@@ -239,6 +239,18 @@ class Command {
                                   line.characters.empty() ? nullptr : &characters));
   }
 
+  int run(const std::string& verb, const CommandLine& line) {
+    if (verb == "dump")
+      return dump(line);
+    if (verb == "pack")
+      return pack(line);
+    if (verb == "check")
+      return check(line);
+    if (verb == "sort")
+      return sort(line);
+    return exportCards(line);
+  }
+
  private:
   std::ostream& out_;
   std::ostream& err_;
@@ -276,15 +288,13 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
   std::string error;
   if (!parseCommandLine(args, options, line, error))
     return command.fail(error);
-  if (verb == "dump")
-    return command.dump(line);
-  if (verb == "pack")
-    return command.pack(line);
-  if (verb == "check")
-    return command.check(line);
-  if (verb == "sort")
-    return command.sort(line);
-  return command.exportCards(line);
+  // Every command writes only at its end, so running out of memory on the way
+  // leaves every file as it was.
+  try {
+    return command.run(verb, line);
+  } catch (const std::bad_alloc&) {
+    return command.fail(verb + ": the file is too large to hold in memory; nothing written");
+  }
 }
 
 }  // namespace cardtool

@@ -259,13 +259,13 @@ void checkSettings(const std::vector<uint8_t>& bytes, size_t count, Findings& fi
     findings.push_back(prefix + "characterFile " + quoted(characterFile) +
                        " is neither SHORT.FRM nor LONG.FRM");
   }
-  // Eight characters, the dot, the extension of the romanization method.
+  // Eight characters, the dot, the extension of the romanization method. The
+  // eight may all be blanks: Enter alone at MELDOR's name entry stores them so.
   const std::string lessonFile = safeText(s.lessonFile);
   const bool wellFormed = lessonFile.size() >= 12 && lessonFile[8] == '.' &&
                           !common::lessonFileExtension(lessonFile[9]).empty() &&
                           lessonFile.substr(9, 3) == common::lessonFileExtension(lessonFile[9]) &&
-                          trimmed(lessonFile.substr(12)).empty() &&
-                          !trimmed(lessonFile.substr(0, 8)).empty();
+                          trimmed(lessonFile.substr(12)).empty();
   if (!wellFormed) {
     findings.push_back(prefix + "lessonFile " + quoted(lessonFile) +
                        " is not eight characters, a dot and PIN, WAD, YAL or CAT");

@@ -113,36 +113,11 @@ bool kindOfFile(const std::string& name, long size, FileKind& kind, std::string&
 }
 
 int readWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  long size = 0;
-  {
-    // Records of one byte: the count is the size of the file.
-    platform::RecordFile file;
-    const int result = file.open(name, 1);
-    if (result != platform::IO_OK)
-      return result;
-    size = file.count();
-    file.close();
-  }
-  if (size == 0)
-    return platform::IO_OK;
-  // Then the whole file as one record.
-  platform::RecordFile file;
-  const int result = file.open(name, static_cast<int>(size));
-  if (result != platform::IO_OK)
-    return result;
-  bytes.resize(static_cast<size_t>(size));
-  const int readResult = file.read(0, bytes.data());
-  file.close();
-  if (readResult != platform::IO_OK)
-    bytes.clear();
-  return readResult;
+  return platform::readFileBytes(name, bytes);
 }
 
 int writeWholeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty())
-    return platform::rewriteFile(name, 1, {});
-  return platform::rewriteFile(name, static_cast<int>(bytes.size()), {bytes});
+  return platform::rewriteFileBytes(name, bytes);
 }
 
 std::string ioMessage(int code) {
@@ -157,6 +132,8 @@ std::string ioMessage(int code) {
       return "too many open files";
     case platform::IO_ACCESS_DENIED:
       return "access denied";
+    case platform::IO_NOT_ENOUGH_MEMORY:
+      return "too large to hold in memory";
     case platform::IO_READ_ERROR:
       return "read error";
     case platform::IO_WRITE_ERROR:

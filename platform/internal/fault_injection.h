@@ -1,6 +1,6 @@
 // Faults made on purpose in the record files, so that the tests can show what
 // a full disk, a read-only folder or a failing device does to every save and
-// load: the Nth create, write, flush, rename or close, or the Nth record read,
+// load: the Nth open, create, write, flush, rename or close, or the Nth record read,
 // fails, once or from then on, with the error that the real condition gives.
 // Reads count records, not system calls, so that how many records the
 // read-ahead takes at once does not change what a test means. Inert until a
@@ -12,8 +12,8 @@
 namespace platform::faults {
 
 // read: one record read from a record file, however it reaches the disk.
-enum class Call { create, write, flush, rename, close, read };
-constexpr int CALL_KINDS = 6;
+enum class Call { create, write, flush, rename, close, read, open };
+constexpr int CALL_KINDS = 7;
 const char* callName(Call call);
 
 enum class Repeat { once, fromThenOn };

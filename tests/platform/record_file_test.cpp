@@ -1,10 +1,13 @@
 #include "platform/record_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -408,3 +411,149 @@ TEST(RewriteFile, RefusalsLeaveTheOldFileIntact) {
 }
 
 }  // namespace
+
+namespace sharing {
+
+// Another program's lock on the folder, as the system sees it: its own open
+// of the folder, locked.
+class OtherProgramsLock {
+ public:
+  explicit OtherProgramsLock(int operation) : fd_(::open(".", O_RDONLY | O_DIRECTORY)) {
+    locked_ = ::flock(fd_, operation) == 0;
+  }
+  ~OtherProgramsLock() { ::close(fd_); }
+  OtherProgramsLock(const OtherProgramsLock&) = delete;
+  OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+struct ShortWait {
+  ShortWait() { platform::setLockWait_ms(200); }
+  ~ShortWait() { platform::setLockWait_ms(platform::LOCK_WAIT_MS); }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(FolderLock, ReadersShareWritersWaitABoundedTimeAndChangeNothing) {
+  testsupport::TempDir dir;
+  ShortWait wait;
+  testsupport::writeFileBytes("A.DAT", {1, 2});
+  {
+    OtherProgramsLock reading(LOCK_SH);
+    platform::RecordFile reader;
+    EXPECT_EQ(reader.open("A.DAT", 2, platform::Needs::readingOnly), platform::IO_OK);
+    const uint8_t record[2] = {3, 4};
+    EXPECT_EQ(reader.write(1, record), platform::IO_ACCESS_DENIED);
+    reader.close();
+    const auto start = std::chrono::steady_clock::now();
+    platform::RecordFile writer;
+    EXPECT_EQ(writer.open("A.DAT", 2), platform::IO_ACCESS_DENIED);
+    EXPECT_EQ(platform::rewriteFile("A.DAT", 2, {{3, 4}}), platform::IO_ACCESS_DENIED);
+    const double waited = secondsSince(start);
+    EXPECT_GE(waited, 0.4);
+    EXPECT_LT(waited, 3.0);
+  }
+  {
+    OtherProgramsLock writing(LOCK_EX);
+    platform::RecordFile reader;
+    EXPECT_EQ(reader.open("A.DAT", 2, platform::Needs::readingOnly), platform::IO_ACCESS_DENIED);
+  }
+  EXPECT_EQ(testsupport::readFileBytes("A.DAT"), (Bytes{1, 2}));
+}
+
+TEST(FolderLock, OneProgramsLocksNestAndHoldUntilTheOutermostEnds) {
+  testsupport::TempDir dir;
+  ShortWait wait;
+  testsupport::writeFileBytes("A.DAT", {1, 2});
+  platform::FolderLock save;
+  ASSERT_EQ(save.take("A.DAT", platform::LockKind::exclusive), platform::IO_OK);
+  {
+    platform::RecordFile file;
+    ASSERT_EQ(file.open("A.DAT", 2, platform::Needs::readingOnly), platform::IO_OK);
+    ASSERT_EQ(platform::rewriteFile("A.DAT", 2, {{5, 6}}), platform::IO_OK);
+    platform::RecordFile again;
+    ASSERT_EQ(again.open("A.DAT", 2), platform::IO_OK);
+  }
+  EXPECT_FALSE(OtherProgramsLock(LOCK_SH | LOCK_NB).locked()) << "let go before the save ended";
+  save.release();
+  EXPECT_TRUE(OtherProgramsLock(LOCK_EX | LOCK_NB).locked());
+  // Held shared, then wanted exclusive: the lock becomes exclusive.
+  platform::RecordFile reader;
+  ASSERT_EQ(reader.open("A.DAT", 2, platform::Needs::readingOnly), platform::IO_OK);
+  ASSERT_EQ(platform::rewriteFile("A.DAT", 2, {{7, 8}}), platform::IO_OK);
+  EXPECT_FALSE(OtherProgramsLock(LOCK_SH | LOCK_NB).locked());
+  reader.close();
+  EXPECT_EQ(testsupport::readFileBytes("A.DAT"), (Bytes{7, 8}));
+}
+
+TEST(RewriteFile, RemovesLeftCopiesButNotOneALiveProgramIsWriting) {
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("A.DAT", {1});
+  testsupport::writeFileBytes("A.DAT.tmp-00abcd", {7});
+  testsupport::writeFileBytes("A.DAT.tmp-00beef", {8});
+  const int live = ::open("A.DAT.tmp-00beef", O_RDWR);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  ASSERT_EQ(platform::rewriteFile("A.DAT", 1, {{2}}), platform::IO_OK);
+  EXPECT_FALSE(fs::exists("A.DAT.tmp-00abcd")) << "a copy nobody holds stayed";
+  EXPECT_TRUE(fs::exists("A.DAT.tmp-00beef")) << "a live program's copy was removed";
+  ::close(live);
+  EXPECT_EQ(testsupport::readFileBytes("A.DAT"), (Bytes{2}));
+}
+
+TEST(RecordFileLinks, EverySaveWritesTheFileALinkPointsToAndKeepsTheLink) {
+  testsupport::TempDir dir;
+  fs::create_directory("real");
+  testsupport::writeFileBytes("real/B.DAT", {1, 1, 2, 2});
+  fs::create_symlink("real/B.DAT", "B.DAT");
+  ASSERT_EQ(platform::rewriteFile("B.DAT", 2, {{3, 3}, {4, 4}}), platform::IO_OK);
+  {
+    platform::RecordFile file;
+    ASSERT_EQ(file.open("B.DAT", 2), platform::IO_OK);
+    const uint8_t overwrite[2] = {5, 5};
+    const uint8_t append[2] = {6, 6};
+    ASSERT_EQ(file.write(1, overwrite), platform::IO_OK);
+    ASSERT_EQ(file.write(2, append), platform::IO_OK);
+  }
+  EXPECT_TRUE(fs::is_symlink("B.DAT"));
+  EXPECT_EQ(testsupport::readFileBytes("real/B.DAT"), (Bytes{3, 3, 5, 5, 6, 6}));
+  EXPECT_EQ(std::distance(fs::directory_iterator("real"), {}), 1) << "a copy was left";
+  // A link to a file not made yet: the file is made where it points.
+  fs::create_symlink("real/NEW.DAT", "N.DAT");
+  ASSERT_EQ(platform::rewriteFile("N.DAT", 2, {{9, 9}}), platform::IO_OK);
+  EXPECT_TRUE(fs::is_symlink("N.DAT"));
+  EXPECT_EQ(testsupport::readFileBytes("real/NEW.DAT"), (Bytes{9, 9}));
+}
+
+// A pipe opened for reading waits for a writer (as an ordinary user a
+// read-only pipe cannot be opened for writing), so a wrong open hangs: the
+// alarm ends such a run.
+TEST(RecordFileOpen, AnythingButARegularFileIsRefusedAtOnce) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(::mkfifo("P.DAT", 0444), 0);
+  fs::create_symlink("/dev/null", "D.DAT");
+  ::alarm(20);
+  for (const char* name : {"P.DAT", "D.DAT"}) {
+    SCOPED_TRACE(name);
+    {
+      AsOrdinaryUser user;
+      platform::RecordFile file;
+      EXPECT_EQ(file.open(name, 2), platform::IO_ACCESS_DENIED);
+      EXPECT_EQ(file.open(name, 2, platform::Needs::readingOnly), platform::IO_ACCESS_DENIED);
+      Bytes bytes;
+      EXPECT_EQ(platform::readFileBytes(name, bytes), platform::IO_ACCESS_DENIED);
+    }
+    EXPECT_EQ(platform::rewriteFile(name, 2, {{1, 1}}), platform::IO_ACCESS_DENIED);
+  }
+  ::alarm(0);
+  EXPECT_TRUE(fs::is_fifo("P.DAT"));
+  EXPECT_TRUE(fs::is_symlink("D.DAT"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+}  // namespace sharing

@@ -97,7 +97,7 @@ void fenduFiles() {
   reliability::putFile("SHORT.FRM", reliability::starterWithoutTwenty("SHORT.FRM"));
 }
 
-enum class Condition { readOnlyFolder, readOnlyFile, fileIsFolder, unreadableFile };
+enum class Condition { readOnlyFolder, readOnlyFile, fileIsFolder, unreadableFile, readOnlyPipe };
 
 struct Case {
   std::string name;
@@ -196,6 +196,18 @@ std::vector<Case> cases() {
        fenduMain, fenduSave, "        DISK PROBLEMS !        ", 0, false},
       {"unreadable_lesson_meldor_save", Condition::unreadableFile, "FOREIA01.PIN",
        [] { meldorFiles(true); }, meldorMain, meldorSave, "  Disk Problems !", 0, false},
+      // A read-only pipe in the place of a file: opened for reading it would
+      // wait for a writer that never comes.
+      {"pipe_settings_tibren", Condition::readOnlyPipe, "ZUZO.SHU", trainerFiles, tibrenMain, "x",
+       "Disk problems", 1, false},
+      {"pipe_settings_fendu", Condition::readOnlyPipe, "ZUZO.SHU", fenduFiles, fenduMain, " ",
+       "Disk problems reading Param File", 1, false},
+      {"pipe_character_tibren", Condition::readOnlyPipe, "SHORT.FRM", trainerFiles, tibrenMain,
+       "xq", "Disk problems!", 0, false},
+      {"pipe_character_fendu_save", Condition::readOnlyPipe, "SHORT.FRM", fenduFiles, fenduMain,
+       fenduSave, "        DISK PROBLEMS !        ", 0, false},
+      {"pipe_lesson_meldor_save", Condition::readOnlyPipe, "FOREIA01.PIN",
+       [] { meldorFiles(true); }, meldorMain, meldorSave, "  Disk Problems !", 0, false},
   };
 }
 
@@ -223,6 +235,11 @@ TEST_P(Conditions, TheMessageShowsAndNothingIsLost) {
       fs::permissions(".", fs::perms::all);
       fs::permissions(c.file, fs::perms::none);
       break;
+    case Condition::readOnlyPipe:
+      fs::permissions(".", fs::perms::all);
+      fs::remove(c.file);
+      ASSERT_EQ(mkfifo(c.file.c_str(), 0444), 0);
+      break;
   }
   // Everything else stays readable and writable for the ordinary user.
   for (const auto& entry : fs::directory_iterator("."))
@@ -243,7 +260,9 @@ TEST_P(Conditions, TheMessageShowsAndNothingIsLost) {
       fs::permissions(".", fs::perms::all);
       GTEST_SKIP() << "the condition cannot be made here (permissions do not bind this user)";
     }
+    alarm(60);  // a run that waits on the pipe ends the test here
     run = reliability::runProgram(c.entry, c.keys);
+    alarm(0);
   }
   fs::permissions(".", fs::perms::all);
   EXPECT_TRUE(shows(run, c.shown)) << "\"" << c.shown << "\" not shown";

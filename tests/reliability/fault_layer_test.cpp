@@ -38,7 +38,8 @@ TEST(FaultLayer, CountsEveryKindOfCallOfARewrite) {
   EXPECT_EQ(platform::faults::calls(Call::write), 2);
   EXPECT_EQ(platform::faults::calls(Call::flush), 2);  // the data, then the folder
   EXPECT_EQ(platform::faults::calls(Call::rename), 1);
-  EXPECT_EQ(platform::faults::calls(Call::close), 2);
+  EXPECT_EQ(platform::faults::calls(Call::close), 3);  // the copy, the folder, the folder's lock
+  EXPECT_EQ(platform::faults::calls(Call::open), 2);   // the folder's lock, the folder to flush
   EXPECT_EQ(platform::faults::injected(), 0);
 }
 
@@ -128,8 +129,10 @@ TEST(FaultLayer, AFailedOverwriteLeavesTheRecordAsItWas) {
   Disarm disarm;
   const Bytes old{1, 1, 1, 2, 2, 2};
   const FaultKind cases[] = {
-      {Call::write, ENOSPC, true}, {Call::write, EIO, false},    {Call::flush, EIO, false},
-      {Call::close, EIO, false},   {Call::rename, EROFS, false},
+      {Call::write, ENOSPC, true},
+      {Call::write, EIO, false},
+      {Call::flush, EIO, false},
+      {Call::rename, EROFS, false},
   };
   for (const FaultKind& c : cases) {
     for (const Repeat repeat : {Repeat::once, Repeat::fromThenOn}) {
@@ -158,6 +161,28 @@ TEST(FaultLayer, AFailedOverwriteLeavesTheRecordAsItWas) {
   ASSERT_EQ(file.write(2, record), platform::IO_OK);
   file.close();
   EXPECT_EQ(testsupport::readFileBytes("E.DAT"), (Bytes{1, 1, 1, 9, 9, 9, 9, 9, 9}));
+}
+
+// Once the copy is renamed over the file the record is on disk: no open or
+// close that fails after that (no descriptor left, a failing device) may make
+// the write report a failure, and the file goes on being usable.
+TEST(FaultLayer, AnOverwriteOnDiskIsReportedWrittenWhateverFailsAfterTheRename) {
+  testsupport::TempDir dir;
+  Disarm disarm;
+  const FaultKind cases[] = {{Call::open, EMFILE, false}, {Call::close, EIO, false}};
+  for (const FaultKind& c : cases) {
+    SCOPED_TRACE(platform::faults::callName(c.call));
+    testsupport::writeFileBytes("F.DAT", {1, 1, 1, 2, 2, 2});
+    platform::RecordFile file;
+    ASSERT_EQ(file.open("F.DAT", 3), platform::IO_OK);
+    platform::faults::arm(Plan{c.call, 1, Repeat::fromThenOn, c.error, false});
+    const uint8_t record[3] = {9, 9, 9};
+    EXPECT_EQ(file.write(1, record), platform::IO_OK);
+    EXPECT_EQ(file.write(2, record), platform::IO_OK);
+    platform::faults::disarm();
+    file.close();
+    EXPECT_EQ(testsupport::readFileBytes("F.DAT"), (Bytes{1, 1, 1, 9, 9, 9, 9, 9, 9}));
+  }
 }
 
 TEST(FaultLayer, ARewriteClearsTheCopiesThatAKilledSaveOfTheSameFileLeft) {

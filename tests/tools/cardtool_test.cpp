@@ -2,8 +2,12 @@
 #include "tools/cardtool.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -237,6 +241,8 @@ TEST(CardtoolCheck, FilesAsTheProgramsWriteThemHaveNoFindings) {
   settings.lessonFile.assign("ABC     .YAL");
   settings.characterForm = 'B';
   EXPECT_EQ(findingsText(cardtool::FileKind::settings, settingsFileBytes(settings)), "");
+  settings.lessonFile.assign("        .PIN");  // Enter alone at the name entry, then P
+  EXPECT_EQ(findingsText(cardtool::FileKind::settings, settingsFileBytes(settings)), "");
 }
 
 TEST(CardtoolCheck, EveryFaultOfACharacterFileIsFound) {
@@ -454,6 +460,39 @@ TEST(CardtoolSort, RefusesWhatItCannotSortWithoutLosingBytes) {
   const ToolRun missing = cardtool({"sort", "NONE.FRM"});
   EXPECT_EQ(missing.code, cardtool::EXIT_BAD_INPUT);
   EXPECT_EQ(missing.err, "cardtool: NONE.FRM: cannot read it (file not found)\n");
+}
+
+// Files of 2 GiB and more, made sparse, sorted in a child whose address space is
+// kept small: the whole size counts, and what does not fit is refused with the
+// file as it was. (Under the sanitizers an address-space limit is not usable.)
+TEST(CardtoolSort, AFileTooLargeForMemoryIsRefusedWithItsRealSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not go with the sanitizers";
+#else
+  testsupport::TempDir dir;
+  const off_t gib = off_t{1} << 30;
+  const Bytes head = characterFileBytes({character(9), character(2)});
+  for (const off_t size : {2 * gib + 428, 4 * gib + 428}) {
+    SCOPED_TRACE(size);
+    testsupport::writeFileBytes("SHORT.FRM", head);
+    ASSERT_EQ(::truncate("SHORT.FRM", size), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{off_t{1} << 30, off_t{1} << 30};
+      ::setrlimit(RLIMIT_AS, &limit);
+      const ToolRun run = cardtool({"sort", "SHORT.FRM"});
+      const bool refused = run.code == cardtool::EXIT_BAD_INPUT && run.out.empty() &&
+                           run.err.find("too large to hold in memory") != std::string::npos;
+      ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not refused cleanly";
+    EXPECT_EQ(std::filesystem::file_size("SHORT.FRM"), static_cast<uintmax_t>(size));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+  }
+#endif
 }
 
 // ------------------------------------------------------------------ export

@@ -151,6 +151,7 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   if (found && answer == 'Y') {
     save.writeOrEnd(position, recordToWrite(character));
   } else if (found) {
+    save.finish();
     platform::outTextXY(0, dy + 70, DID_NOT_WRITE);
     platform::outTextXY(130, dy + 70, name);
     platform::delay_ms(REPORT_PAUSE_MS);
@@ -166,6 +167,7 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
     const int written = save.rewrite(records);
     if (written == platform::IO_WRITE_ERROR)
       save.endWith(written);
+    save.finish();
     if (written != platform::IO_OK)
       reportDiskProblems(fendu);
   }

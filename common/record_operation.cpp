@@ -8,6 +8,13 @@ RecordOperation::RecordOperation(std::string_view name, int recordSize, platform
     : name_(name), recordSize_(recordSize), needs_(needs) {}
 
 int RecordOperation::open() {
+  if (!lock_.held()) {
+    const int locked =
+        lock_.take(name_, needs_ == platform::Needs::readingOnly ? platform::LockKind::shared
+                                                                 : platform::LockKind::exclusive);
+    if (locked != platform::IO_OK)
+      return locked;
+  }
   return file_.open(name_, recordSize_, needs_);
 }
 
@@ -73,6 +80,11 @@ void RecordOperation::closeOrEnd() {
   const int code = file_.close();
   if (code != platform::IO_OK)
     platform::runtimeError(code);
+}
+
+void RecordOperation::finish() {
+  file_.close();
+  lock_.release();
 }
 
 void RecordOperation::endWith(int code) {

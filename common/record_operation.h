@@ -4,6 +4,11 @@
 // must hold for the whole of an operation is held in one place. A failure
 // that the operation does not handle ends the program with the run-time error
 // report, the file closed first; every write before it was whole.
+//
+// Another program may work on the same folder at the same time: from its first
+// opening to its end an operation holds the folder's lock (shared when it only
+// reads, Needs::readingOnly; exclusively otherwise), so that what it read is
+// still so when it writes, and nobody else's save falls between the two.
 #pragma once
 
 #include <string>
@@ -23,7 +28,8 @@ class RecordOperation {
   RecordOperation(const RecordOperation&) = delete;
   RecordOperation& operator=(const RecordOperation&) = delete;
 
-  // The DOS-style code of opening the file (IO_OK, IO_FILE_NOT_FOUND, ...).
+  // The DOS-style code of opening the file (IO_OK, IO_FILE_NOT_FOUND, ...);
+  // IO_ACCESS_DENIED when another program held the folder's lock too long.
   int open();
   void openOrEnd();
   long count() const;
@@ -46,12 +52,16 @@ class RecordOperation {
   // failing close loses nothing.
   void close();
   void closeOrEnd();
+  // The operation is over: the file closed and the folder's lock let go, so
+  // that a report shown afterwards keeps no other program waiting.
+  void finish();
   [[noreturn]] void endWith(int code);
 
  private:
   std::string name_;
   int recordSize_;
   platform::Needs needs_;
+  platform::FolderLock lock_;  // from the first open to the end of the operation
   platform::RecordFile file_;
 };
 

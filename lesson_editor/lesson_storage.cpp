@@ -133,7 +133,9 @@ void saveCurrentScreen(MeldorState& state) {
     answer = 'N';
 
   if (!matched) {
-    if (!(newFile ? createWithScreen(state, save) : appendScreen(state, save))) {
+    const bool written = newFile ? createWithScreen(state, save) : appendScreen(state, save);
+    save.finish();
+    if (!written) {
       common::showMessage(session, " could not write file ");
       platform::delay_ms(300);
       return;
@@ -147,6 +149,7 @@ void saveCurrentScreen(MeldorState& state) {
   } else {
     if (newFile)
       createLessonFile(save);
+    save.finish();
     platform::outTextXY(0, 70, "Did not write:");
     platform::outTextXY(130, 70, session.settings.lessonFile.str());
     platform::delay_ms(2000);
@@ -166,7 +169,7 @@ void retrieveScreen(MeldorState& state, char& done) {
     number = 0;
 
   bool found = false;
-  RecordOperation look(fileName, common::LESSON_SCREEN_SIZE, platform::Needs::reading);
+  RecordOperation look(fileName, common::LESSON_SCREEN_SIZE, platform::Needs::readingOnly);
   const int code = look.open();
   if (code == platform::IO_FILE_NOT_FOUND) {
     platform::outTextXY(0, 80, fileName);
@@ -185,6 +188,8 @@ void retrieveScreen(MeldorState& state, char& done) {
     }
     look.closeOrEnd();
   }
+  // Let go before the screen's characters are loaded and the answer awaited.
+  look.finish();
 
   if (found) {
     loadDisplayCharacters(state);

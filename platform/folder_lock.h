@@ -16,7 +16,7 @@ enum class LockKind { shared, exclusive };
 
 // How long a program waits for another one's lock before it gives up and
 // reports the disk problem of what it was doing.
-constexpr int LOCK_WAIT_MS = 3000;
+constexpr int LOCK_WAIT_MS = 5000;
 
 class FolderLock {
  public:

@@ -1,0 +1,365 @@
+// Two of the real programs started together on one folder, again and again:
+// two FENDU saving into one large SHORT.FRM, two MELDOR appending to one lesson
+// file, MELDOR and FENDU each rewriting ZUZO.SHU and then saving, and TIBREN
+// loading while FENDU saves. Afterwards every record that a program reported
+// saved is in its file exactly once, nothing else was added, every file passes
+// the data tool's check, ZUZO.SHU is one of the two records written whole, and
+// no program ended otherwise than at its last Q. CONCURRENCY_PAIRS sets the
+// pairs of each kind (a few by default, for every test run).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/character_file.h"
+#include "common/lesson_file.h"
+#include "common/settings.h"
+#include "tests/reliability/process_support.h"
+#include "tests/reliability/reliability_support.h"
+#include "tests/support/temp_dir.h"
+
+#ifndef CARDTOOL_PATH
+#error "CARDTOOL_PATH must name the data tool"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using reliability::Bytes;
+
+constexpr int CHARACTERS = 8000;  // 1.7 MB: a sorted rewrite takes a while
+constexpr int SCREENS = 60;       // room for the appends below the trainer's 69
+
+// Free numbers that a save can add: 1050, 1150, ... 7950 are not in the file.
+bool freeCharacterNumber(int number) {
+  return number > 1000 && number % 100 == 50;
+}
+
+Bytes characterFile() {
+  Bytes bytes;
+  auto add = [&bytes](const common::CharacterRecord& record) {
+    const auto encoded = common::encodeCharacter(record);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  };
+  add(common::headerCharacterRecord());
+  for (int number = 1, added = 0; added < CHARACTERS; ++number) {
+    if (freeCharacterNumber(number))
+      continue;
+    common::CharacterRecord record = common::newCharacter();
+    record.dictionaryNumber = static_cast<int16_t>(number);
+    record.pinyin.assign("MA      ");
+    record.lines[0] = {0, static_cast<uint8_t>(1 + number % 48), 5, 40, 45};
+    add(record);
+    ++added;
+  }
+  return bytes;
+}
+
+// Screens 1..SCREENS; a save adds a number above them.
+Bytes lessonFile() {
+  Bytes bytes;
+  auto add = [&bytes](const common::LessonScreen& screen) {
+    const auto encoded = common::encodeLessonScreen(screen);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  };
+  add(common::headerLessonScreen());
+  for (int i = 1; i <= SCREENS; ++i) {
+    common::LessonScreen screen;
+    common::clearLessonScreen(screen);
+    screen.screenNumber = static_cast<int16_t>(i);
+    std::string meaning = "WORD " + std::to_string(i);
+    meaning.resize(25, ' ');
+    screen.meaning[0].assign(meaning);
+    add(screen);
+  }
+  return bytes;
+}
+
+const Bytes& cachedCharacters() {
+  static const Bytes bytes = characterFile();
+  return bytes;
+}
+const Bytes& cachedLesson() {
+  static const Bytes bytes = lessonFile();
+  return bytes;
+}
+
+// One program of a pair: what it is given, and what it saves (0: nothing).
+struct Side {
+  std::string program;
+  std::string keys;
+  std::string file;  // the data file it saves into
+  int number = 0;    // the character or screen number it saves
+};
+
+struct PairKind {
+  std::string name;
+  // The two sides, from two distinct free numbers drawn for this pair.
+  std::function<std::vector<Side>(int, int)> sides;
+  bool characterNumbers;  // the numbers drawn are character numbers (else screens)
+};
+
+void PrintTo(const PairKind& kind, std::ostream* out) {
+  *out << kind.name;
+}
+
+Side fenduSave(int number, bool changeSettings) {
+  return {
+      "fendu",
+      std::string(" ") + (changeSettings ? "CL2Q" : "") + "AN" + std::to_string(number) + "\rYQSQ",
+      "SHORT.FRM", number};
+}
+
+Side meldorSave(int number, bool changeSettings) {
+  return {
+      "meldor",
+      std::string("t") + (changeSettings ? "CL1Q" : "") + "AS" + std::to_string(number) + "\rxQSQ",
+      "FOREIA01.PIN", number};
+}
+
+std::vector<PairKind> pairKinds() {
+  return {
+      {"fendu_fendu",
+       [](int a, int b) {
+         return std::vector{fenduSave(a, false), fenduSave(b, false)};
+       },
+       true},
+      {"meldor_meldor",
+       [](int a, int b) {
+         return std::vector{meldorSave(a, false), meldorSave(b, false)};
+       },
+       false},
+      // Both rewrite ZUZO.SHU at once, then each saves into its own file.
+      {"meldor_fendu",
+       [](int a, int b) {
+         return std::vector{meldorSave(SCREENS + 1 + a % 30, true), fenduSave(b, true)};
+       },
+       true},
+      {"tibren_fendu",
+       [](int a, int) {
+         return std::vector{Side{"tibren", "xq", "", 0}, fenduSave(a, false)};
+       },
+       true},
+  };
+}
+
+// CONCURRENCY_PROGRAMS names another folder of the three binaries (an older
+// build, to see what the harness finds there).
+std::string binary(const std::string& program) {
+  const char* folder = std::getenv("CONCURRENCY_PROGRAMS");
+  return std::string(folder != nullptr ? folder : RELIABILITY_BIN_DIR) + "/" + program;
+}
+
+int pairs() {
+  const char* value = std::getenv("CONCURRENCY_PAIRS");
+  return value != nullptr ? std::max(1, std::atoi(value)) : 4;
+}
+
+std::string textOf(const fs::path& file) {
+  if (!fs::exists(file))
+    return "";
+  const Bytes bytes = testsupport::readFileBytes(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// What a program's trace says of its save: reported failed, or not.
+bool reportsFailure(const std::string& trace) {
+  for (const char* text : {"DISK PROBLEMS", "Disk Problems", "Disk problems", "could not write",
+                           "Could not write", "Did not write", "Not sorted"}) {
+    if (trace.find(text) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+bool passesCheck(const fs::path& file, const fs::path& log, std::string& findings) {
+  fs::remove(log);
+  const reliability::Ending ending = reliability::waitFor(
+      reliability::startProgram(CARDTOOL_PATH, {"check", file.string()}, ".", log.string()), 60);
+  findings = textOf(log);
+  return !ending.timedOut && !ending.signalled && ending.exitCode == 0;
+}
+
+// How many records of the file carry this number.
+int recordsNumbered(const Bytes& bytes, int recordSize, int number) {
+  int found = 0;
+  for (size_t at = 0; at + recordSize <= bytes.size(); at += recordSize) {
+    if (static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)) == number)
+      ++found;
+  }
+  return found;
+}
+
+struct Tally {
+  int pairs = 0;
+  int saves = 0;
+  int refused = 0;  // saves reported failed (another program held the lock too long)
+  int lost = 0;
+  int doubled = 0;
+  int runtimeErrors = 0;
+  int otherEnds = 0;
+  int checkFailures = 0;
+  int settingsTorn = 0;
+  int copiesLeft = 0;
+};
+
+// The ZUZO.SHU that each side leaves when it runs alone: with the pair's, one
+// of them must be the file afterwards.
+std::vector<Bytes> settingsAlone(const PairKind& kind, const fs::path& work) {
+  std::vector<Bytes> results;
+  const std::vector<Side> sides = kind.sides(1050, 1150);
+  for (const Side& side : sides) {
+    const fs::path folder = work / ("alone-" + side.program);
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    reliability::putSettings(common::defaultSettings(common::ProgramId::fendu));
+    const std::string notation = reliability::keyNotation(side.keys);
+    testsupport::writeFileBytes("keys.txt", Bytes(notation.begin(), notation.end()));
+    fs::current_path(work);
+    reliability::waitFor(
+        reliability::startProgram(binary(side.program), {"--headless", "--keys-file", "keys.txt"},
+                                  folder.string(), (work / "alone.log").string()),
+        60);
+    results.push_back(testsupport::readFileBytes(folder / "ZUZO.SHU"));
+  }
+  return results;
+}
+
+class Concurrency : public testing::TestWithParam<PairKind> {};
+
+TEST_P(Concurrency, NothingSavedIsLostOrDoubledAndNoProgramFails) {
+  const PairKind& kind = GetParam();
+  testsupport::TempDir dir;
+  const fs::path work = dir.path();
+  const std::vector<Bytes> settingsResults = settingsAlone(kind, work);
+  std::mt19937 random(20261220);
+  std::vector<int> freeNumbers;
+  if (kind.characterNumbers) {
+    for (int n = 1001; n < 8000; ++n)
+      if (freeCharacterNumber(n))
+        freeNumbers.push_back(n);
+  } else {
+    for (int n = SCREENS + 1; n <= 99; ++n) freeNumbers.push_back(n);
+  }
+  const Bytes characters = cachedCharacters();
+  const Bytes lesson =
+      kind.name == "tibren_fendu" ? reliability::starterFile("FOREIA01.PIN") : cachedLesson();
+  Tally tally;
+  const double started = reliability::secondsNow();
+  for (int pair = 0; pair < pairs(); ++pair) {
+    std::shuffle(freeNumbers.begin(), freeNumbers.end(), random);
+    const std::vector<Side> sides = kind.sides(freeNumbers[0], freeNumbers[1]);
+    const fs::path folder = work / "data";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    testsupport::writeFileBytes(folder / "SHORT.FRM", characters);
+    testsupport::writeFileBytes(folder / "FOREIA01.PIN", lesson);
+    fs::current_path(folder);
+    reliability::putSettings(common::defaultSettings(common::ProgramId::fendu));
+    fs::current_path(work);
+    const Bytes settingsBefore = testsupport::readFileBytes(folder / "ZUZO.SHU");
+
+    std::vector<reliability::Child> children;
+    for (size_t s = 0; s < sides.size(); ++s) {
+      const std::string notation = reliability::keyNotation(sides[s].keys);
+      const fs::path keys = work / ("keys" + std::to_string(s) + ".txt");
+      testsupport::writeFileBytes(keys, Bytes(notation.begin(), notation.end()));
+      fs::remove(work / ("trace" + std::to_string(s) + ".json"));
+    }
+    for (size_t s = 0; s < sides.size(); ++s) {
+      const std::string n = std::to_string(s);
+      children.push_back(reliability::startProgram(
+          binary(sides[s].program),
+          {"--headless", "--keys-file", (work / ("keys" + n + ".txt")).string(), "--trace",
+           (work / ("trace" + n + ".json")).string()},
+          folder.string(), (work / ("log" + n + ".txt")).string()));
+    }
+    std::vector<bool> saved(sides.size(), false);
+    for (size_t s = 0; s < sides.size(); ++s) {
+      const reliability::Ending ending = reliability::waitFor(children[s], 120);
+      const std::string trace = textOf(work / ("trace" + std::to_string(s) + ".json"));
+      if (trace.find("Runtime error") != std::string::npos) {
+        ++tally.runtimeErrors;
+        ADD_FAILURE() << "pair " << pair << ": " << sides[s].program
+                      << " ended with a run-time error";
+      } else if (ending.timedOut || ending.signalled || ending.exitCode != 0) {
+        ++tally.otherEnds;
+        ADD_FAILURE() << "pair " << pair << ": " << sides[s].program << " ended with "
+                      << ending.exitCode << (ending.timedOut ? " (timed out)" : "");
+      }
+      if (sides[s].number != 0) {
+        ++tally.saves;
+        saved[s] = !reportsFailure(trace) && ending.exitCode == 0;
+        tally.refused += static_cast<int>(!saved[s]);
+      }
+    }
+
+    for (size_t s = 0; s < sides.size(); ++s) {
+      if (sides[s].number == 0)
+        continue;
+      const Bytes bytes = testsupport::readFileBytes(folder / sides[s].file);
+      const int size =
+          sides[s].file == "SHORT.FRM" ? common::CHARACTER_RECORD_SIZE : common::LESSON_SCREEN_SIZE;
+      const int found = recordsNumbered(bytes, size, sides[s].number);
+      if (saved[s] && found == 0) {
+        ++tally.lost;
+        ADD_FAILURE() << "pair " << pair << ": " << sides[s].program << " reported "
+                      << sides[s].number << " saved and it is not in " << sides[s].file;
+      } else if (found > 1) {
+        ++tally.doubled;
+        ADD_FAILURE() << "pair " << pair << ": " << sides[s].number << " is in " << sides[s].file
+                      << " " << found << " times";
+      }
+    }
+    // Nothing but the saves reported was added.
+    for (const std::string& file : {std::string("SHORT.FRM"), std::string("FOREIA01.PIN")}) {
+      const int size =
+          file == "SHORT.FRM" ? common::CHARACTER_RECORD_SIZE : common::LESSON_SCREEN_SIZE;
+      size_t added = 0;
+      for (size_t s = 0; s < sides.size(); ++s)
+        added += static_cast<size_t>(saved[s] && sides[s].file == file);
+      const size_t before = (file == "SHORT.FRM" ? characters : lesson).size();
+      EXPECT_EQ(fs::file_size(folder / file), before + added * size)
+          << "pair " << pair << ": " << file;
+    }
+    for (const char* file : {"SHORT.FRM", "FOREIA01.PIN", "ZUZO.SHU"}) {
+      std::string findings;
+      if (!passesCheck(folder / file, work / "check.txt", findings)) {
+        ++tally.checkFailures;
+        ADD_FAILURE() << "pair " << pair << ": " << file << " fails the check:\n" << findings;
+      }
+    }
+    const Bytes settingsNow = testsupport::readFileBytes(folder / "ZUZO.SHU");
+    const bool settingsWhole =
+        settingsNow == settingsBefore || std::find(settingsResults.begin(), settingsResults.end(),
+                                                   settingsNow) != settingsResults.end();
+    if (!settingsWhole) {
+      ++tally.settingsTorn;
+      ADD_FAILURE() << "pair " << pair << ": ZUZO.SHU is none of the records written";
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+      tally.copiesLeft +=
+          static_cast<int>(entry.path().filename().string().find(".tmp-") != std::string::npos);
+    ++tally.pairs;
+  }
+  EXPECT_EQ(tally.copiesLeft, 0);
+  std::cout << "CONCURRENCY " << kind.name << " pairs=" << tally.pairs << " saves=" << tally.saves
+            << " refused=" << tally.refused << " lost=" << tally.lost
+            << " doubled=" << tally.doubled << " runtime_errors=" << tally.runtimeErrors
+            << " other_ends=" << tally.otherEnds << " check_failures=" << tally.checkFailures
+            << " settings_torn=" << tally.settingsTorn << " copies_left=" << tally.copiesLeft
+            << " seconds=" << reliability::secondsNow() - started << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, Concurrency, testing::ValuesIn(pairKinds()),
+                         [](const testing::TestParamInfo<PairKind>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace

@@ -1,15 +1,20 @@
 // The real programs killed (SIGKILL) at random moments of their saves: a large
 // character or lesson file makes the save take long enough for the kill to land
 // inside it. Afterwards every data file must be exactly its old or its new
-// self. A kill cannot lose what the kernel already holds, so this shows the
-// order of the steps (copy, flush, rename) and not what a power cut would do.
+// self. Each program writes its trace as it goes, so a kill is known to have
+// landed inside the save when the trace holds the key that starts the save and
+// not yet the wait for a key that follows it; kills before it, and runs that
+// had ended before their kill, are counted apart. A kill cannot lose what the kernel already holds,
+// so this shows the order of the steps (copy, flush, rename) and not what a power cut would do.
 // CRASH_TRIALS sets the kills per save (a few by default, for every test run).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,6 +75,7 @@ struct CrashCase {
   std::string program;
   std::function<void()> setup;
   std::string keys;
+  size_t saveKey;  // the index in `keys` of the key that starts the save
 };
 
 void PrintTo(const CrashCase& c, std::ostream* out) {
@@ -92,33 +98,33 @@ std::vector<CrashCase> crashCases() {
          putSettings(ProgramId::fendu, 'S');
          reliability::putFile("SHORT.FRM", largeCharacterFile(characters));
        },
-       " AN4200\rYQSQ"},
+       " AN4200\rYQSQ", 10},
       {"fendu_B_append_sort", "fendu",
        [=] {
          putSettings(ProgramId::fendu, 'B');
          reliability::putFile("SHORT.FRM", largeCharacterFile(characters));
          reliability::putFile("LONG.FRM", largeCharacterFile(characters / 2));
        },
-       " AN14\rYQSQ"},
+       " AN14\rYQSQ", 8},
       {"fendu_overwrite", "fendu",
        [=] {
          putSettings(ProgramId::fendu, 'S');
          reliability::putFile("SHORT.FRM", largeCharacterFile(characters));
        },
-       " AN4201\rYQSYQ"},
+       " AN4201\rYQSYQ", 10},
       {"meldor_append", "meldor",
        [=] {
          putSettings(ProgramId::meldor, 'S');
          reliability::putFile("FOREIA01.PIN", largeLessonFile(screens));
        },
-       "tAS99\rxQSQ"},
+       "tAS99\rxQSQ", 8},
       {"meldor_overwrite", "meldor",
        [=] {
          putSettings(ProgramId::meldor, 'S');
          reliability::putFile("FOREIA01.PIN", largeLessonFile(screens));
        },
-       "tAS5\rxQSYQ"},
-      {"fendu_display_defaults", "fendu", [=] { putSettings(ProgramId::fendu, 'S'); }, " CL2QQ"},
+       "tAS5\rxQSYQ", 7},
+      {"fendu_display_defaults", "fendu", [=] { putSettings(ProgramId::fendu, 'S'); }, " CL2QQ", 3},
   };
 }
 
@@ -151,14 +157,34 @@ void restore(const fs::path& folder, const FolderState& state) {
   for (const auto& [name, bytes] : state) testsupport::writeFileBytes(folder / name, bytes);
 }
 
-// Waits until a copy of a save appears in the folder: the seconds that took, or
-// -1 when the program ended first (then `ending` tells how).
-double untilCopy(reliability::Child& child, const fs::path& folder, reliability::Ending& ending) {
+// How far a run got, from its trace: the keys taken and the waits for a key.
+struct Progress {
+  long keys = 0;
+  long waits = 0;
+};
+
+Progress progressOf(const std::string& trace) {
+  Progress progress;
+  std::ifstream in(trace, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = text.find("\"ev\":\""); at != std::string::npos;
+       at = text.find("\"ev\":\"", at + 1)) {
+    if (text.compare(at + 6, 4, "key\"") == 0)
+      ++progress.keys;
+    else if (text.compare(at + 6, 9, "wait-key\"") == 0)
+      ++progress.waits;
+  }
+  return progress;
+}
+
+// Waits until the run has taken the key that starts its save: the seconds that
+// took, or -1 when the program ended first (then `ending` tells how).
+double untilSaveStarts(reliability::Child& child, const std::string& trace, long keys,
+                       reliability::Ending& ending) {
   const double started = reliability::secondsNow();
   for (;;) {
-    for (const auto& entry : fs::directory_iterator(folder))
-      if (isCopy(entry.path().filename().string()))
-        return reliability::secondsNow() - started;
+    if (progressOf(trace).keys >= keys)
+      return reliability::secondsNow() - started;
     if (reliability::hasEnded(child, ending))
       return -1;
   }
@@ -199,60 +225,86 @@ TEST_P(CrashTest, AKilledSaveLeavesEveryFileOldOrNew) {
   ASSERT_TRUE(before != after) << "the clean run saved nothing";
   ASSERT_EQ(copies, 0);
 
-  // The moment the save makes its copy, and how long it runs on from there.
+  // The save starts when its key is taken and is over at the next wait for a
+  // key (the last wait of the clean run): how long that takes in real time.
+  const long saveKeys = static_cast<long>(c.saveKey) + 1;
+  const long waitsAtEnd = progressOf(trace).waits;
+  const std::string trialTrace = (dir.path() / "trial.json").string();
+  std::vector<std::string> trialArguments = arguments;
+  trialArguments.insert(trialArguments.end(), {"--trace", trialTrace});
   restore(data, before);
-  double copyAt = -1;
-  const double started = reliability::secondsNow();
+  double window = 0;
   {
-    reliability::Child child = reliability::startProgram(binary, arguments, data.string(), log);
+    fs::remove(trialTrace);
+    reliability::Child child =
+        reliability::startProgram(binary, trialArguments, data.string(), log);
     reliability::Ending ending;
-    copyAt = untilCopy(child, data, ending);
+    if (untilSaveStarts(child, trialTrace, saveKeys, ending) >= 0) {
+      const double from = reliability::secondsNow();
+      while (progressOf(trialTrace).waits < waitsAtEnd && !reliability::hasEnded(child, ending)) {
+      }
+      window = reliability::secondsNow() - from;
+    }
     reliability::waitFor(child, 120);
   }
-  const double window = reliability::secondsNow() - started - std::max(copyAt, 0.0);
   copies = 0;
   dataFiles(data, copies);
 
-  // Half the kills at any moment of the run, half within the save itself, from
-  // the moment its copy appears.
+  // Half the kills at any moment of the run, half timed from the moment the
+  // save starts, within its window.
   std::mt19937 random(20261220);
   std::uniform_real_distribution<double> anyMoment(0.0, clean.seconds);
   std::uniform_real_distribution<double> inSave(0.0, std::max(window, 0.0001));
-  int oldSeen = 0, newSeen = 0, torn = 0, finished = 0, inside = 0, compared = 0;
+  int oldSeen = 0, newSeen = 0, torn = 0, finished = 0, inside = 0, beforeSave = 0, afterSave = 0,
+      compared = 0, insideOld = 0;
+  std::vector<int> insideAt;  // the trials whose kill landed inside the save
   copies = 0;
   for (int trial = 0; trial < trials(); ++trial) {
     restore(data, before);
-    const bool targeted = trial % 2 == 1 && copyAt >= 0;
+    fs::remove(trialTrace);
+    const bool targeted = trial % 2 == 1;
     const double at = targeted ? inSave(random) : anyMoment(random);
-    reliability::Child child = reliability::startProgram(binary, arguments, data.string(), log);
+    reliability::Child child =
+        reliability::startProgram(binary, trialArguments, data.string(), log);
     reliability::Ending ending;
     bool ended = false;
-    if (targeted) {
-      ended = untilCopy(child, data, ending) < 0;
-      inside += static_cast<int>(!ended);
-    }
+    if (targeted)
+      ended = untilSaveStarts(child, trialTrace, saveKeys, ending) < 0;
     if (!ended) {
       reliability::sleepMicroseconds(static_cast<long>(at * 1e6));
       ending = reliability::killNow(child);
       ended = !ending.signalled;
     }
-    finished += static_cast<int>(ended);
+    if (ended) {
+      ++finished;
+    } else {
+      const Progress progress = progressOf(trialTrace);
+      if (progress.keys < saveKeys)
+        ++beforeSave;
+      else if (progress.waits < waitsAtEnd)
+        ++inside, insideAt.push_back(trial);
+      else
+        ++afterSave;
+    }
     const FolderState now = dataFiles(data, copies);
     compared += static_cast<int>(now.size());
     const auto tornNames = reliability::tornFiles(before, after, now);
     torn += static_cast<int>(!tornNames.empty());
     for (const std::string& name : tornNames)
       ADD_FAILURE() << "killed after " << at << " s: " << name << " is neither old nor new";
+    if (!insideAt.empty() && insideAt.back() == trial && now == before)
+      ++insideOld;
     if (now == before)
       ++oldSeen;
     else if (now == after)
       ++newSeen;
   }
   std::cout << "CRASH " << c.name << " run_seconds=" << clean.seconds << " save_window=" << window
-            << " kills=" << trials() << " in_save=" << inside << " old=" << oldSeen
-            << " new=" << newSeen << " mixed=" << trials() - oldSeen - newSeen - torn
-            << " torn=" << torn << " finished_first=" << finished << " copies_left=" << copies
-            << " files_compared=" << compared << "\n";
+            << " kills=" << trials() << " in_save=" << inside << " in_save_old=" << insideOld
+            << " before_save=" << beforeSave << " after_save=" << afterSave
+            << " finished_first=" << finished << " old=" << oldSeen << " new=" << newSeen
+            << " mixed=" << trials() - oldSeen - newSeen - torn << " torn=" << torn
+            << " copies_left=" << copies << " files_compared=" << compared << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CrashTest, testing::ValuesIn(crashCases()),

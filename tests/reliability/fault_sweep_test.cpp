@@ -1,5 +1,5 @@
 // Every save path of the three programs under injected faults: the run is made
-// once clean, counting its creates, writes, flushes, renames and closes; then
+// once clean, counting its opens, creates, writes, flushes, renames and closes; then
 // again for each N of each kind, with the Nth call failing once or from then
 // on, as a full disk, a read-only folder or a failing device would make it
 // fail. After each run every file must be exactly its old or its new self,
@@ -55,8 +55,25 @@ const FaultKind FAULT_KINDS[] = {
     {Call::create, EACCES, false}, {Call::create, EROFS, false},  {Call::create, ENOSPC, false},
     {Call::write, ENOSPC, false},  {Call::write, ENOSPC, true},   {Call::flush, ENOSPC, false},
     {Call::flush, EIO, false},     {Call::rename, EACCES, false}, {Call::rename, EROFS, false},
-    {Call::close, EIO, false},     {Call::close, ENOSPC, false},
+    {Call::close, EIO, false},     {Call::close, ENOSPC, false},  {Call::open, EMFILE, false},
 };
+
+// The console line of a settings file that cannot be read at start-up.
+bool startUpRefused(const reliability::RunResult& run) {
+  for (const auto& e : run.events) {
+    if (e.ev == platform::TraceKind::console &&
+        (e.s == "Disk problems" || e.s == "disk problems reading param file" ||
+         e.s == "Disk problems reading Param File"))
+      return true;
+  }
+  return false;
+}
+
+// TIBREN's message for a lesson or character file it cannot open: the run
+// ends before it comes to its save.
+bool loadRefused(const reliability::RunResult& run) {
+  return run.shows("    Disk problems!") || run.shows("Disk problems!");
+}
 
 common::SettingsRecord settingsOf(common::ProgramId program, char form = 'S') {
   common::SettingsRecord settings = common::defaultSettings(program);
@@ -214,6 +231,9 @@ TEST_P(FaultSweep, EveryFileIsItsOldOrNewSelfAndEveryLostSaveIsReported) {
     counts[k] = platform::faults::calls(static_cast<Call>(k));
 
   long injected = 0, harmless = 0, messages = 0, runtimeErrors = 0, compared = 0;
+  long savedButReported = 0;
+  long startUpFailures = 0;  // the settings or the vocabulary could not be read: no save came  // a
+                             // run-time error report although the save is whole on disk
   std::vector<std::string> findings;
   for (const FaultKind& kind : FAULT_KINDS) {
     for (const Repeat repeat : {Repeat::once, Repeat::fromThenOn}) {
@@ -244,6 +264,17 @@ TEST_P(FaultSweep, EveryFileIsItsOldOrNewSelfAndEveryLostSaveIsReported) {
           message = message || run.shows(text.substr(0, 30));
         if (runtimeError) {
           ++runtimeErrors;
+          if (now == after) {
+            ++savedButReported;
+            std::cout << "NOTE " << path.name << " " << fault
+                      << ": run-time error report with the save whole on disk\n";
+          }
+        } else if (run.exitCode == 1 && startUpRefused(run)) {
+          // The settings could not be read at start-up (no descriptor left):
+          // the program says so and ends before any save.
+          ++startUpFailures;
+        } else if (run.exitCode == 0 && now == before && loadRefused(run)) {
+          ++startUpFailures;
         } else if (run.exitCode != 0) {
           // Anywhere but in the run-time error report the program goes on to the last Q.
           findings.push_back(fault + ": ended with exit code " + std::to_string(run.exitCode));
@@ -259,9 +290,11 @@ TEST_P(FaultSweep, EveryFileIsItsOldOrNewSelfAndEveryLostSaveIsReported) {
   }
   std::cout << "FAULTS " << path.name << " create=" << counts[0] << " write=" << counts[1]
             << " flush=" << counts[2] << " rename=" << counts[3] << " close=" << counts[4]
-            << " injected=" << injected << " message=" << messages
-            << " runtime_error=" << runtimeErrors << " no_loss=" << harmless
-            << " files_compared=" << compared << " findings=" << findings.size() << "\n";
+            << " read=" << counts[5] << " open=" << counts[6] << " injected=" << injected
+            << " message=" << messages << " runtime_error=" << runtimeErrors
+            << " of_them_saved=" << savedButReported << " refused_before_save=" << startUpFailures
+            << " no_loss=" << harmless << " files_compared=" << compared
+            << " findings=" << findings.size() << "\n";
   std::string listed;
   for (size_t i = 0; i < findings.size() && i < 25; ++i) listed += findings[i] + "\n";
   EXPECT_TRUE(findings.empty()) << findings.size() << " findings:\n" << listed;

@@ -51,3 +51,38 @@ done
 slice "$data/FOREIA01.PIN" 235 1 "$corpus/lesson/header-only"
 head -c 400 "$data/FOREIA02.PIN" > "$corpus/lesson/torn"
 echo "seeds written to $corpus"
+
+# Long seeds at the trainer's limits (69 screens, 189 characters) and one past
+# each, made from the starter records with their numbers changed.
+python3 - "$data" "$corpus" <<'PY'
+import struct, sys
+data, corpus = sys.argv[1], sys.argv[2]
+chars = open(f"{data}/SHORT.FRM", "rb").read()
+lesson = open(f"{data}/FOREIA01.PIN", "rb").read()
+def records(blob, size):
+    return [bytearray(blob[i:i + size]) for i in range(0, len(blob) - size + 1, size)]
+c, l = records(chars, 214), records(lesson, 235)
+def character_file(count):
+    out = bytearray(c[0])
+    for n in range(1, count + 1):
+        r = bytearray(c[1 + (n - 1) % (len(c) - 1)])
+        r[0:2] = struct.pack("<h", n)
+        out += r
+    return out
+def lesson_file(screens, distinct):
+    out = bytearray(l[0])
+    for k in range(1, screens + 1):
+        r = bytearray(l[1 + (k - 1) % (len(l) - 1)])
+        r[0:2] = struct.pack("<h", k)
+        if distinct:
+            for slot in range(16):
+                r[202 + 2 * slot:204 + 2 * slot] = struct.pack("<h", 1 + ((k - 1) * 16 + slot) % 200)
+        out += r
+    return out
+for name, blob in [("character/long-189-characters", character_file(189)),
+                   ("character/long-190-characters", character_file(190)),
+                   ("lesson/long-69-screens", lesson_file(69, False)),
+                   ("lesson/long-70-screens", lesson_file(70, False)),
+                   ("lesson/long-192-characters", lesson_file(12, True))]:
+    open(f"{corpus}/{name}", "wb").write(blob)
+PY

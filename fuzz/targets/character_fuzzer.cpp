@@ -3,13 +3,15 @@
 // them in study mode and in tests, MELDOR shows those screens, FENDU lists the
 // file and draws each record in its entry form, and every renderer variant
 // draws each record. Each whole record must decode, encode and decode to the
-// same values.
+// same values, and agree field by field with a second reading of its bytes
+// from the layout table.
 #include <algorithm>
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/layout_reading.h"
 #include "fuzz/program_drives.h"
 
 namespace {
@@ -20,6 +22,7 @@ std::vector<common::CharacterRecord> decodeAll(const uint8_t* data, size_t size)
     const common::CharacterRecord once = common::decodeCharacter(bytes.data());
     const auto encoded = common::encodeCharacter(once);
     const common::CharacterRecord twice = common::decodeCharacter(encoded.data());
+    fuzzsupport::checkAgainstLayout(bytes.data(), once);
     FUZZ_CHECK(once == twice);
     FUZZ_CHECK(common::encodeCharacter(twice) == encoded);
     records.push_back(once);

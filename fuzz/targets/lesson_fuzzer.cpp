@@ -3,7 +3,8 @@
 // given and selected item, and MELDOR loads and shows each of its screens. The
 // character file holds a drawing for every number the lesson names, so that the
 // characters are really drawn. Each whole screen must decode, encode and decode
-// to the same values.
+// to the same values, and agree field by field with a second reading of its
+// bytes from the layout table.
 #include <algorithm>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "common/lesson_file.h"
 #include "common/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/layout_reading.h"
 #include "fuzz/program_drives.h"
 
 namespace {
@@ -21,6 +23,7 @@ std::vector<common::LessonScreen> decodeAll(const uint8_t* data, size_t size) {
     const common::LessonScreen once = common::decodeLessonScreen(bytes.data());
     const auto encoded = common::encodeLessonScreen(once);
     const common::LessonScreen twice = common::decodeLessonScreen(encoded.data());
+    fuzzsupport::checkAgainstLayout(bytes.data(), once);
     FUZZ_CHECK(once == twice);
     FUZZ_CHECK(common::encodeLessonScreen(twice) == encoded);
     screens.push_back(once);

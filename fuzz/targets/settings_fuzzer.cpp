@@ -1,6 +1,7 @@
 // ZUZO.SHU as any bytes at all: each program's start-up reads it with
 // loadSettings, then the dialogs draw their menus from the values read. The
-// record must decode, encode and decode to the same values, and a dialog that
+// record must decode, encode and decode to the same values, agree field by
+// field with a second reading of its bytes from the layout table, and a dialog that
 // writes the record back unchanged must write exactly those bytes.
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "common/screen.h"
 #include "common/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/layout_reading.h"
 #include "lesson_editor/meldor.h"
 #include "lesson_editor/screen_display.h"
 #include "trainer/test_defaults.h"
@@ -23,6 +25,7 @@ void checkRoundTrip(const uint8_t* data, size_t size) {
   if (size < static_cast<size_t>(common::SETTINGS_RECORD_SIZE))
     return;
   const common::SettingsRecord once = common::decodeSettings(data);
+  fuzzsupport::checkAgainstLayout(data, once);
   const auto encoded = common::encodeSettings(once);
   const common::SettingsRecord twice = common::decodeSettings(encoded.data());
   FUZZ_CHECK(once == twice);

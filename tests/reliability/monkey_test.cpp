@@ -49,26 +49,38 @@ constexpr long LONGEST_KEY_MS = 3600L * 1000;
 constexpr double RUN_LIMIT_SECONDS = 300;
 constexpr size_t KEYS_PER_RUN = 4000;
 
-// The keys a user can press, weighted towards those that move through menus.
+// The keys a user can press, weighted towards those that move through menus:
+// also any byte at all, any scan code after the 0 of a special key, and the
+// names a user may give a name entry (Enter alone, blanks, dots), each with the
+// letter that may follow it.
 class KeyStream {
  public:
   explicit KeyStream(uint32_t seed) : random_(seed) {}
   std::string next() {
     static const std::string MENU = "ABCDEFGILMNPRSTVYabcdefgilmnprstvy";
-    static const std::string SPECIAL = "HPKMGOIQRS;<=>?@ABCD";  // scan codes
+    static const std::string SPECIAL = "HPKMGOIQRS;<=>?@ABCD\x85\x86";  // scan codes
+    static const std::vector<std::string> NAMES = {"\r",     "\rP",     "N\rP",    "        \rW",
+                                                   "   \rY", "....\rC", ". . \rP", "........\rP",
+                                                   ".\r",    " .\rp",   "N   \rC", "N..\rY"};
     const int kind = pick(100);
-    if (kind < 40)
+    if (kind < 36)
       return std::string(1, MENU[pick(static_cast<int>(MENU.size()))]);
-    if (kind < 62)
+    if (kind < 54)
       return std::string(1, static_cast<char>('0' + pick(10)));
-    if (kind < 74) {
+    if (kind < 66) {
       static const char CONTROL[] = {13, 8, 27, 9};
       return std::string(1, CONTROL[pick(4)]);
     }
-    if (kind < 82)
+    if (kind < 72)
       return std::string(1, '\0') + SPECIAL[pick(static_cast<int>(SPECIAL.size()))];
-    if (kind < 83)
+    if (kind < 74)
+      return std::string(1, '\0') + static_cast<char>(pick(256));
+    if (kind < 75)
       return pick(2) == 0 ? "Q" : "q";
+    if (kind < 80)
+      return NAMES[pick(static_cast<int>(NAMES.size()))];
+    if (kind < 86)
+      return std::string(1, static_cast<char>(pick(256)));
     return std::string(1, static_cast<char>(32 + pick(95)));
   }
 

@@ -175,6 +175,11 @@ class Command {
     if (line.operands.size() != 1)
       return fail("sort takes one character file");
     const std::string name = platform::resolveFileName(line.operands[0]);
+    // Read and rewritten under one lock, so that no program's save falls between.
+    platform::FolderLock lock;
+    const int locked = lock.take(name, platform::LockKind::exclusive);
+    if (locked != platform::IO_OK)
+      return fail(name + ": cannot sort it now (" + ioMessage(locked) + "); nothing sorted");
     FileKind kind;
     std::vector<uint8_t> bytes;
     int code = EXIT_OK;

@@ -1,7 +1,9 @@
 // The data tool's commands, run in process in a fresh folder.
 #include "tools/cardtool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "common/character_file.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
+#include "platform/folder_lock.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/check.h"
@@ -460,6 +463,25 @@ TEST(CardtoolSort, RefusesWhatItCannotSortWithoutLosingBytes) {
   const ToolRun missing = cardtool({"sort", "NONE.FRM"});
   EXPECT_EQ(missing.code, cardtool::EXIT_BAD_INPUT);
   EXPECT_EQ(missing.err, "cardtool: NONE.FRM: cannot read it (file not found)\n");
+}
+
+// A sort reads and rewrites under the folder's lock: while another program
+// holds it, the sort waits its while and then refuses, writing nothing.
+TEST(CardtoolSort, WaitsForAnotherProgramsSaveAndThenRefuses) {
+  testsupport::TempDir dir;
+  const Bytes unsorted = characterFileBytes({character(9), character(2)});
+  testsupport::writeFileBytes("SHORT.FRM", unsorted);
+  platform::setLockWait_ms(100);
+  const int other = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_SH), 0);
+  const ToolRun run = cardtool({"sort", "SHORT.FRM"});
+  ::close(other);
+  platform::setLockWait_ms(platform::LOCK_WAIT_MS);
+  EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT);
+  EXPECT_NE(run.err.find("SHORT.FRM: cannot sort it now (access denied)"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), unsorted);
+  EXPECT_EQ(cardtool({"sort", "SHORT.FRM"}).code, cardtool::EXIT_OK);
 }
 
 // Files of 2 GiB and more, made sparse, sorted in a child whose address space is

@@ -36,7 +36,7 @@ std::string padded(const std::string& letters, size_t width) {
 std::vector<std::string> unrankedCharacters(const CharacterData& data) {
   std::vector<std::string> unranked;
   for (const auto& [character, facts] : data.facts) {
-    if (!data.numberOf.count(character) && data.dictionary.bySimplified.count(character))
+    if (!data.numberOf.count(character) && facts.ownEntry)
       unranked.push_back(character);
   }
   std::sort(unranked.begin(), unranked.end(), [&](const std::string& a, const std::string& b) {

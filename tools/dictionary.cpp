@@ -186,8 +186,6 @@ std::string unwrappedText(const std::string& fileText) {
 bool parseDictionary(const std::string& text, Dictionary& dictionary, std::string& error) {
   dictionary = {};
   dictionary.entries.reserve(text.size() / 60);
-  dictionary.bySimplified.reserve(text.size() / 60);
-  dictionary.byTraditional.reserve(text.size() / 60);
   size_t start = 0;
   int lineNumber = 0;
   int firstBad = 0;
@@ -208,12 +206,6 @@ bool parseDictionary(const std::string& text, Dictionary& dictionary, std::strin
         firstBad = lineNumber;
       continue;
     }
-    const size_t index = dictionary.entries.size();
-    std::string simplified, traditional;
-    for (const std::string& c : entry.simplified) simplified += c;
-    for (const std::string& c : entry.traditional) traditional += c;
-    dictionary.bySimplified[simplified].push_back(index);
-    dictionary.byTraditional[traditional].push_back(index);
     dictionary.entries.push_back(std::move(entry));
   }
   if (dictionary.entries.empty()) {
@@ -222,6 +214,19 @@ bool parseDictionary(const std::string& text, Dictionary& dictionary, std::strin
     return false;
   }
   return true;
+}
+
+void indexWords(Dictionary& dictionary) {
+  dictionary.bySimplified.clear();
+  dictionary.byTraditional.clear();
+  for (size_t index = 0; index < dictionary.entries.size(); ++index) {
+    const DictionaryEntry& entry = dictionary.entries[index];
+    std::string simplified, traditional;
+    for (const std::string& c : entry.simplified) simplified += c;
+    for (const std::string& c : entry.traditional) traditional += c;
+    dictionary.bySimplified[simplified].push_back(index);
+    dictionary.byTraditional[traditional].push_back(index);
+  }
 }
 
 bool parseFrequencyList(const std::string& text, std::unordered_map<std::string, int>& ranks,
@@ -259,10 +264,13 @@ std::unordered_map<std::string, CharacterFacts> characterFacts(const Dictionary&
     // characters that the dictionary never writes as short forms.
     std::map<std::pair<std::string, int>, int> longReadings;
     int words = 0;
+    bool ownEntry = false;
   };
   std::unordered_map<std::string, Counts> counts;
   counts.reserve(40000);
   for (const DictionaryEntry& entry : dictionary.entries) {
+    if (entry.simplified.size() == 1)
+      counts[entry.simplified[0]].ownEntry = true;
     for (size_t i = 0; i < entry.simplified.size(); ++i) {
       Counts& c = counts[entry.simplified[i]];
       ++c.words;
@@ -278,6 +286,7 @@ std::unordered_map<std::string, CharacterFacts> characterFacts(const Dictionary&
   for (const auto& [character, c] : counts) {
     CharacterFacts f;
     f.words = c.words;
+    f.ownEntry = c.ownEntry;
     int best = 0;
     for (const auto& [reading, n] : c.readings.empty() ? c.longReadings : c.readings) {
       if (n > best) {

@@ -39,10 +39,13 @@ std::vector<std::string> meaningsOf(const DictionaryEntry& entry);
 
 struct Dictionary {
   std::vector<DictionaryEntry> entries;
-  // The entries of a word, by its simplified and by its traditional spelling.
+  // The entries of a word, by its simplified and by its traditional spelling
+  // (made by indexWords; an import needs no words).
   std::unordered_map<std::string, std::vector<size_t>> bySimplified;
   std::unordered_map<std::string, std::vector<size_t>> byTraditional;
 };
+
+void indexWords(Dictionary& dictionary);
 
 // The text of the file, also when it is wrapped as a script module (the text
 // between the first and the last backquote).
@@ -63,7 +66,8 @@ struct CharacterFacts {
   bool known = false;
   Syllable reading;
   std::string traditional;
-  int words = 0;  // entries the character is part of
+  int words = 0;          // entries the character is part of
+  bool ownEntry = false;  // an entry of the character alone, as a short form
 };
 std::unordered_map<std::string, CharacterFacts> characterFacts(const Dictionary& dictionary);
 

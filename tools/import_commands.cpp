@@ -228,6 +228,7 @@ class ImportCommand {
     CharacterData data;
     if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error))
       return fail(error);
+    indexWords(data.dictionary);
     LessonSet lessons;
     if (!makeLessons(std::string(list.begin(), list.end()), data, plan, lessons, error))
       return fail(options.operands[0] + ": " + error);

@@ -22,6 +22,7 @@
 #include "common/settings.h"
 #include "tests/reliability/process_support.h"
 #include "tests/reliability/reliability_support.h"
+#include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef CARDTOOL_PATH
@@ -42,12 +43,7 @@ bool freeCharacterNumber(int number) {
 }
 
 Bytes characterFile() {
-  Bytes bytes;
-  auto add = [&bytes](const common::CharacterRecord& record) {
-    const auto encoded = common::encodeCharacter(record);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-  };
-  add(common::headerCharacterRecord());
+  std::vector<common::CharacterRecord> records;
   for (int number = 1, added = 0; added < CHARACTERS; ++number) {
     if (freeCharacterNumber(number))
       continue;
@@ -55,20 +51,15 @@ Bytes characterFile() {
     record.dictionaryNumber = static_cast<int16_t>(number);
     record.pinyin.assign("MA      ");
     record.lines[0] = {0, static_cast<uint8_t>(1 + number % 48), 5, 40, 45};
-    add(record);
+    records.push_back(record);
     ++added;
   }
-  return bytes;
+  return testsupport::characterFileBytes(records);
 }
 
 // Screens 1..SCREENS; a save adds a number above them.
 Bytes lessonFile() {
-  Bytes bytes;
-  auto add = [&bytes](const common::LessonScreen& screen) {
-    const auto encoded = common::encodeLessonScreen(screen);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-  };
-  add(common::headerLessonScreen());
+  std::vector<common::LessonScreen> screens;
   for (int i = 1; i <= SCREENS; ++i) {
     common::LessonScreen screen;
     common::clearLessonScreen(screen);
@@ -76,9 +67,9 @@ Bytes lessonFile() {
     std::string meaning = "WORD " + std::to_string(i);
     meaning.resize(25, ' ');
     screen.meaning[0].assign(meaning);
-    add(screen);
+    screens.push_back(screen);
   }
-  return bytes;
+  return testsupport::lessonFileBytes(screens);
 }
 
 const Bytes& cachedCharacters() {

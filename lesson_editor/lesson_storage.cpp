@@ -115,8 +115,12 @@ void saveCurrentScreen(MeldorState& state) {
     if (state.currentScreen.screenNumber == 0)
       lastMatch = 0;
   } else {
-    if (save.open() != platform::IO_OK)
+    // The second opening failing is a disk problem too: said, not passed over.
+    if (save.open() != platform::IO_OK) {
+      common::showMessage(session, "  Disk Problems !");
+      platform::delay_ms(300);
       return;
+    }
     lastMatch = findLastMatch(save.readAllOrEnd(), state.currentScreen.screenNumber);
     save.closeOrEnd();
   }

@@ -218,7 +218,8 @@ TEST(LessonStorage, LessonFileThatCannotBeOpenedIsADiskProblem) {
   std::filesystem::create_directory(LESSON);
   ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "S" + "R3\rYQ"), 0);
   const auto& trace = meldor.trace;
-  EXPECT_EQ(trace.countText(20, 100, "  Disk Problems !"), 2);
+  // The save's two openings, then the retrieval's.
+  EXPECT_EQ(trace.countText(20, 100, "  Disk Problems !"), 3);
   EXPECT_FALSE(trace.hasText("Opening New File"));
   EXPECT_FALSE(trace.hasText("Writing to screen: "));
   EXPECT_TRUE(trace.hasText(0, 100, "lesson screen not found; give up (Y/N)?"));

@@ -257,10 +257,22 @@ def test_files(browser, page, natives, work):
           "BROKEN.PIN is damaged and was not added" in message,
           "a damaged upload is named as damaged: " + repr(message))
     check(page_files(page) == files, "a damaged upload changes no file")
+    # A sound file goes in, over the file of its name in any letter case.
+    lesson = open(os.path.join(folder, "FOREIA01.PIN"), "rb").read()[:-235]
+    with open(os.path.join(damaged, "foreia01.pin"), "wb") as f:
+        f.write(lesson)
+    page.send("DOM.setFileInputFiles", {"nodeId": node, "files": [
+        os.path.join(damaged, "foreia01.pin")]})
+    page.wait_for("document.getElementById('file-message').textContent.includes('replaced')",
+                  what="the sound upload's message")
+    check(page_files(page) == dict(files, **{"FOREIA01.PIN": len(lesson)}),
+          "a sound upload replaces the file of its name: %s" % page_files(page))
     page.send("Page.reload")
     page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen")
     stored = page.eval("Array.from(suitePage.tool.FS.readFile('/data/SHORT.FRM'))")
     check(bytes(stored) == native_bytes, "SHORT.FRM is still the saved file after the upload")
+    stored = page.eval("Array.from(suitePage.tool.FS.readFile('/data/FOREIA01.PIN'))")
+    check(bytes(stored) == lesson, "the uploaded FOREIA01.PIN is kept over a reload")
 
 
 def test_idle(browser, page):

@@ -273,10 +273,13 @@
         messages.push(name + ' is damaged and was not added:\n' + findings);
         continue;
       }
-      const target = FOLDER + '/' + name;
+      // The files come from a world where letter case does not count: an
+      // upload replaces the file of the same name in any case.
+      const same = FS.readdir(FOLDER).find((n) => n.toUpperCase() === name.toUpperCase());
+      const target = FOLDER + '/' + (same || name);
       FS.writeFile(target + '.upload', bytes);
       FS.rename(target + '.upload', target);
-      messages.push(name + ' added (' + bytes.length + ' bytes).');
+      messages.push((same ? same + ' replaced' : name + ' added') + ' (' + bytes.length + ' bytes).');
     }
     await sync(FS, false);
     listFiles();

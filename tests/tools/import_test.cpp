@@ -12,11 +12,14 @@
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
+#include "common/settings.h"
+#include "platform/headless.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cardtool.h"
 #include "tools/check.h"
 #include "tools/data_file.h"
 #include "tools/word_lessons.h"
+#include "trainer/tibren.h"
 
 namespace {
 
@@ -307,6 +310,40 @@ TEST_F(SmallData, TheSameListAndSeedGiveTheSameLessons) {
   writeText("few.txt", "你好\n人\n");
   EXPECT_NE(cardtool(withSources({"words", "few.txt", "--name", "TESTSA"})).err.find("four words"),
             std::string::npos);
+}
+
+TEST_F(SmallData, TheTrainerStudiesAndTestsTheLessonWithEveryCharacterDrawn) {
+  writeText("words.txt", "你好\n你们\n好人\n人\n好\n子\n");
+  ASSERT_EQ(cardtool(withSources({"words", "words.txt", "--name", "TESTSA"})).code, 0);
+  for (const char* file : {"SHORT.FRM", "LONG.FRM"}) {
+    common::SettingsRecord settings = common::defaultSettings(common::ProgramId::tibren);
+    settings.lessonFile.assign("TESTSA01.PIN   ");
+    settings.characterFile.assign(std::string(file) +
+                                  std::string(15 - std::string(file).size(), ' '));
+    settings.givenKind = 'C';
+    settings.selectKind = 'C';
+    settings.strokeDelay = 0;
+    const auto bytes = common::encodeSettings(settings);
+    testsupport::writeFileBytes(common::SETTINGS_FILE_NAME, Bytes(bytes.begin(), bytes.end()));
+    // Study all six screens, then a test answered 1 throughout, its review, quit.
+    platform::HeadlessOptions options;
+    options.keys = " SNNNNNNB111111NNNNNNNQ";
+    options.seed = 5;
+    platform::HeadlessMachine machine(options);
+    EXPECT_EQ(machine.run(tibrenMain), 0) << file;
+    int lines = 0;
+    for (const platform::TraceEvent& e : machine.events()) {
+      if (e.ev != platform::TraceKind::line)
+        continue;
+      ++lines;
+      // The missing-character cross runs from offset 2 to 48 (1 to 22 small,
+      // 2 to 55 large): no character of the lesson may be missing.
+      const int dx = std::abs(e.x2 - e.x1), dy = std::abs(e.y2 - e.y1);
+      EXPECT_FALSE(dx == dy && (dx == 46 || dx == 21 || dx == 53))
+          << file << ": a cross at " << e.x1 << "," << e.y1;
+    }
+    EXPECT_GT(lines, 100) << file;
+  }
 }
 
 // Many words of new characters: the lessons are cut where the trainer's

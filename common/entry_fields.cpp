@@ -70,9 +70,8 @@ int readFieldKey(Session& session, bool (*takes)(int), const char* complaint) {
   return key;
 }
 
-// One key in a field whose cursor stands at x, on position p of the buffer
-// (buffer[p - 1]): backspace takes the last character back or, in the first
-// cell, backs out; Enter is left to the caller; any other key is shown and taken.
+}  // namespace
+
 void takeFieldKey(const Session& session, int key, int& x, int y, int& p, std::string& buffer,
                   bool& backedOut) {
   if (key == BACKSPACE) {
@@ -95,8 +94,6 @@ void takeFieldKey(const Session& session, int key, int& x, int y, int& p, std::s
     showCursor(session, x, y);
   }
 }
-
-}  // namespace
 
 void textField(Session& session, int& x, int y, int& position, std::string& text, bool& backedOut,
                int maxLength, bool upperCase) {

@@ -11,12 +11,19 @@ namespace common {
 
 // Text field: x in/out, y in, position out (1 + characters taken), text out
 // (always 25 characters: those taken, then blanks), backedOut out.
-void textField(Session& session, int& x, int y, int& position, std::string& text,
-               bool& backedOut, int maxLength, bool upperCase);
+void textField(Session& session, int& x, int y, int& position, std::string& text, bool& backedOut,
+               int maxLength, bool upperCase);
 
 // Number field: value out (0 when nothing was typed or on backing out).
 void numberField(Session& session, int x, int y, int& value, bool& backedOut, int maxValue,
                  int maxDigits);
+
+// One key in a field whose cursor stands at x, on position p (1-based) of
+// buffer: backspace takes the last character back (erased, the cursor moved
+// over it) or, at position 1, backs out; Enter is left to the caller; any
+// other key is shown and taken.
+void takeFieldKey(const Session& session, int key, int& x, int y, int& p, std::string& buffer,
+                  bool& backedOut);
 
 // One-key menus and questions: reads keys until one of `accepted` comes (letters
 // upper-cased first when upperCase), answering any other key with `complaint`

@@ -23,11 +23,7 @@ constexpr int CHARACTER_NUMBER_OFFSET = 202;
 constexpr int STATUS_OFFSET = 234;
 
 constexpr int BACKSPACE = 8;
-constexpr int NAME_X = 120;
-constexpr int NAME_Y = 180;
-constexpr int NAME_LENGTH = 8;
-constexpr int DOT_X = 184;
-constexpr int METHOD_X = 192;
+constexpr int CELL_WIDTH = 8;
 
 void drawNameInstructions() {
   platform::outTextXY(0, 95, "1..5 First 5 letters of file = first 5");
@@ -112,39 +108,44 @@ std::string lessonFileExtension(char method) {
   }
 }
 
+char readLessonMethodKey(Session& session, const std::string& complaint) {
+  showCursor(session, LESSON_NAME_METHOD_X, LESSON_NAME_Y);
+  for (;;) {
+    const char key = upperCaseKey(platform::readKey());
+    if (!lessonFileExtension(key).empty() || key == BACKSPACE)
+      return key;
+    showMessage(session, complaint);
+    showCursor(session, LESSON_NAME_METHOD_X, LESSON_NAME_Y);
+  }
+}
+
+void eraseLessonName(const Session& session) {
+  for (int cellX = LESSON_NAME_METHOD_X; cellX >= LESSON_NAME_X + CELL_WIDTH; cellX -= CELL_WIDTH)
+    eraseCell(session, cellX, LESSON_NAME_Y);
+}
+
 void enterLessonFileName(Session& session) {
   const ShortString<15> oldName = session.settings.lessonFile;
   drawNameInstructions();
   for (;;) {
-    int x = NAME_X;
+    int x = LESSON_NAME_X;
     int position = 0;
     std::string text;
     bool backedOut = false;
-    textField(session, x, NAME_Y, position, text, backedOut, NAME_LENGTH, true);
+    textField(session, x, LESSON_NAME_Y, position, text, backedOut, LESSON_NAME_LENGTH, true);
     if (backedOut) {
       session.settings.lessonFile = oldName;
       return;
     }
-    const std::string name = text.substr(0, NAME_LENGTH);
+    const std::string name = text.substr(0, LESSON_NAME_LENGTH);
     // The field has already taken its cursor away at its final cell.
-    platform::outTextXY(DOT_X, NAME_Y, ".");
-    showCursor(session, METHOD_X, NAME_Y);
-    for (;;) {
-      const int key = platform::readKey();
-      const char method = upperCaseKey(key);
-      const std::string extension = lessonFileExtension(method);
-      if (!extension.empty()) {
-        session.settings.lessonFile.assign(name + "." + extension);
-        return;
-      }
-      if (key == BACKSPACE)
-        break;
-      showMessage(session, "  Must be P, Y, W, or C ");
-      showCursor(session, METHOD_X, NAME_Y);
+    platform::outTextXY(LESSON_NAME_DOT_X, LESSON_NAME_Y, ".");
+    const char method = readLessonMethodKey(session, "  Must be P, Y, W, or C ");
+    if (method != BACKSPACE) {
+      session.settings.lessonFile.assign(name + "." + lessonFileExtension(method));
+      return;
     }
-    // A fresh name: clear the ninth cell, the dot and the name's cells but
-    // the first, which the new field's cursor covers.
-    for (int cellX = METHOD_X; cellX >= NAME_X + 8; cellX -= 8) eraseCell(session, cellX, NAME_Y);
+    eraseLessonName(session);
   }
 }
 

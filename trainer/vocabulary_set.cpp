@@ -16,12 +16,6 @@ namespace trainer {
 namespace {
 
 constexpr char BACKSPACE = 8;
-constexpr int NAME_X = 120;
-constexpr int NAME_Y = 180;
-constexpr int NAME_LENGTH = 8;
-constexpr int CELL_WIDTH = 8;
-constexpr int DOT_X = 184;
-constexpr int METHOD_X = 192;
 
 const std::string YES_NO_COMPLAINT = "    Must be Y or N ";
 
@@ -52,28 +46,16 @@ void drawGuidance() {
 bool enterName(common::Session& session, std::string& name) {
   static const std::string NAME_KEYS =
       std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") + BACKSPACE;
-  name.assign(NAME_LENGTH, ' ');  // name[position - 1]
+  name.assign(common::LESSON_NAME_LENGTH, ' ');  // name[position - 1]
   int position = 1;
-  int x = NAME_X;
-  common::showCursor(session, x, NAME_Y);
-  while (position <= NAME_LENGTH) {
+  int x = common::LESSON_NAME_X;
+  common::showCursor(session, x, common::LESSON_NAME_Y);
+  while (position <= common::LESSON_NAME_LENGTH) {
     const char key = common::readMenuKey(session, NAME_KEYS, "   Not a valid character ");
-    if (key == BACKSPACE) {
-      if (position == 1)
-        return false;
-      position = position - 1;
-      name[position - 1] = ' ';
-      common::eraseCell(session, x, NAME_Y);
-      x = x - CELL_WIDTH;
-      common::showCursor(session, x, NAME_Y);
-    } else {
-      common::eraseCell(session, x, NAME_Y);
-      platform::outTextXY(x, NAME_Y, std::string(1, key));
-      name[position - 1] = key;
-      x = x + CELL_WIDTH;
-      position = position + 1;
-      common::showCursor(session, x, NAME_Y);
-    }
+    bool backedOut = false;
+    common::takeFieldKey(session, key, x, common::LESSON_NAME_Y, position, name, backedOut);
+    if (backedOut)
+      return false;
   }
   return true;
 }
@@ -84,22 +66,15 @@ bool enterLessonName(common::Session& session, std::string& lessonName) {
     std::string name;
     if (!enterName(session, name))
       return false;
-    common::eraseCell(session, DOT_X, NAME_Y);
-    platform::outTextXY(DOT_X, NAME_Y, ".");
-    common::showCursor(session, METHOD_X, NAME_Y);
-    char key = common::upperCaseKey(platform::readKey());
-    while (key != 'P' && key != 'Y' && key != 'W' && key != 'C' && key != BACKSPACE) {
-      common::showMessage(session, "    Must be P,Y,W,or C ");
-      common::showCursor(session, METHOD_X, NAME_Y);
-      key = common::upperCaseKey(platform::readKey());
-    }
-    if (key != BACKSPACE) {
-      lessonName = name + "." + common::lessonFileExtension(key);
+    // The name's field leaves its cursor on the dot's cell.
+    common::eraseCell(session, common::LESSON_NAME_DOT_X, common::LESSON_NAME_Y);
+    platform::outTextXY(common::LESSON_NAME_DOT_X, common::LESSON_NAME_Y, ".");
+    const char method = common::readLessonMethodKey(session, "    Must be P,Y,W,or C ");
+    if (method != BACKSPACE) {
+      lessonName = name + "." + common::lessonFileExtension(method);
       return true;
     }
-    // A fresh name from the first position; the cursor there covers the first cell.
-    for (int cellX = METHOD_X; cellX >= NAME_X + CELL_WIDTH; cellX -= CELL_WIDTH)
-      common::eraseCell(session, cellX, NAME_Y);
+    common::eraseLessonName(session);
   }
 }
 

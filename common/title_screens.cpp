@@ -108,6 +108,18 @@ void drawEmblem() {
   }
 }
 
+}  // namespace
+
+std::vector<EmblemLine> emblemLines() {
+  std::vector<EmblemLine> lines;
+  for (const std::vector<Segment>& step : EMBLEM_STEPS) {
+    for (const Segment& s : step) lines.push_back({s.x1, s.y1, s.x2, s.y2});
+  }
+  return lines;
+}
+
+namespace {
+
 // The right ornament is the left one with x replaced by 319 - x; each mirrored
 // segment is drawn from its other end, so it still runs left to right.
 void drawOrnamentSegment(int x1, int y1, int x2, int y2, bool mirrored) {

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -168,30 +169,9 @@ void Machine::resetDrawingState() {
 }
 
 bool Machine::writePng(const std::string& path, std::string& error) const {
-  std::vector<uint8_t> rgb;
-  rgb.reserve(screen.size() * 3);
-  uint32_t colours[4];
+  std::array<uint32_t, 4> colours{};
   for (uint8_t value = 0; value < 4; ++value) colours[value] = colourFor(mode, background, value);
-  for (uint8_t value : screen) {
-    uint32_t colour = colours[value & 3];
-    rgb.push_back(static_cast<uint8_t>(colour >> 16));
-    rgb.push_back(static_cast<uint8_t>(colour >> 8));
-    rgb.push_back(static_cast<uint8_t>(colour));
-  }
-  std::vector<uint8_t> png = encodePng(SCREEN_WIDTH, SCREEN_HEIGHT, rgb);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot create " + path;
-    return false;
-  }
-  bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  if (std::fclose(file) != 0)
-    written = false;
-  if (!written) {
-    error = "cannot write " + path;
-    std::remove(path.c_str());
-  }
-  return written;
+  return writePngFile(path, encodePalettePng(SCREEN_WIDTH, SCREEN_HEIGHT, screen, colours), error);
 }
 
 std::string Machine::writeSnapshot(bool final) {
@@ -234,6 +214,7 @@ void installMachine(std::unique_ptr<Backend> backend, const MachineOptions& opti
     throw std::invalid_argument(error);
   machine->keys.assign(keys.begin(), keys.end());
   machine->generator.seed(options.seeded ? options.seed : 0);
+  machine->skipToFirstKey = options.skipTitle;
   if (!options.traceFile.empty()) {
     machine->trace = std::fopen(options.traceFile.c_str(), "w");
     if (machine->trace == nullptr) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/window_settings.h"
+
 namespace platform {
 
 class Backend {
@@ -42,11 +44,19 @@ struct MachineOptions {
   uint32_t seed = 0;
   std::string traceFile;
   std::string snapshotDir;
+  bool skipTitle = false;     // past the title: pauses and tones skipped, its key given
+  WindowChoice windowChoice;  // --fullscreen, --window, --scaling
+  WindowSettings window;      // remembered, with the choice applied (window backends)
+  std::string folder;         // --dir: run there
+  bool userFolder = false;    // --user-data: run in the user's data folder
+  bool help = false;          // --help: the usage, nothing run
+  bool version = false;       // --version
 };
 
 // Parses the platform options (--headless, --keys, --keys-file, --keys-stdin,
-// --seed, --trace, --snapshots); the keys of --keys-file are read here. Returns
-// false with a message on a bad option.
+// --seed, --trace, --snapshots, the window's, the folders', --help, --version);
+// the keys of --keys-file are read here. Returns false with a message on a bad
+// option.
 bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless,
                   std::string& error);
 

@@ -1,12 +1,22 @@
 // Starting a program: the options of the platform layer (--headless, --keys,
-// --keys-file, --keys-stdin, --seed, --trace, --snapshots) are taken here and
-// never reach the program logic.
+// --keys-file, --keys-stdin, --seed, --trace, --snapshots, the window's and the
+// folders' options, --help, --version) are taken here and never reach the
+// program logic.
 #pragma once
+
+#include <string>
 
 namespace platform {
 
 // Runs `entry` in the backend the options choose (the SDL window by default)
-// and returns the exit code for main().
-int runProgram(const char* programName, int (*entry)(), int argc, char** argv);
+// and returns the exit code for main(). `about` is the first paragraph of
+// --help: what the program is.
+int runProgram(const char* programName, int (*entry)(), int argc, char** argv,
+               const char* about = nullptr);
+
+// The usage line (with its newline), and the whole of --help.
+std::string usageLine(const std::string& command);
+std::string helpText(const std::string& command, const std::string& about);
+std::string versionLine(const std::string& command);
 
 }  // namespace platform

@@ -35,6 +35,18 @@ constexpr ScreenRect aspectRect(int outW, int outH) {
   return r;
 }
 
+// Integer scaling: within the 4:3 rectangle, the largest whole multiple of the
+// screen in each direction, centred; the pixel's shape comes near 1.2 at the
+// sizes where the multiples allow it, and every pixel is the same block.
+constexpr ScreenRect integerRect(int outW, int outH) {
+  ScreenRect r = aspectRect(outW, outH);
+  r.w = std::max(1, r.w / SCREEN_WIDTH) * SCREEN_WIDTH;
+  r.h = std::max(1, r.h / SCREEN_HEIGHT) * SCREEN_HEIGHT;
+  r.x = (outW - r.w) / 2;
+  r.y = (outH - r.h) / 2;
+  return r;
+}
+
 // Sharp scaling to w x h: the screen is first blown up by whole factors with
 // hard edges to this size, and only the remaining fraction is scaled smoothly,
 // so an edge blurs by one pixel at most. Equal to (w, h) for whole multiples.

@@ -25,6 +25,7 @@ namespace {
 // deadline of the pauses before it.
 constexpr uint64_t WORK_SLACK_MS = 10;
 constexpr uint64_t CATCH_UP_MS = 100;
+constexpr uint8_t SKIP_TITLE_KEY = 13;  // Enter: the title takes any key
 
 // Used when no machine is installed (a test calling a generator-using helper
 // directly); seeded like a fresh machine.
@@ -42,7 +43,10 @@ uint8_t readKey() {
   wait.s = m.writeSnapshot(false);
   m.emit(wait);
   uint8_t key = 0;
-  if (!m.keys.empty()) {
+  if (m.skipToFirstKey) {
+    m.skipToFirstKey = false;
+    key = SKIP_TITLE_KEY;
+  } else if (!m.keys.empty()) {
     key = m.keys.front();
     m.keys.pop_front();
   } else {
@@ -57,7 +61,7 @@ uint8_t readKey() {
 void delay_ms(int delay_ms) {
   Machine& m = requireMachine("delay_ms");
   m.emit(TraceKind::pause, delay_ms);
-  if (delay_ms <= 0)
+  if (delay_ms <= 0 || m.skipToFirstKey)
     return;
   const uint64_t now = m.backend->now_ms();
   const bool follows = m.haveDeadline && now <= m.lastWake + WORK_SLACK_MS &&
@@ -87,7 +91,8 @@ void sound(int frequency_hz) {
   if (frequency_hz > 0 && !m->pauseSounded)
     m->haveDeadline = false;  // a new note after silence: timed from its own pause
   m->toneHz = frequency_hz;
-  m->backend->tone(frequency_hz);
+  if (!m->skipToFirstKey)
+    m->backend->tone(frequency_hz);
 }
 
 void noSound() {

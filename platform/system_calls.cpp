@@ -89,8 +89,11 @@ ssize_t writeGatheredAt(int fd, const iovec* pieces, int count, off_t offset) {
         // The write after the short one is refused: that is this call's end.
         faults::shouldFail(faults::Call::write, error, partial);
       }
-      if (!taken.empty())
-        ::pwritev(fd, taken.data(), static_cast<int>(taken.size()), offset);
+      if (!taken.empty()) {
+        // What part of the write lands is the fault's to say; the call fails anyway.
+        const ssize_t landed = ::pwritev(fd, taken.data(), static_cast<int>(taken.size()), offset);
+        (void)landed;
+      }
       errno = error;
       return -1;
     }

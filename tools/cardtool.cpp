@@ -274,6 +274,10 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
     out << USAGE << IMPORT_USAGE << USAGE_NOTES;
     return EXIT_OK;
   }
+  if (verb == "--version") {
+    out << "cardtool " << SUITE_VERSION << "\n";
+    return EXIT_OK;
+  }
   if (isImportCommand(verb))
     return runImportCommand(args, out, err);
   std::vector<std::string> options;

@@ -2,5 +2,8 @@
 #include "trainer/tibren.h"
 
 int main(int argc, char** argv) {
-  return platform::runProgram("TIBREN", tibrenMain, argc, argv);
+  return platform::runProgram(
+      "TIBREN", tibrenMain, argc, argv,
+      "TIBREN, the flash-card trainer: study a lesson of Chinese words screen by screen,\n"
+      "or take a multiple-choice test in which the characters are drawn stroke by stroke.");
 }

@@ -34,6 +34,9 @@ struct Machine {
   int currentX = 0, currentY = 0;
 
   std::deque<uint8_t> keys;  // scripted keys, taken before the backend's
+  // --skip-title: up to the first key read (the title's), pauses take no time
+  // and tones stay silent, and that read is answered with Enter.
+  bool skipToFirstKey = false;
 
   bool keepEvents = false;  // in-process machines keep every event for the tests
   std::vector<TraceEvent> events;

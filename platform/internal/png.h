@@ -1,8 +1,8 @@
-// Inside the platform layer: a small PNG writer for screen snapshots. The image
-// data go into stored (uncompressed) deflate blocks, so no compression library
-// is needed.
+// Inside the platform layer: PNG files of the screen (snapshots, screenshots)
+// and of the icons, compressed by zlib.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,10 +11,17 @@
 
 namespace platform {
 
-// rgb holds width * height pixels of 3 bytes (red, green, blue), row-major.
-std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& rgb);
+// pixels: width * height pixels of `channels` bytes (3: red, green, blue; 4:
+// and alpha), row-major.
+std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& pixels,
+                               int channels);
 
-uint32_t crc32(const uint8_t* bytes, size_t length, uint32_t crc = 0);
-uint32_t adler32(const uint8_t* bytes, size_t length, uint32_t adler = 1);
+// values: width * height pixel values 0..3, row-major, shown in the colours of
+// `palette` (0xRRGGBB): a 2-bit palette image, the smallest for the screen.
+std::vector<uint8_t> encodePalettePng(int width, int height, const std::vector<uint8_t>& values,
+                                      const std::array<uint32_t, 4>& palette);
+
+// Writes the bytes of a PNG to path; a file not written whole is removed.
+bool writePngFile(const std::string& path, const std::vector<uint8_t>& png, std::string& error);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/key_queue.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "platform/random.h"
@@ -41,69 +43,54 @@ std::vector<std::string> readLines(const std::string& path) {
   return lines;
 }
 
-// Decodes the PNGs this layer writes (truecolour, stored deflate blocks,
-// filter 0) and checks every checksum on the way. Returns 0xRRGGBB pixels.
+// Decodes the PNGs this layer writes (a 2-bit palette, filter 0, zlib) and
+// checks every checksum on the way. Returns 0xRRGGBB pixels.
 uint32_t bigEndian(const std::vector<uint8_t>& bytes, size_t at) {
   return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
          bytes[at + 3];
 }
 
-uint32_t crc(const uint8_t* bytes, size_t length) {
-  uint32_t c = 0xFFFFFFFF;
-  for (size_t i = 0; i < length; ++i) {
-    c ^= bytes[i];
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320 ^ (c >> 1) : c >> 1;
-  }
-  return ~c;
-}
-
 std::vector<uint32_t> decodePng(const std::vector<uint8_t>& png, int& width, int& height) {
   const std::vector<uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   EXPECT_TRUE(png.size() > 8 && std::equal(signature.begin(), signature.end(), png.begin()));
-  std::vector<uint8_t> zlib;
+  std::vector<uint8_t> packed;
+  std::vector<uint32_t> palette;
   size_t at = 8;
   bool ended = false;
   while (at + 12 <= png.size() && !ended) {
     uint32_t length = bigEndian(png, at);
     std::string type(png.begin() + at + 4, png.begin() + at + 8);
-    EXPECT_EQ(crc(png.data() + at + 4, length + 4), bigEndian(png, at + 8 + length)) << type;
+    EXPECT_EQ(crc32(0, png.data() + at + 4, length + 4), bigEndian(png, at + 8 + length)) << type;
     if (type == "IHDR") {
       width = int(bigEndian(png, at + 8));
       height = int(bigEndian(png, at + 12));
-      EXPECT_EQ(png[at + 16], 8);  // bit depth
-      EXPECT_EQ(png[at + 17], 2);  // truecolour
+      EXPECT_EQ(png[at + 16], 2);  // bit depth
+      EXPECT_EQ(png[at + 17], 3);  // palette
+    } else if (type == "PLTE") {
+      for (size_t i = 0; i + 2 < length; i += 3) {
+        const uint8_t* c = png.data() + at + 8 + i;
+        palette.push_back(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+      }
     } else if (type == "IDAT") {
-      zlib.insert(zlib.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+      packed.insert(packed.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
     }
     ended = type == "IEND";
     at += 12 + length;
   }
   EXPECT_TRUE(ended);
-  std::vector<uint8_t> raw;
-  size_t z = 2;
-  for (bool last = false; !last && z + 5 <= zlib.size();) {
-    last = zlib[z] & 1;
-    EXPECT_EQ(zlib[z] & 6, 0) << "stored blocks only";
-    size_t length = zlib[z + 1] | zlib[z + 2] << 8;
-    EXPECT_EQ(length ^ 0xFFFF, size_t(zlib[z + 3] | zlib[z + 4] << 8));
-    raw.insert(raw.end(), zlib.begin() + z + 5, zlib.begin() + z + 5 + length);
-    z += 5 + length;
-  }
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  EXPECT_EQ(bigEndian(zlib, z), b << 16 | a);
+  EXPECT_EQ(palette.size(), 4u);
+  const size_t rowBytes = (size_t(width) + 3) / 4 + 1;
+  std::vector<uint8_t> raw(rowBytes * size_t(height));
+  uLongf rawSize = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &rawSize, packed.data(), packed.size()), Z_OK);
+  EXPECT_EQ(rawSize, raw.size());
+  EXPECT_LT(packed.size(), raw.size() / 4) << "compressed";
   std::vector<uint32_t> pixels;
-  EXPECT_EQ(raw.size(), size_t(height) * (size_t(width) * 3 + 1));
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = raw.data() + size_t(y) * (size_t(width) * 3 + 1);
+  for (int y = 0; y < height && palette.size() == 4; ++y) {
+    const uint8_t* row = raw.data() + size_t(y) * rowBytes;
     EXPECT_EQ(row[0], 0);
-    for (int x = 0; x < width; ++x) {
-      pixels.push_back(uint32_t(row[1 + 3 * x]) << 16 | uint32_t(row[2 + 3 * x]) << 8 |
-                       row[3 + 3 * x]);
-    }
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(palette[(row[1 + x / 4] >> (6 - 2 * (x % 4))) & 3]);
   }
   return pixels;
 }
@@ -471,6 +458,41 @@ TEST(Machines, AnInnerMachineLeavesTheOuterOneIntact) {
   }
   EXPECT_EQ(platform::readKey(), 'o');
   EXPECT_NE(outer.pixel(0, 0) + outer.pixel(1, 0) + outer.pixel(5, 0), 0);
+}
+
+// --skip-title: up to the first key read, pauses take no time and tones stay
+// off; that read is answered with Enter, and from then on all is as usual.
+TEST(Keys, SkipTitleRunsToTheFirstKeyAndAnswersIt) {
+  platform::MachineOptions skip;
+  skip.keys = "x";
+  skip.skipTitle = true;
+  platform::installMachine(platform::makeHeadlessBackend(skip), skip);
+  platform::sound(440);
+  platform::delay_ms(17236);
+  platform::noSound();
+  EXPECT_EQ(platform::now_ms(), 0u);
+  EXPECT_EQ(platform::readKey(), 13);
+  EXPECT_EQ(platform::readKey(), 'x');  // the scripted keys are left for the program
+  platform::delay_ms(500);
+  EXPECT_EQ(platform::now_ms(), 500u);
+  platform::uninstallMachine();
+}
+
+// The keyboard queue: fifteen presses, a special key (two bytes) one of them;
+// a press into a full queue is dropped whole.
+TEST(Keys, TheQueueHoldsFifteenPresses) {
+  platform::KeyQueue queue;
+  EXPECT_TRUE(queue.push({0, 72}));
+  for (int i = 1; i < 15; ++i) EXPECT_TRUE(queue.push({static_cast<uint8_t>('a' + i)}));
+  EXPECT_FALSE(queue.push({'z'}));
+  EXPECT_FALSE(queue.push({0, 80}));
+  std::vector<uint8_t> bytes;
+  while (!queue.empty()) bytes.push_back(queue.pop());
+  ASSERT_EQ(bytes.size(), 16u);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[1], 72);
+  EXPECT_EQ(bytes.back(), 'a' + 14);
+  EXPECT_TRUE(queue.push({'q'}));  // room again once read
 }
 
 }  // namespace

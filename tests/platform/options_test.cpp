@@ -73,6 +73,28 @@ TEST(Options, EveryOptionIsTaken) {
   EXPECT_EQ(options.snapshotDir, "shots");
 }
 
+TEST(Options, WindowFolderAndInformationOptions) {
+  platform::MachineOptions options;
+  bool headless = true;
+  std::string error;
+  ASSERT_TRUE(parse({"--fullscreen", "--window", "1280x960", "--scaling", "integer", "--skip-title",
+                     "--dir", "lessons", "--help", "--version"},
+                    options, headless, error))
+      << error;
+  EXPECT_FALSE(headless);
+  EXPECT_EQ(options.windowChoice.fullScreen, true);
+  EXPECT_EQ(options.windowChoice.width, 1280);
+  EXPECT_EQ(options.windowChoice.height, 960);
+  EXPECT_EQ(options.windowChoice.scaling, platform::Scaling::integer);
+  EXPECT_TRUE(options.skipTitle);
+  EXPECT_EQ(options.folder, "lessons");
+  EXPECT_TRUE(options.help);
+  EXPECT_TRUE(options.version);
+  platform::MachineOptions user;
+  ASSERT_TRUE(parse({"--user-data"}, user, headless, error)) << error;
+  EXPECT_TRUE(user.userFolder);
+}
+
 TEST(Options, NoOptionsMeansTheWindow) {
   platform::MachineOptions options;
   bool headless = true;
@@ -99,6 +121,12 @@ TEST(Options, BadOptionsAreRefusedWithAMessage) {
       {"--seed", "4294967296"},
       {"--seed"},
       {"--trace"},
+      {"--window", "640"},
+      {"--window", "100x100"},  // below the window's minimum
+      {"--window", "640x-480"},
+      {"--scaling", "blurry"},
+      {"--dir"},
+      {"--dir", "a", "--user-data"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));

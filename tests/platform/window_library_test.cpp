@@ -23,8 +23,9 @@ ProbeRun runProbe(const std::string& command) {
   ProbeRun result;
   // SDL's libraries keep some memory to the end: no leak report for them.
   const std::string full =
-      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + command +
-      " 2>&1";
+      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$PWD/config "
+      "ASAN_OPTIONS=detect_leaks=0 " +
+      command + " 2>&1";
   FILE* pipe = ::popen(full.c_str(), "r");
   if (pipe == nullptr)
     return result;

@@ -2,8 +2,9 @@
 #   -DPROGRAM=path -DARGS=a|b -DENV=VAR=value|... -DWORKDIR=dir [-DCOPY_FROM=dir]
 #   -DEXPECT_CODE=n -DEXPECT_STDOUT=regex -DEXPECT_STDERR=regex
 #   -DTRACE=file -DEXPECT_TRACE=regex|regex...   (each regex must match a line)
-# ARGS, ENV and EXPECT_TRACE are lists separated by "|".
-foreach(list ARGS ENV EXPECT_TRACE)
+#   -DEXPECT_FILES=path|path...   (each must exist in WORKDIR afterwards)
+# ARGS, ENV, EXPECT_TRACE and EXPECT_FILES are lists separated by "|".
+foreach(list ARGS ENV EXPECT_TRACE EXPECT_FILES)
   string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 file(REMOVE_RECURSE "${WORKDIR}")
@@ -53,3 +54,8 @@ if(TRACE)
     endif()
   endforeach()
 endif()
+foreach(path IN LISTS EXPECT_FILES)
+  if(NOT EXISTS "${WORKDIR}/${path}")
+    message(FATAL_ERROR "no file ${path} in ${WORKDIR}")
+  endif()
+endforeach()

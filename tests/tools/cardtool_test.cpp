@@ -635,6 +635,18 @@ TEST(CardtoolCommands, NeverWriteOverAnInputAndExitWithTwoOnBadInput) {
   EXPECT_FALSE(std::filesystem::exists("X"));
 }
 
+TEST(CardtoolCommands, HelpAndVersionGoToStandardOutput) {
+  const std::pair<std::string, std::string> cases[] = {{"--help", "usage: cardtool COMMAND"},
+                                                       {"help", "usage: cardtool COMMAND"},
+                                                       {"--version", "cardtool 1."}};
+  for (const auto& [option, start] : cases) {
+    const ToolRun run = cardtool({option});
+    EXPECT_EQ(run.code, 0) << option;
+    EXPECT_EQ(run.out.substr(0, start.size()), start) << option;
+    EXPECT_TRUE(run.err.empty()) << option;
+  }
+}
+
 TEST(CardtoolCommands, TellTheKindOfAFileByNameAndSizeOrByType) {
   struct Case {
     const char* name;

@@ -117,21 +117,34 @@ def without_time(lines):
 
 
 def png_rgb(path):
+    """The pixels of a PNG the programs write (a 2-bit palette, or truecolour)
+    as RGB bytes."""
     data = open(path, "rb").read()
-    pos, idat, width, height = 8, b"", 0, 0
+    pos, idat, width, height, depth, kind_of, palette = 8, b"", 0, 0, 8, 2, b""
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
-            width, height = struct.unpack(">II", body[:8])
+            width, height, depth, kind_of = struct.unpack(">IIBB", body[:10])
+        elif kind == b"PLTE":
+            palette = body
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
     raw = zlib.decompress(idat)
-    stride = width * 3 + 1
+    stride = (width * depth + 7) // 8 + 1 if kind_of == 3 else width * 3 + 1
     rows = [raw[y * stride:(y + 1) * stride] for y in range(height)]
     assert all(r[0] == 0 for r in rows), "unexpected PNG filter"
-    return b"".join(r[1:] for r in rows)
+    if kind_of != 3:
+        return b"".join(r[1:] for r in rows)
+    per_byte = 8 // depth
+    out = bytearray()
+    for r in rows:
+        for x in range(width):
+            shift = 8 - depth * (x % per_byte + 1)
+            index = (r[1 + x // per_byte] >> shift) & ((1 << depth) - 1)
+            out += palette[3 * index:3 * index + 3]
+    return bytes(out)
 
 
 CANVAS_PIXELS = """(() => {

@@ -1,10 +1,13 @@
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/backends/sdl/sdl_backend.h"
+#include "platform/install_paths.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "platform/window_settings.h"
 
 namespace platform {
 
@@ -16,21 +19,48 @@ std::string commandName(const char* programName, int argc, char** argv) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// Paths in the options mean what they meant where the command was typed, also
+// when the program then works in another folder.
+void anchorPaths(MachineOptions& options) {
+  for (std::string* path : {&options.traceFile, &options.snapshotDir}) {
+    if (!path->empty())
+      *path = std::filesystem::absolute(*path).string();
+  }
+}
+
 }  // namespace
 
-int runProgram(const char* programName, int (*entry)(), int argc, char** argv) {
+int runProgram(const char* programName, int (*entry)(), int argc, char** argv, const char* about) {
   MachineOptions options;
   bool headless = false;
   std::string error;
+  const std::string command = commandName(programName, argc, argv);
   if (!parseOptions(argc, argv, options, headless, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    std::fprintf(stderr,
-                 "usage: %s [--headless] [--keys KEYS] [--keys-file FILE] [--keys-stdin] "
-                 "[--seed N] [--trace FILE] [--snapshots DIR]\n",
-                 commandName(programName, argc, argv).c_str());
+    std::fprintf(stderr, "%s: %s\n%s", command.c_str(), error.c_str(), usageLine(command).c_str());
+    std::fprintf(stderr, "Try '%s --help' for more.\n", command.c_str());
     return 2;
   }
+  if (options.help) {
+    std::fputs(helpText(command, about ? about : "").c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(versionLine(command).c_str(), stdout);
+    return 0;
+  }
+  if (!options.folder.empty() || options.userFolder) {
+    anchorPaths(options);
+    const std::string folder = options.userFolder ? userDataFolder() : options.folder;
+    if (folder.empty() || !enterFolder(folder, options.userFolder, error)) {
+      std::fprintf(stderr, "%s: %s\n", command.c_str(),
+                   folder.empty() ? "no user data folder: set HOME" : error.c_str());
+      return 2;
+    }
+  }
   options.programName = programName;
+  if (!headless)
+    options.window =
+        applyWindowChoice(loadWindowSettings(windowSettingsPath()), options.windowChoice);
   std::unique_ptr<Backend> backend =
       headless ? makeHeadlessBackend(options) : makeSdlBackend(options);
   installMachine(std::move(backend), options);

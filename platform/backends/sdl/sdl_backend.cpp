@@ -17,7 +17,10 @@
 #include "platform/backends/sdl/speaker_synth.h"
 #include "platform/backends/sdl/window_host.h"
 #include "platform/graphics.h"
+#include "platform/key_queue.h"
 #include "platform/screen_geometry.h"
+#include "platform/window_settings.h"
+#include "window_icons.h"
 
 namespace platform {
 
@@ -36,6 +39,9 @@ constexpr int AUDIO_CLOSE_ROOM_MS = 50;
 constexpr int AUDIO_RATE = 48000;
 constexpr int AUDIO_FRAMES = 256;         // 5.3 ms blocks: tone changes land on time
 constexpr int64_t SLEEP_SLACK_US = 2000;  // the end of a pause is slept precisely
+constexpr int BEEP_HZ = 880;              // a key into a full queue
+constexpr int BEEP_MS = 40;
+constexpr int TITLE_NOTICE_MS = 2000;  // "Screenshot saved: NAME" in the title bar
 
 // Whether the environment variable names `driver` (any when empty) in its
 // comma-separated list of driver names.
@@ -141,7 +147,10 @@ void audioCallback(void* userdata, Uint8* stream, int len) {
 class SdlBackend : public Backend {
  public:
   SdlBackend(const WindowHost& host, const MachineOptions& options)
-      : host_(host), programName_(options.programName), start_(Clock::now()) {}
+      : host_(host),
+        programName_(options.programName),
+        settings_(options.window),
+        start_(Clock::now()) {}
 
   ~SdlBackend() override {
     closeDisplay();
@@ -169,13 +178,27 @@ class SdlBackend : public Backend {
       closeDisplay();
       return failNoDisplay(message);
     }
-    int w = 0, h = 0;
-    defaultWindowSize(w, h);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int w = settings_.width, h = settings_.height;
+    if (w <= 0 || h <= 0)
+      defaultWindowSize(w, h);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (settings_.havePosition && onSomeDisplay(settings_.x, settings_.y, w, h)) {
+      x = settings_.x;
+      y = settings_.y;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings_.fullScreen)
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
     if (!window_)
       return fail(message);
+    title_ = title;
+    settings_.width = w;
+    settings_.height = h;
     SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_WIDTH * ASPECT_H / ASPECT_W);
+    setWindowIcon();
+    if (settings_.fullScreen)
+      SDL_ShowCursor(SDL_DISABLE);
     // Presenting must not wait for the vertical blank: pauses are short.
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_)
@@ -194,6 +217,8 @@ class SdlBackend : public Backend {
   void closeDisplay() override {
     if (!window_ && !SDL_WasInit(SDL_INIT_VIDEO))
       return;
+    if (window_)
+      rememberWindow();
     destroyTextures();
     if (renderer_)
       SDL_DestroyRenderer(renderer_);
@@ -214,8 +239,7 @@ class SdlBackend : public Backend {
         return false;
       }
       if (!keys_.empty()) {
-        key = keys_.front();
-        keys_.pop_front();
+        key = keys_.pop();
         return true;
       }
       if (!window_) {
@@ -223,7 +247,7 @@ class SdlBackend : public Backend {
         return false;
       }
       present(true);
-      int timeout = restAudio(true);
+      const int timeout = soonest(restAudio(true), restoreTitle());
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, timeout))
         handleEvent(event);
@@ -250,8 +274,8 @@ class SdlBackend : public Backend {
       if (nextFrame_us > 0)
         wait_us = std::min(wait_us, nextFrame_us);
       const bool roomToClose = deadline_us - now >= AUDIO_CLOSE_ROOM_MS * int64_t{1000};
-      if (int audio_ms = restAudio(roomToClose); audio_ms >= 0)
-        wait_us = std::min<int64_t>(wait_us, std::max(audio_ms, 1) * int64_t{1000});
+      if (int due_ms = soonest(restAudio(roomToClose), restoreTitle()); due_ms >= 0)
+        wait_us = std::min<int64_t>(wait_us, std::max(due_ms, 1) * int64_t{1000});
       if (window_ && wait_us > SLEEP_SLACK_US) {
         // Events wake us early; the timeout ends a little before the deadline.
         SDL_Event event;
@@ -275,6 +299,8 @@ class SdlBackend : public Backend {
     if (audioDevice_ == 0)
       return;
     SDL_LockAudioDevice(audioDevice_);
+    // A beep's end still to come would cut this tone short.
+    std::erase_if(audio_->events, [at](const ToneEvent& e) { return e.time_us > at; });
     audio_->events.push_back({at, frequency_hz});
     SDL_UnlockAudioDevice(audioDevice_);
     if (frequency_hz > 0 && audioResting_) {
@@ -302,6 +328,60 @@ class SdlBackend : public Backend {
     return -1;
   }
 
+  // The screenshot notice goes after its time; returns the milliseconds until
+  // it is due, -1 when none is shown.
+  int restoreTitle() {
+    if (titleRestore_us_ < 0 || !window_)
+      return -1;
+    const int64_t left_us = titleRestore_us_ - microsSince(start_);
+    if (left_us > 0)
+      return static_cast<int>((left_us + 999) / 1000);
+    SDL_SetWindowTitle(window_, title_.c_str());
+    titleRestore_us_ = -1;
+    return -1;
+  }
+
+  // The earlier of two timeouts in milliseconds, -1 standing for none.
+  static int soonest(int a_ms, int b_ms) {
+    if (a_ms < 0)
+      return b_ms;
+    return b_ms < 0 ? a_ms : std::min(a_ms, b_ms);
+  }
+
+  // The window as the user leaves it: its size and place only while it is a
+  // window (full screen keeps the last ones), where the window system tells.
+  void trackWindow() {
+    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+      return;
+    SDL_GetWindowSize(window_, &settings_.width, &settings_.height);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) != "wayland") {  // Wayland tells no place
+      SDL_GetWindowPosition(window_, &settings_.x, &settings_.y);
+      settings_.havePosition = true;
+    }
+  }
+
+  void rememberWindow() {
+    trackWindow();
+    settings_.fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (host_.saveWindowSettings)
+      host_.saveWindowSettings(settings_);
+  }
+
+  // A place remembered from another set of screens may be off every one now.
+  static bool onSomeDisplay(int x, int y, int w, int h) {
+    constexpr int GRIP = 64;  // enough of the title bar to take hold of
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(i, &bounds) != 0)
+        continue;
+      if (x + std::min(w, GRIP) > bounds.x && x < bounds.x + bounds.w - GRIP &&
+          y + std::min(h, GRIP) > bounds.y && y < bounds.y + bounds.h - GRIP)
+        return true;
+    }
+    return false;
+  }
+
   void defaultWindowSize(int& w, int& h) {
     // The largest of 960 x 720, 640 x 480, 320 x 240 that fits on the desktop.
     SDL_Rect usable{0, 0, 1024, 768};
@@ -312,6 +392,22 @@ class SdlBackend : public Backend {
       h = size.h;
       if (w <= usable.w && h + 32 <= usable.h)
         return;
+    }
+  }
+
+  // The emblem, in the program's own colours.
+  void setWindowIcon() {
+    for (const WindowIcon& icon : WINDOW_ICONS) {
+      if (programName_ != icon.program)
+        continue;
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint32_t*>(icon.pixels), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
+          WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
+      if (surface) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+      }
+      return;
     }
   }
 
@@ -350,10 +446,14 @@ class SdlBackend : public Backend {
           case SDL_WINDOWEVENT_CLOSE:
             closed_ = true;
             break;
+          case SDL_WINDOWEVENT_MOVED:
+            trackWindow();
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            trackWindow();
             presentNeeded_ = true;
             break;
           default:
@@ -380,7 +480,7 @@ class SdlBackend : public Backend {
       case SDL_TEXTINPUT: {
         std::vector<uint8_t> bytes;
         translator_.textInput(event.text.text, bytes);
-        keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+        for (uint8_t byte : bytes) queueKey({byte});  // each character its own press
         break;
       }
       default:
@@ -404,7 +504,32 @@ class SdlBackend : public Backend {
     }
     std::vector<uint8_t> bytes;
     translator_.keyDown(keysym, bytes);
-    keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+    queueKey(bytes);
+  }
+
+  // A press into a full queue is lost, as on the PC, with a short beep.
+  void queueKey(const std::vector<uint8_t>& press) {
+    if (!keys_.push(press))
+      overflowBeep();
+  }
+
+  // Only over silence: a tone of the program is never cut into.
+  void overflowBeep() {
+    if (frequency_hz_ > 0)
+      return;
+    const int64_t at = microsSince(start_);
+    if (audioDevice_ == 0)
+      openAudio();
+    if (audioDevice_ == 0)
+      return;
+    SDL_LockAudioDevice(audioDevice_);
+    audio_->events.push_back({at, BEEP_HZ});
+    audio_->events.push_back({at + BEEP_MS * 1000, 0});
+    SDL_UnlockAudioDevice(audioDevice_);
+    if (audioResting_) {
+      SDL_PauseAudioDevice(audioDevice_, 0);
+      audioResting_ = false;
+    }
   }
 
   void toggleFullScreen() {
@@ -437,6 +562,8 @@ class SdlBackend : public Backend {
     std::string error;
     if (host_.writeScreenPng(name, error)) {
       host_.consoleLine("Screenshot saved: " + name);
+      SDL_SetWindowTitle(window_, ("Screenshot saved: " + name).c_str());
+      titleRestore_us_ = microsSince(start_) + TITLE_NOTICE_MS * int64_t{1000};
     } else {
       host_.consoleLine("Screenshot not saved: " + error);
     }
@@ -467,12 +594,18 @@ class SdlBackend : public Backend {
     presentNeeded_ = false;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const ScreenRect fit = aspectRect(outW, outH);
+    const ScreenRect fit =
+        settings_.scaling == Scaling::integer ? integerRect(outW, outH) : aspectRect(outW, outH);
     const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_Texture* shown = scaledSource(dest.w, dest.h);
+    SDL_Texture* shown = screenTexture_;
+    if (settings_.scaling == Scaling::sharp)
+      shown = scaledSource(dest.w, dest.h);
+    SDL_SetTextureScaleMode(screenTexture_, settings_.scaling == Scaling::smooth
+                                                ? SDL_ScaleModeLinear
+                                                : SDL_ScaleModeNearest);
     SDL_RenderCopy(renderer_, shown, nullptr, &dest);
     SDL_RenderPresent(renderer_);
   }
@@ -583,6 +716,9 @@ class SdlBackend : public Backend {
 
   WindowHost host_;
   std::string programName_;
+  WindowSettings settings_;  // as asked at start, then as the user leaves the window
+  std::string title_;
+  int64_t titleRestore_us_ = -1;  // when the screenshot notice leaves the title bar
   Clock::time_point start_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -594,7 +730,7 @@ class SdlBackend : public Backend {
   bool presentNeeded_ = false;
   bool closed_ = false;
   int64_t lastPresent_us_ = -1000000;
-  std::deque<uint8_t> keys_;
+  KeyQueue keys_;
   platform::sdl::KeyTranslator translator_;
   SDL_AudioDeviceID audioDevice_ = 0;
   std::unique_ptr<AudioState> audio_;

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/window_settings.h"
 
 namespace platform {
 
 // Raised whenever the table or the entry changes: a library built for another
 // version is refused, not called.
-constexpr int WINDOW_HOST_VERSION = 1;
+constexpr int WINDOW_HOST_VERSION = 2;
 
 struct WindowHost {
   int version = WINDOW_HOST_VERSION;
@@ -23,6 +24,8 @@ struct WindowHost {
   uint32_t (*shownColour)(uint8_t pixelValue) = nullptr;
   void (*consoleLine)(const std::string& text) = nullptr;
   bool (*writeScreenPng)(const std::string& path, std::string& error) = nullptr;
+  // The window as it is left, remembered for the next start.
+  void (*saveWindowSettings)(const WindowSettings& settings) = nullptr;
 };
 
 // The name of the library's entry, and its type: a new SDL backend, or

@@ -14,6 +14,8 @@
 #include "platform/backends/sdl/window_host.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/install_paths.h"
+#include "platform/window_settings.h"
 
 namespace platform {
 
@@ -51,22 +53,6 @@ class NoWindowBackend : public Backend {
   std::chrono::steady_clock::time_point start_;
 };
 
-// The folder of the running executable, with its slash.
-std::string executableFolder() {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string folder;
-  if (length > 0) {
-    folder.assign(path, static_cast<size_t>(length));
-  } else {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&makeSdlBackend), &info) != 0 && info.dli_fname)
-      folder = info.dli_fname;
-  }
-  const size_t slash = folder.rfind('/');
-  return slash == std::string::npos ? std::string("./") : folder.substr(0, slash + 1);
-}
-
 const WindowHost& host() {
   static const WindowHost table = [] {
     WindowHost t;
@@ -74,6 +60,9 @@ const WindowHost& host() {
     t.shownColour = &shownColour;
     t.consoleLine = &consoleLine;
     t.writeScreenPng = &writeScreenPng;
+    t.saveWindowSettings = [](const WindowSettings& settings) {
+      saveWindowSettings(windowSettingsPath(), settings);
+    };
     return t;
   }();
   return table;
@@ -82,14 +71,21 @@ const WindowHost& host() {
 }  // namespace
 
 std::unique_ptr<Backend> makeSdlBackend(const MachineOptions& options) {
-  const std::string path = executableFolder() + WINDOW_LIBRARY_NAME;
-  // Never closed: the backend's code lives in it to the end of the process.
-  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* error = ::dlerror();
-    return std::make_unique<NoWindowBackend>("the window library cannot be loaded: " +
-                                             std::string(error ? error : path));
+  // Beside the executable (the build), else in the installed library folder.
+  std::string path, error;
+  void* library = nullptr;
+  for (const std::string& candidate : windowLibraryCandidates(WINDOW_LIBRARY_NAME)) {
+    path = candidate;
+    // Never closed: the backend's code lives in it to the end of the process.
+    library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library != nullptr)
+      break;
+    const char* message = ::dlerror();
+    if (error.empty() || ::access(path.c_str(), F_OK) == 0)
+      error = message ? message : path;  // a library that is there but fails says more
   }
+  if (library == nullptr)
+    return std::make_unique<NoWindowBackend>("the window library cannot be loaded: " + error);
   auto entry = reinterpret_cast<WindowEntry>(::dlsym(library, WINDOW_ENTRY));
   Backend* backend = entry ? entry(&host(), &options) : nullptr;
   if (backend == nullptr) {

@@ -8,13 +8,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/graphics.h"
 #include "platform/internal/system_calls.h"
+#include "platform/key_queue.h"
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
 #include "platform/platform.h"
@@ -87,8 +87,6 @@ namespace platform {
 
 namespace {
 
-// The PC keyboard's type-ahead buffer: 15 key presses.
-constexpr size_t KEY_QUEUE_LIMIT = 15;
 constexpr int MIN_FRAME_MS = 10;  // painted while pausing at most every 10 ms
 
 class WebBackend;
@@ -133,7 +131,7 @@ class WebBackend : public Backend {
   void screenChanged() override { dirty_ = true; }
 
   bool waitKey(uint8_t& key, int& exitCode) override {
-    while (presses_.empty()) {
+    while (keys_.empty()) {
       if (!open_) {
         exitCode = 99;  // no screen, no keyboard: no key can come any more
         return false;
@@ -145,7 +143,7 @@ class WebBackend : public Backend {
       sleepingForKey_ = false;
       pageWaitingForKey(0);
     }
-    key = takeByte();
+    key = keys_.pop();
     return true;
   }
 
@@ -217,21 +215,10 @@ class WebBackend : public Backend {
   // A press into a full queue is lost whole: the two codes of a special key
   // count as one key, as in the PC's buffer.
   void queue(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty() || presses_.size() >= KEY_QUEUE_LIMIT)
+    if (bytes.empty() || !keys_.push(bytes))
       return;
-    presses_.push_back(bytes);
     if (sleepingForKey_)
       pageWake();
-  }
-
-  uint8_t takeByte() {
-    std::vector<uint8_t>& front = presses_.front();
-    const uint8_t byte = front[taken_++];
-    if (taken_ == front.size()) {
-      presses_.pop_front();
-      taken_ = 0;
-    }
-    return byte;
   }
 
   static bool startsWith(const char* text, const char* prefix) {
@@ -321,8 +308,7 @@ class WebBackend : public Backend {
   bool speakerSet_ = false;
   uint64_t lastPaint_ms_ = 0;
   int screenshots_ = 0;
-  std::deque<std::vector<uint8_t>> presses_;  // typed ahead
-  size_t taken_ = 0;                          // bytes of the front press already read
+  KeyQueue keys_;
   std::vector<uint32_t> rgba_;
 };
 
@@ -332,7 +318,7 @@ void persistFolder() {
 
 }  // namespace
 
-int runProgram(const char* programName, int (*entry)(), int argc, char** argv) {
+int runProgram(const char* programName, int (*entry)(), int argc, char** argv, const char*) {
   MachineOptions options;
   bool headless = false;
   std::string error;

@@ -198,6 +198,25 @@ TEST_F(SdlBackendTest, CtrlF5SavesTheScreenAsPng) {
     EXPECT_EQ(png[16] * 16777216 + png[17] * 65536 + png[18] * 256 + png[19], 320);
     EXPECT_EQ(png[20] * 16777216 + png[21] * 65536 + png[22] * 256 + png[23], 200);
   }
+  // The title bar names the last one for two seconds, then the program again.
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Screenshot saved: smoke-0002.png");
+  platform::delay_ms(2050);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "SMOKE");
+}
+
+// Twenty Backspaces typed ahead: the first fifteen are kept, as on the PC; a
+// key typed once there is room again is taken.
+TEST_F(SdlBackendTest, AFullQueueDropsTheKeysBeyondFifteen) {
+  for (int i = 0; i < 20; ++i) press(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+  press(SDLK_UP, SDL_SCANCODE_UP);  // dropped whole, not half
+  platform::delay_ms(5);
+  for (int i = 0; i < 15; ++i) ASSERT_EQ(platform::readKey(), 8) << "key " << i;
+  press(SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, "z");
+  press(SDLK_q, SDL_SCANCODE_Q, KMOD_NONE, "q");
+  EXPECT_EQ(platform::readKey(), 'z');
+  EXPECT_EQ(platform::readKey(), 'q');
 }
 
 // What the window shows: the pixels of the window after it has repainted.
@@ -358,6 +377,51 @@ TEST(SdlBackendSound, WithoutADeviceTheProgramSaysOnceThatItRunsSilent) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.driver << err;
   }
   unsetenv("AUDIODEV");
+}
+
+// The window opens as remembered and, when the program ends, its settings
+// file holds the window as the user left it.
+TEST(SdlBackendWindow, OpensAsRememberedAndRemembersHowItWasLeft) {
+  testsupport::TempDir dir;
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  platform::MachineOptions options;
+  options.programName = "SMOKE";
+  options.window.width = 1000;
+  options.window.height = 700;
+  options.window.scaling = platform::Scaling::integer;
+  platform::installMachine(platform::makeSdlBackend(options), options);
+  std::string message;
+  ASSERT_EQ(platform::openGraphics(message), 0) << message;
+  SDL_Window* window = programWindow();
+  ASSERT_NE(window, nullptr);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 1000);
+  EXPECT_EQ(h, 700);
+  // Integer scaling: the 4:3 picture would be 933 x 700; the largest whole
+  // multiples in it are 640 (2 x 320) and 600 (3 x 200), centred.
+  drawCross();
+  const WindowPicture picture = showAt(1000, 700);
+  EXPECT_EQ(picture.at(179, 10), BLACK);
+  EXPECT_EQ(picture.at(180, 50), RED);
+  EXPECT_EQ(picture.at(819, 649), RED);
+  EXPECT_EQ(picture.at(820, 649), BLACK);
+  EXPECT_EQ(picture.at(180, 49), BLACK);
+  EXPECT_EQ(picture.at(180 + 2 * 160, 50), WHITE);  // column 160, two window pixels a pixel
+  SDL_SetWindowSize(window, 800, 640);
+  press(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  platform::delay_ms(5);
+  platform::closeGraphics();
+  platform::uninstallMachine();
+  const std::vector<uint8_t> saved =
+      testsupport::readFileBytes(dir.path() / "flashcards" / "window.conf");
+  const std::string text(saved.begin(), saved.end());
+  EXPECT_NE(text.find("size=800x640\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("fullscreen=yes\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("scaling=integer\n"), std::string::npos) << text;
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "platform/install_paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+std::string executableFolder() {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0)
+    return "./";
+  const std::string exe(path, static_cast<size_t>(length));
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+}
+
+std::vector<std::string> windowLibraryCandidates(const std::string& libraryName) {
+  const std::string here = executableFolder();
+  return {here + libraryName, here + INSTALLED_LIBRARY_FOLDER + "/" + libraryName};
+}
+
+std::string starterDataFolder() {
+  const std::string here = executableFolder();
+  for (const std::string& folder :
+       {here + INSTALLED_DATA_FOLDER, here + "../samples/data"}) {  // installed, then the build
+    std::error_code failed;
+    if (fs::is_directory(folder, failed))
+      return fs::path(folder).lexically_normal().string();
+  }
+  return {};
+}
+
+std::string userDataFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+    return (fs::path(data) / SUITE_NAME).string();
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return (fs::path(home) / ".local" / "share" / SUITE_NAME).string();
+  return {};
+}
+
+bool enterFolder(const std::string& folder, bool seed, std::string& error) {
+  std::error_code failed;
+  const bool made = fs::create_directories(folder, failed);
+  if (failed) {
+    error = "cannot create the folder " + folder + ": " + failed.message();
+    return false;
+  }
+  if (made && seed) {
+    // Only into a new folder, and never over a file: the user's work is theirs.
+    const std::string starter = starterDataFolder();
+    if (!starter.empty()) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(starter, failed)) {
+        std::error_code ignored;
+        fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+                      fs::copy_options::skip_existing, ignored);
+      }
+    }
+  }
+  if (::chdir(folder.c_str()) != 0) {
+    error = "cannot work in the folder " + folder;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// Where the suite's own files are, found from the running executable's folder,
+// so that an installed tree works wherever it is moved, and so does the build.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The folder of the running executable, with its slash ("./" when unknown).
+std::string executableFolder();
+
+// Where the window library may be, in the order to try: beside the executable
+// (the build), then the installed tree's library folder.
+std::vector<std::string> windowLibraryCandidates(const std::string& libraryName);
+
+// The folder of the starter data (character and lesson files), or empty.
+std::string starterDataFolder();
+
+// The user's data folder: $XDG_DATA_HOME/flashcards, else
+// ~/.local/share/flashcards; empty when neither variable is set.
+std::string userDataFolder();
+
+// Changes to `folder`, created if missing; when `seed` and the folder is new,
+// the starter data are copied in first. False with a message when it cannot.
+bool enterFolder(const std::string& folder, bool seed, std::string& error);
+
+}  // namespace platform

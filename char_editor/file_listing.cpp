@@ -22,12 +22,15 @@ const std::string LISTING_WRONG_KEY = "  Only  B N or Q  are valid    ";
 // Opens the file, reads one record into currentCharacter and closes it again, so
 // that no file stays open while a key is awaited. The file was there a moment
 // ago; a failure now is reported as a run-time error (nothing is written here).
+// A record numbered 0 is the header: it leaves a new character, as "Add" does,
+// so that "M" never edits the header's text as forty lines.
 void readRecord(FenduState& fendu, long index) {
   common::RecordOperation look = characterFileOperation(fendu.session.settings.characterFile.str());
   look.openOrEnd();
   const common::RecordBytes bytes = look.readOrEnd(index);
   look.close();
-  fendu.currentCharacter = common::decodeCharacter(bytes.data());
+  const common::CharacterRecord record = common::decodeCharacter(bytes.data());
+  fendu.currentCharacter = record.dictionaryNumber == 0 ? common::newCharacter() : record;
 }
 
 }  // namespace

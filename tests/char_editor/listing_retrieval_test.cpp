@@ -152,6 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ListingCase{"WrongKeyAskedAgain", "xnQ", {"0", "1"}, "   7", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The header record shown last leaves a new character: numbered and saved, it
+// is stored with no lines, not with the header's text read as forty lines.
+TEST_F(FenduRunTest, ListingEndedOnTheHeaderLeavesANewCharacter) {
+  for (const std::string keys : {"B", "NBQ", "Q"}) {
+    SCOPED_TRACE(keys);
+    writeCharacterFile("SHORT.FRM", {seven()});
+    ASSERT_EQ(run("L" + keys + "MN42\rYQ" + "S" + "Q"), 0);
+    EXPECT_TRUE(trace.hasText(20, 100, "This is  TIBREN Compatible"));
+    EXPECT_EQ(trace.textsAt(110, 150).back(), "0");
+    const auto records = fendutest::readCharacterFile("SHORT.FRM");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2], character(42)) << "the header's bytes were saved as a character";
+  }
+}
+
 TEST_F(FenduRunTest, ListingOfAMissingFile) {
   ASSERT_EQ(run("LQ"), 0);
   EXPECT_TRUE(trace.hasText(20, 100, "selected file not present"));

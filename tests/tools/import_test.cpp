@@ -14,6 +14,7 @@
 #include "common/lesson_file.h"
 #include "common/settings.h"
 #include "platform/headless.h"
+#include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cardtool.h"
 #include "tools/check.h"
@@ -61,20 +62,14 @@ void strokeFile(const std::string& character, int height) {
 }
 
 std::vector<common::CharacterRecord> characters(const std::string& name) {
-  const Bytes bytes = testsupport::readFileBytes(name);
-  std::vector<common::CharacterRecord> records;
-  for (size_t at = 0; at + common::CHARACTER_RECORD_SIZE <= bytes.size();
-       at += common::CHARACTER_RECORD_SIZE)
-    records.push_back(common::decodeCharacter(bytes.data() + at));
-  return records;
+  return testsupport::readCharacterFile(name);
 }
 
+// The screens after the header record.
 std::vector<common::LessonScreen> screens(const std::string& name) {
-  const Bytes bytes = testsupport::readFileBytes(name);
-  std::vector<common::LessonScreen> records;
-  for (size_t at = common::LESSON_SCREEN_SIZE; at + common::LESSON_SCREEN_SIZE <= bytes.size();
-       at += common::LESSON_SCREEN_SIZE)
-    records.push_back(common::decodeLessonScreen(bytes.data() + at));
+  std::vector<common::LessonScreen> records = testsupport::readLessonFile(name);
+  if (!records.empty())
+    records.erase(records.begin());
   return records;
 }
 

@@ -49,6 +49,52 @@ void reportDiskProblems(FenduState& fendu) {
   platform::delay_ms(REPORT_PAUSE_MS);
 }
 
+// The character is added and the file put in order in one step: the whole file
+// in ascending number (the header's 0 keeps it first, equal numbers in file
+// order, the new one after them) replaces the old one whole, so a crash or a
+// full disk leaves the old file or the new one. A file without a whole record
+// takes the header record first, as a new one does, so that the character
+// does not become record 0.
+void appendSorted(FenduState& fendu, common::RecordOperation& save,
+                  std::vector<RecordBytes> records) {
+  if (records.empty())
+    records.push_back(characterBytes(common::headerCharacterRecord()));
+  records.push_back(recordToWrite(fendu.currentCharacter));
+  common::sortByNumber(records);
+  const int written = save.rewrite(records);
+  if (written == platform::IO_WRITE_ERROR)
+    save.endWith(written);
+  save.finish();
+  if (written != platform::IO_OK)
+    reportDiskProblems(fendu);
+}
+
+// The overwrite the user agreed to. The lock was let go while the question
+// waited, so the file is searched again: the record of the number is written
+// where it stands now, and added as a new one if it has gone meanwhile.
+void overwriteAfresh(FenduState& fendu, common::RecordOperation& save) {
+  const int number = fendu.currentCharacter.dictionaryNumber;
+  const int code = save.open();
+  if (code == platform::IO_FILE_NOT_FOUND) {
+    appendSorted(fendu, save, {});
+    return;
+  }
+  if (code != platform::IO_OK) {
+    save.finish();
+    reportDiskProblems(fendu);
+    return;
+  }
+  const std::vector<RecordBytes> records = save.readAllOrEnd();
+  for (long k = static_cast<long>(records.size()) - 1; k >= 0; --k) {
+    const common::CharacterRecord record = common::decodeCharacter(records[k].data());
+    if (record.dictionaryNumber == number && record.statusFlag != 'D') {
+      save.writeOrEnd(k, recordToWrite(fendu.currentCharacter));
+      return;
+    }
+  }
+  appendSorted(fendu, save, records);
+}
+
 }  // namespace
 
 void saveCharacter(FenduState& fendu) {
@@ -118,10 +164,6 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   } else {
     records = save.readAllOrEnd();
   }
-  // A file without a whole record takes the header record first, as a new
-  // one does, so that the character does not become record 0.
-  const bool headerless = records.empty();
-
   const long count = static_cast<long>(records.size());
   platform::outTextXY(10, dy + 40, name);
   platform::outTextXY(90, dy + 40, OLD_RECORD_COUNT);
@@ -129,16 +171,18 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   platform::delay_ms(REPORT_PAUSE_MS);
 
   // Every matching record not marked "D" is offered; the last answer counts.
+  // Nothing is held while the user thinks: the file is closed and the folder's
+  // lock let go before the first question, so that other programs go on.
   char answer = 'N';
-  long position = 0;
   for (long k = 0; k < count; ++k) {
     const common::CharacterRecord record = common::decodeCharacter(records[k].data());
     if (record.dictionaryNumber == character.dictionaryNumber && record.statusFlag != 'D') {
+      if (!found)
+        save.finish();
       found = true;
       platform::outTextXY(0, dy + 50, FILE_HAS_NUMBER);
       platform::outTextXY(0, dy + 60, OVERWRITE_QUESTION);
       answer = common::readMenuKey(fendu.session, "YN", OVERWRITE_Y_OR_N);
-      position = k;
     }
   }
 
@@ -149,27 +193,13 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   }
 
   if (found && answer == 'Y') {
-    save.writeOrEnd(position, recordToWrite(character));
+    overwriteAfresh(fendu, save);
   } else if (found) {
-    save.finish();
     platform::outTextXY(0, dy + 70, DID_NOT_WRITE);
     platform::outTextXY(130, dy + 70, name);
     platform::delay_ms(REPORT_PAUSE_MS);
   } else if (!stored) {
-    // The character is added and the file put in order in one step: the whole
-    // file in ascending number (the header's 0 keeps it first, equal numbers
-    // in file order, the new one after them) replaces the old one whole, so a
-    // crash or a full disk leaves the old file or the new one.
-    if (headerless)
-      records.push_back(characterBytes(common::headerCharacterRecord()));
-    records.push_back(recordToWrite(character));
-    common::sortByNumber(records);
-    const int written = save.rewrite(records);
-    if (written == platform::IO_WRITE_ERROR)
-      save.endWith(written);
-    save.finish();
-    if (written != platform::IO_OK)
-      reportDiskProblems(fendu);
+    appendSorted(fendu, save, records);
   }
   save.close();
 }

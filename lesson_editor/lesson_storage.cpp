@@ -33,8 +33,17 @@ RecordBytes headerRecord() {
   return common::recordBytes(common::encodeLessonScreen(common::headerLessonScreen()));
 }
 
-void createLessonFile(RecordOperation& save) {
-  const int code = save.rewrite({headerRecord()});
+// The header-only file of a screen numbered 0 saved into a missing file. The
+// lock was let go while the question waited: a file that another program made
+// meanwhile is left as it is.
+void createIfStillMissing(RecordOperation& save) {
+  int code = save.open();
+  if (code == platform::IO_OK) {
+    save.closeOrEnd();
+    return;
+  }
+  if (code == platform::IO_FILE_NOT_FOUND)
+    code = save.rewrite({headerRecord()});
   if (code != platform::IO_OK)
     platform::runtimeError(code);
 }
@@ -86,6 +95,48 @@ bool appendScreen(const MeldorState& state, RecordOperation& save) {
   return true;
 }
 
+// The screen as a record of its own: in a new file after the header, or
+// appended to the file there is.
+void storeNewScreen(MeldorState& state, RecordOperation& save, bool newFile) {
+  const bool written = newFile ? createWithScreen(state, save) : appendScreen(state, save);
+  save.finish();
+  if (!written) {
+    common::showMessage(state.session, " could not write file ");
+    platform::delay_ms(300);
+    return;
+  }
+  confirmWrite(state);
+}
+
+void reportDiskProblems(common::Session& session) {
+  common::showMessage(session, "  Disk Problems !");
+  platform::delay_ms(300);
+}
+
+// The overwrite the user agreed to. The lock was let go while the question
+// waited, so the file is searched again: the screen is written over the record
+// of its number where it stands now, and appended if that has gone meanwhile.
+void overwriteAfresh(MeldorState& state, RecordOperation& save) {
+  const int code = save.open();
+  long lastMatch = NO_RECORD;
+  if (code == platform::IO_OK) {
+    lastMatch = findLastMatch(save.readAllOrEnd(), state.currentScreen.screenNumber);
+  } else if (code != platform::IO_FILE_NOT_FOUND) {
+    save.finish();
+    reportDiskProblems(state.session);
+    return;
+  }
+  if (lastMatch == NO_RECORD) {
+    if (code == platform::IO_OK)
+      save.closeOrEnd();
+    storeNewScreen(state, save, code == platform::IO_FILE_NOT_FOUND);
+    return;
+  }
+  save.writeOrEnd(lastMatch, recordToWrite(state.currentScreen));
+  confirmWrite(state);
+  save.closeOrEnd();
+}
+
 }  // namespace
 
 void saveCurrentScreen(MeldorState& state) {
@@ -105,8 +156,7 @@ void saveCurrentScreen(MeldorState& state) {
     platform::delay_ms(2000);
     newFile = true;
   } else {
-    common::showMessage(session, "  Disk Problems !");
-    platform::delay_ms(300);
+    reportDiskProblems(session);
   }
 
   long lastMatch = NO_RECORD;
@@ -117,8 +167,7 @@ void saveCurrentScreen(MeldorState& state) {
   } else {
     // The second opening failing is a disk problem too: said, not passed over.
     if (save.open() != platform::IO_OK) {
-      common::showMessage(session, "  Disk Problems !");
-      platform::delay_ms(300);
+      reportDiskProblems(session);
       return;
     }
     lastMatch = findLastMatch(save.readAllOrEnd(), state.currentScreen.screenNumber);
@@ -127,6 +176,8 @@ void saveCurrentScreen(MeldorState& state) {
 
   char answer = 'N';
   if (lastMatch != NO_RECORD) {
+    // Nothing is held while the user thinks: other programs go on meanwhile.
+    save.finish();
     platform::outTextXY(0, 50, "this file has a screen by");
     platform::outTextXY(0, 60, "this number okay to overwrite(N/Y)");
     answer = common::readMenuKey(session, "YN", " Answer must be Y or N ");
@@ -137,22 +188,12 @@ void saveCurrentScreen(MeldorState& state) {
     answer = 'N';
 
   if (!matched) {
-    const bool written = newFile ? createWithScreen(state, save) : appendScreen(state, save);
-    save.finish();
-    if (!written) {
-      common::showMessage(session, " could not write file ");
-      platform::delay_ms(300);
-      return;
-    }
-    confirmWrite(state);
+    storeNewScreen(state, save, newFile);
   } else if (answer == 'Y') {
-    save.openOrEnd();
-    save.writeOrEnd(lastMatch, recordToWrite(state.currentScreen));
-    confirmWrite(state);
-    save.closeOrEnd();
+    overwriteAfresh(state, save);
   } else {
     if (newFile)
-      createLessonFile(save);
+      createIfStillMissing(save);
     save.finish();
     platform::outTextXY(0, 70, "Did not write:");
     platform::outTextXY(130, 70, session.settings.lessonFile.str());

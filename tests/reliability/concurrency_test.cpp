@@ -6,7 +6,10 @@
 // the data tool's check, ZUZO.SHU is one of the two records written whole, and
 // no program ended otherwise than at its last Q. CONCURRENCY_PAIRS sets the
 // pairs of each kind (a few by default, for every test run).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -351,6 +354,167 @@ TEST_P(Concurrency, NothingSavedIsLostOrDoubledAndNoProgramFails) {
 INSTANTIATE_TEST_SUITE_P(Pairs, Concurrency, testing::ValuesIn(pairKinds()),
                          [](const testing::TestParamInfo<PairKind>& info) {
                            return info.param.name;
+                         });
+
+// A save that waits for the user's answer to its overwrite question holds no
+// lock: another program takes the folder's lock meanwhile and changes the file
+// (the record asked about moves, or goes). Answered Y, the save searches
+// afresh: the record of that number is overwritten where it now stands, or the
+// new one is added, once.
+struct WaitingCase {
+  const char* name;
+  std::string program;
+  std::string keys;      // up to the overwrite question
+  std::string question;  // its text in the trace
+  std::string file;
+  int recordSize;
+  // The file before the save, the one put in its place while the save waits,
+  // and the numbers in it afterwards, in file order.
+  std::vector<int> before, meanwhile, after;
+};
+
+void PrintTo(const WaitingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+Bytes oldRecords(const WaitingCase& c, const std::vector<int>& numbers) {
+  if (c.program == "fendu") {
+    std::vector<common::CharacterRecord> records;
+    for (const int number : numbers) {
+      common::CharacterRecord record = common::newCharacter();
+      record.dictionaryNumber = static_cast<int16_t>(number);
+      record.pinyin.assign("OLD     ");
+      records.push_back(record);
+    }
+    return testsupport::characterFileBytes(records);
+  }
+  std::vector<common::LessonScreen> screens;
+  for (const int number : numbers) {
+    common::LessonScreen screen;
+    common::clearLessonScreen(screen);
+    screen.screenNumber = static_cast<int16_t>(number);
+    screen.meaning[0].assign("OLD                      ");
+    screens.push_back(screen);
+  }
+  return testsupport::lessonFileBytes(screens);
+}
+
+// The numbers of the records after the header, and how many of them still
+// hold a record written by the test ("OLD" at the place of the pinyin or the
+// first meaning).
+std::vector<int> numbersOf(const Bytes& bytes, int recordSize, int& old) {
+  std::vector<int> numbers;
+  old = 0;
+  for (size_t at = static_cast<size_t>(recordSize); at + recordSize <= bytes.size();
+       at += recordSize) {
+    numbers.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+    const std::string record(bytes.begin() + static_cast<long>(at),
+                             bytes.begin() + static_cast<long>(at) + recordSize);
+    old += static_cast<int>(record.find("OLD") != std::string::npos);
+  }
+  return numbers;
+}
+
+// The folder's lock as another program takes it, within `seconds`; -1 if not.
+int lockFolder(const fs::path& folder, double seconds) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const double until = reliability::secondsNow() + seconds;
+  while (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (reliability::secondsNow() > until) {
+      ::close(fd);
+      return -1;
+    }
+    reliability::sleepMicroseconds(5000);
+  }
+  return fd;
+}
+
+class WaitingSave : public testing::TestWithParam<WaitingCase> {};
+
+TEST_P(WaitingSave, HoldsNoLockAndSearchesAfreshAfterTheAnswer) {
+  const WaitingCase& c = GetParam();
+  testsupport::TempDir dir;
+  const fs::path work = dir.path();
+  const fs::path folder = work / "data";
+  fs::create_directories(folder);
+  testsupport::writeFileBytes(folder / c.file, oldRecords(c, c.before));
+  fs::current_path(folder);
+  reliability::putSettings(common::defaultSettings(common::ProgramId::fendu));
+  fs::current_path(work);
+  const std::string notation = reliability::keyNotation(c.keys);
+  testsupport::writeFileBytes(work / "keys.txt", Bytes(notation.begin(), notation.end()));
+
+  int input[2];
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  reliability::Child child =
+      reliability::startProgram(binary(c.program),
+                                {"--headless", "--keys-file", (work / "keys.txt").string(),
+                                 "--keys-stdin", "--trace", (work / "trace.json").string()},
+                                folder.string(), (work / "log.txt").string(), input[0]);
+  ::close(input[0]);
+  const double until = reliability::secondsNow() + 30;
+  reliability::Ending ending;
+  bool asked = false;
+  while (!asked && reliability::secondsNow() < until && !reliability::hasEnded(child, ending)) {
+    asked = textOf(work / "trace.json").find(c.question) != std::string::npos;
+    reliability::sleepMicroseconds(5000);
+  }
+  const int lock = asked ? lockFolder(folder, 3) : -1;
+  if (lock >= 0) {
+    testsupport::writeFileBytes(folder / c.file, oldRecords(c, c.meanwhile));
+    ::close(lock);
+  }
+  const std::string answer = "YQ";
+  EXPECT_EQ(::write(input[1], answer.data(), answer.size()), 2);
+  ::close(input[1]);
+  ending = reliability::waitFor(child, 30);
+  ASSERT_TRUE(asked) << "the save never asked its question";
+  ASSERT_GE(lock, 0) << "the save held the folder's lock while it waited for the answer";
+  EXPECT_EQ(ending.exitCode, 0);
+  int old = 0;
+  EXPECT_EQ(numbersOf(testsupport::readFileBytes(folder / c.file), c.recordSize, old), c.after);
+  EXPECT_EQ(old, static_cast<int>(c.after.size()) - 1) << "the save's own record is not there once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, WaitingSave,
+                         testing::Values(WaitingCase{"FenduRecordMoved",
+                                                     "fendu",
+                                                     " AN20\rYQS",
+                                                     "Okay overwrite (N/Y)",
+                                                     "SHORT.FRM",
+                                                     common::CHARACTER_RECORD_SIZE,
+                                                     {10, 20, 30},
+                                                     {5, 10, 20, 30},
+                                                     {5, 10, 20, 30}},
+                                         WaitingCase{"FenduRecordGone",
+                                                     "fendu",
+                                                     " AN20\rYQS",
+                                                     "Okay overwrite (N/Y)",
+                                                     "SHORT.FRM",
+                                                     common::CHARACTER_RECORD_SIZE,
+                                                     {10, 20, 30},
+                                                     {10, 30},
+                                                     {10, 20, 30}},
+                                         WaitingCase{"MeldorRecordMoved",
+                                                     "meldor",
+                                                     "tAS2\rxQS",
+                                                     "okay to overwrite(N/Y)",
+                                                     "FOREIA01.PIN",
+                                                     common::LESSON_SCREEN_SIZE,
+                                                     {1, 2, 3},
+                                                     {9, 1, 2, 3},
+                                                     {9, 1, 2, 3}},
+                                         WaitingCase{"MeldorRecordGone",
+                                                     "meldor",
+                                                     "tAS2\rxQS",
+                                                     "okay to overwrite(N/Y)",
+                                                     "FOREIA01.PIN",
+                                                     common::LESSON_SCREEN_SIZE,
+                                                     {1, 2, 3},
+                                                     {1, 3},
+                                                     {1, 3, 2}}),
+                         [](const testing::TestParamInfo<WaitingCase>& info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -23,7 +23,7 @@ void sleepMicroseconds(long microseconds) {
 }
 
 Child startProgram(const std::string& binary, const std::vector<std::string>& arguments,
-                   const std::string& folder, const std::string& logFile) {
+                   const std::string& folder, const std::string& logFile, int input) {
   std::vector<std::string> all{binary};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -34,7 +34,7 @@ Child startProgram(const std::string& binary, const std::vector<std::string>& ar
     throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const int none = ::open("/dev/null", O_RDONLY);
+    const int none = input >= 0 ? input : ::open("/dev/null", O_RDONLY);
     if (log < 0 || none < 0 || chdir(folder.c_str()) != 0)
       _exit(126);
     dup2(none, 0);

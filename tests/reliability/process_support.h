@@ -14,9 +14,10 @@ struct Child {
 };
 
 // Starts `binary` with these arguments in `folder`, standard output and error
-// into `logFile` (appended).
+// into `logFile` (appended), standard input from `input` (a descriptor of the
+// caller's, such as a pipe's reading end; /dev/null when -1).
 Child startProgram(const std::string& binary, const std::vector<std::string>& arguments,
-                   const std::string& folder, const std::string& logFile);
+                   const std::string& folder, const std::string& logFile, int input = -1);
 
 struct Ending {
   bool timedOut = false;  // then it was killed

@@ -272,6 +272,33 @@ int runSave(const fs::path& work) {
   return 0;
 }
 
+// TIBREN's load of the lesson and characters in the current folder, timed
+// LOAD_RUNS times; each load must bring the screens and, in order, the
+// characters wanted.
+std::vector<double> timeLoads(const std::vector<int16_t>& wanted, int screens) {
+  std::vector<double> loads;
+  platform::HeadlessMachine machine;
+  auto state = std::make_unique<trainer::TibrenState>();
+  prepareSession(state->session, common::ProgramId::tibren, bench::benchSettings('C', 'E', 500));
+  for (int r = 0; r < LOAD_RUNS; ++r) {
+    bool loaded = false;
+    const Clock::time_point start = Clock::now();
+    try {
+      trainer::loadVocabulary(*state, loaded);
+    } catch (const platform::ProgramEnd& end) {
+      fail("loading ended the program with code " + std::to_string(end.code));
+    }
+    loads.push_back(bench::millisBetween(start, Clock::now()));
+    if (!loaded || state->screenCount != screens)
+      fail("the lesson did not load");
+    for (size_t i = 1; i <= wanted.size(); ++i) {
+      if (state->characterTable[i].dictionaryNumber != wanted[i - 1])
+        fail("character slot " + std::to_string(i) + " was not loaded");
+    }
+  }
+  return loads;
+}
+
 int runLoad(const fs::path& work) {
   const int sizes[] = {1000, 5000, 9999};
   for (int records : sizes) {
@@ -282,30 +309,8 @@ int runLoad(const fs::path& work) {
     bench::writeBytes((dir / bench::LESSON_FILE).string(), bench::lessonFileBytes(highest));
     fs::current_path(dir);
 
-    std::vector<double> loads;
-    {
-      platform::HeadlessMachine machine;
-      auto state = std::make_unique<trainer::TibrenState>();
-      prepareSession(state->session, common::ProgramId::tibren,
-                     bench::benchSettings('C', 'E', 500));
-      const std::vector<int16_t> wanted = bench::lessonNumbers(highest);
-      for (int r = 0; r < LOAD_RUNS; ++r) {
-        bool loaded = false;
-        const Clock::time_point start = Clock::now();
-        try {
-          trainer::loadVocabulary(*state, loaded);
-        } catch (const platform::ProgramEnd& end) {
-          fail("loading ended the program with code " + std::to_string(end.code));
-        }
-        loads.push_back(bench::millisBetween(start, Clock::now()));
-        if (!loaded || state->screenCount != bench::LESSON_SCREENS)
-          fail("the bench lesson did not load");
-        for (int i = 1; i <= bench::LESSON_CHARACTERS; ++i) {
-          if (state->characterTable[i].dictionaryNumber != wanted[static_cast<size_t>(i - 1)])
-            fail("character slot " + std::to_string(i) + " was not loaded");
-        }
-      }
-    }
+    const std::vector<double> loads =
+        timeLoads(bench::lessonNumbers(highest), bench::LESSON_SCREENS);
     fs::current_path(work);
     const std::string measure =
         "TIBREN load, 69 screens, 189 characters, " + std::to_string(records) + "-record SHORT.FRM";
@@ -443,28 +448,7 @@ int runLoadImported(const fs::path& work, const fs::path& imported) {
   bench::writeBytes((dir / bench::CHARACTER_FILE).string(), file);
   bench::writeBytes((dir / bench::LESSON_FILE).string(), lesson);
   fs::current_path(dir);
-  std::vector<double> loads;
-  {
-    platform::HeadlessMachine machine;
-    auto state = std::make_unique<trainer::TibrenState>();
-    prepareSession(state->session, common::ProgramId::tibren, bench::benchSettings('C', 'E', 500));
-    for (int r = 0; r < LOAD_RUNS; ++r) {
-      bool loaded = false;
-      const Clock::time_point start = Clock::now();
-      try {
-        trainer::loadVocabulary(*state, loaded);
-      } catch (const platform::ProgramEnd& end) {
-        fail("loading ended the program with code " + std::to_string(end.code));
-      }
-      loads.push_back(bench::millisBetween(start, Clock::now()));
-      if (!loaded)
-        fail("the lesson did not load");
-      for (size_t i = 1; i <= WANTED; ++i) {
-        if (state->characterTable[i].dictionaryNumber != wanted[i - 1])
-          fail("character slot " + std::to_string(i) + " was not loaded");
-      }
-    }
-  }
+  const std::vector<double> loads = timeLoads(wanted, static_cast<int>(WANTED / 4));
   fs::current_path(work);
   bench::row("8",
              "TIBREN load, 47 screens, 188 characters, imported " +

@@ -104,32 +104,29 @@ size_t readSome(int fd, uint8_t* bytes, size_t length, off_t offset) {
   return done;
 }
 
-bool readWhole(int fd, uint8_t* bytes, size_t length, off_t offset) {
+// Repeats a positioned read or write until all of its bytes are done; false on
+// an error or an early end.
+template <typename Byte, typename Transfer>
+bool transferWhole(Transfer transfer, int fd, Byte* bytes, size_t length, off_t offset) {
   while (length > 0) {
-    ssize_t got = sys::readAt(fd, bytes, length, offset);
-    if (got < 0 && errno == EINTR)
+    const ssize_t done = transfer(fd, bytes, length, offset);
+    if (done < 0 && errno == EINTR)
       continue;
-    if (got <= 0)
+    if (done <= 0)
       return false;
-    bytes += got;
-    length -= static_cast<size_t>(got);
-    offset += got;
+    bytes += done;
+    length -= static_cast<size_t>(done);
+    offset += done;
   }
   return true;
 }
 
+bool readWhole(int fd, uint8_t* bytes, size_t length, off_t offset) {
+  return transferWhole(sys::readAt, fd, bytes, length, offset);
+}
+
 bool writeWhole(int fd, const uint8_t* bytes, size_t length, off_t offset) {
-  while (length > 0) {
-    ssize_t put = sys::writeAt(fd, bytes, length, offset);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    bytes += put;
-    length -= static_cast<size_t>(put);
-    offset += put;
-  }
-  return true;
+  return transferWhole(sys::writeAt, fd, bytes, length, offset);
 }
 
 // Writes the pieces one after the other from the start of the file, many in

@@ -121,15 +121,24 @@ class Command {
     return writeOutput(output, inputs, std::vector<uint8_t>(text.begin(), text.end()));
   }
 
+  // The one data file that a command takes; usage is the complaint when it is
+  // given none or more.
+  bool readOperandFile(const CommandLine& line, const std::string& usage, FileKind& kind,
+                       std::vector<uint8_t>& bytes, int& code) {
+    if (line.operands.size() != 1) {
+      code = fail(usage);
+      return false;
+    }
+    return readDataFile(line.operands[0], line.type, kind, bytes, code);
+  }
+
   int dump(const CommandLine& line) {
-    if (line.operands.size() != 1)
-      return fail("dump takes one file");
-    const std::string& name = line.operands[0];
     FileKind kind;
     std::vector<uint8_t> bytes;
     int code = EXIT_OK;
-    if (!readDataFile(name, line.type, kind, bytes, code))
+    if (!readOperandFile(line, "dump takes one file", kind, bytes, code))
       return code;
+    const std::string& name = line.operands[0];
     return writeText(line.output, {name}, dumpText(name, kind, bytes));
   }
 
@@ -153,14 +162,12 @@ class Command {
   }
 
   int check(const CommandLine& line) {
-    if (line.operands.size() != 1)
-      return fail("check takes one file");
-    const std::string& name = line.operands[0];
     FileKind kind;
     std::vector<uint8_t> bytes;
     int code = EXIT_OK;
-    if (!readDataFile(name, line.type, kind, bytes, code))
+    if (!readOperandFile(line, "check takes one file", kind, bytes, code))
       return code;
+    const std::string& name = line.operands[0];
     const std::vector<std::string> findings = checkFile(kind, bytes);
     for (const std::string& finding : findings) out_ << name << ": " << finding << "\n";
     if (!findings.empty())

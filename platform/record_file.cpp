@@ -643,26 +643,10 @@ int RecordFile::close() {
   return result == 0 || error == EINTR ? IO_OK : IO_WRITE_ERROR;
 }
 
-int rewriteFile(std::string_view name, int recordSize,
-                const std::vector<std::vector<uint8_t>>& records) {
-  for (const auto& record : records) {
-    if (recordSize <= 0 || record.size() != static_cast<size_t>(recordSize)) {
-      throw std::invalid_argument("rewriteFile: a record of the wrong size");
-    }
-  }
-  std::string path = resolveFileName(name);
-  if (path.empty())
-    return IO_PATH_NOT_FOUND;
-  FolderLock lock;
-  const int locked = lock.take(path, LockKind::exclusive);
-  if (locked != IO_OK)
-    return locked;
-  return replaceWhole(path, records).code;
-}
+namespace {
 
-int rewriteFileBytes(std::string_view name, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty())
-    return rewriteFile(name, 1, {});
+// A whole-file rewrite under the folder's lock, taken for it alone.
+int replaceWholeLocked(std::string_view name, const std::vector<std::vector<uint8_t>>& pieces) {
   const std::string path = resolveFileName(name);
   if (path.empty())
     return IO_PATH_NOT_FOUND;
@@ -670,7 +654,25 @@ int rewriteFileBytes(std::string_view name, const std::vector<uint8_t>& bytes) {
   const int locked = lock.take(path, LockKind::exclusive);
   if (locked != IO_OK)
     return locked;
-  return replaceWhole(path, {bytes}).code;
+  return replaceWhole(path, pieces).code;
+}
+
+}  // namespace
+
+int rewriteFile(std::string_view name, int recordSize,
+                const std::vector<std::vector<uint8_t>>& records) {
+  for (const auto& record : records) {
+    if (recordSize <= 0 || record.size() != static_cast<size_t>(recordSize)) {
+      throw std::invalid_argument("rewriteFile: a record of the wrong size");
+    }
+  }
+  return replaceWholeLocked(name, records);
+}
+
+int rewriteFileBytes(std::string_view name, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty())
+    return rewriteFile(name, 1, {});
+  return replaceWholeLocked(name, {bytes});
 }
 
 int readFileBytes(std::string_view name, std::vector<uint8_t>& bytes) {

@@ -26,11 +26,6 @@ bool readText(const std::string& name, std::string& text, std::string& error) {
   return true;
 }
 
-std::string padded(const std::string& letters, size_t width) {
-  return letters.size() >= width ? letters.substr(0, width)
-                                 : letters + std::string(width - letters.size(), ' ');
-}
-
 // The dictionary's characters that have no rank, those in the most entries
 // first, then in the order of their bytes: the numbers after the last rank.
 std::vector<std::string> unrankedCharacters(const CharacterData& data) {
@@ -62,6 +57,11 @@ common::CharacterRecord recordOf(int number, const CharacterFacts* facts, const 
 }
 
 }  // namespace
+
+std::string padded(const std::string& letters, size_t width) {
+  return letters.size() >= width ? letters.substr(0, width)
+                                 : letters + std::string(width - letters.size(), ' ');
+}
 
 ImportSources sourcesUnder(const std::string& folder) {
   return {folder + "/hanzi-writer-data", folder + "/hanzi/lib/data/cedict_ts.u8.js",
@@ -174,7 +174,6 @@ bool importOne(const CharacterData& data, const StrokeTexts& texts, int number,
     return false;
   }
   character.shortRecord = recordOf(number, known, character.shortFit);
-  character.hasShort = true;
   if (character.longForm == character.shortForm) {
     character.longFit = character.shortFit;
     character.longRecord = character.shortRecord;

@@ -42,11 +42,14 @@ struct CharacterData {
 // notes which have stroke data. False with a message naming the file.
 bool loadCharacterData(const ImportSources& sources, CharacterData& data, std::string& error);
 
+// Letters cut or blank-padded to a record field's width.
+std::string padded(const std::string& letters, size_t width);
+
 // One number's two records, as far as the data have them.
 struct ImportedCharacter {
   int number = 0;
   std::string shortForm, longForm;
-  bool hasShort = false, hasLong = false;
+  bool hasLong = false;
   common::CharacterRecord shortRecord, longRecord;
   LineFit shortFit, longFit;
   bool hasReading = false;

@@ -81,4 +81,9 @@ struct SoundOfSyllable {
 };
 SoundOfSyllable soundOfSyllable(const Syllable& syllable);
 
+// A text without the blanks, tabs and carriage returns around it.
+std::string trimmed(const std::string& text);
+// The pieces of a text between its separators (one piece more than separators).
+std::vector<std::string> splitOn(const std::string& text, char separator);
+
 }  // namespace cardtool

@@ -37,26 +37,6 @@ struct Word {
   WordSound sound;
 };
 
-std::vector<std::string> fieldsOf(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    fields.push_back(
-        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos)
-      return fields;
-    start = tab + 1;
-  }
-}
-
-std::string trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \r\t");
-  if (first == std::string::npos)
-    return "";
-  return text.substr(first, text.find_last_not_of(" \r\t") - first + 1);
-}
-
 bool allowedInField(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '(' || c == ')' ||
          c == '\'' || c == '.' || c == ',' || c == '-';
@@ -166,11 +146,6 @@ int numberOfCharacter(const CharacterData& data, const std::string& character) {
       return shortForm->second;
   }
   return 0;
-}
-
-std::string pad(const std::string& text, size_t width) {
-  return text.size() >= width ? text.substr(0, width)
-                              : text + std::string(width - text.size(), ' ');
 }
 
 class WordReader {
@@ -324,8 +299,8 @@ std::vector<std::vector<Word>> groupIntoLessons(const std::vector<Word>& words) 
 
 void setChoice(common::LessonScreen& screen, int choice, const Word& word) {
   const size_t c = static_cast<size_t>(choice - 1);
-  screen.meaning[c].assign(pad(word.meaning, MEANING_LETTERS));
-  screen.sound[c].assign(pad(word.sound.text, SOUND_LETTERS));
+  screen.meaning[c].assign(padded(word.meaning, MEANING_LETTERS));
+  screen.sound[c].assign(padded(word.sound.text, SOUND_LETTERS));
   for (size_t s = 0; s < word.numbers.size(); ++s) {
     screen.characterNumber[c][s] = static_cast<int16_t>(word.numbers[s]);
     screen.toneNumber[c][s] = static_cast<uint8_t>(word.sound.toneNumbers[s]);
@@ -483,7 +458,7 @@ bool makeLessons(const std::string& listText, const CharacterData& data, const L
     const std::string line = listText.substr(start, end - start);
     start = end + 1;
     ++lineNumber;
-    const std::vector<std::string> fields = fieldsOf(line);
+    const std::vector<std::string> fields = splitOn(line, '\t');
     Word word;
     word.line = lineNumber;
     word.text = trimmed(fields[0]);

@@ -381,13 +381,7 @@
 
   async function main() {
     buildStart();
-    const script = document.createElement('script');
-    script.src = 'cardtool.js';
-    await new Promise((resolve, reject) => {
-      script.onload = resolve;
-      script.onerror = () => reject(new Error('cannot load cardtool.js'));
-      document.head.appendChild(script);
-    });
+    await loadScript('cardtool');
     await openTool();
     listFiles();
     page.state = 'start';

@@ -147,7 +147,6 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   // one whole-file rewrite, before its count is reported, so that a failure or
   // a crash leaves no file or the whole new one, never the header alone.
   std::vector<RecordBytes> records;
-  bool stored = false;  // the character is in the file already
   if (newFile) {
     records.push_back(characterBytes(common::headerCharacterRecord()));
     std::vector<RecordBytes> created = records;
@@ -157,7 +156,6 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
       reportDiskProblems(fendu);
       return;
     }
-    stored = character.dictionaryNumber != 0;
   } else if (save.open() != platform::IO_OK) {
     reportDiskProblems(fendu);
     return;
@@ -198,7 +196,7 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
     platform::outTextXY(0, dy + 70, DID_NOT_WRITE);
     platform::outTextXY(130, dy + 70, name);
     platform::delay_ms(REPORT_PAUSE_MS);
-  } else if (!stored) {
+  } else if (!newFile) {  // a new file holds the character already
     appendSorted(fendu, save, records);
   }
   save.close();

@@ -4,6 +4,7 @@
 
 #include "char_editor/entry_form.h"
 #include "common/entry_fields.h"
+#include "common/form_steps.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
 
@@ -59,13 +60,11 @@ void retrieveCharacter(FenduState& fendu, common::DialogState& done) {
   }
 
   for (;;) {
-    int x = 260;
-    int position = 0;
-    std::string text;
-    common::textField(fendu.session, x, 190, position, text, backedOut, 1, true);
-    if (backedOut || text[0] == 'N')
+    const char letter =
+        common::askField(fendu.session, common::FormField::letter(260, 190), backedOut).letter();
+    if (backedOut || letter == 'N')
       return;  // still open: asked again
-    if (text[0] == 'Y') {
+    if (letter == 'Y') {
       done = common::DialogState::done;
       return;
     }

@@ -129,7 +129,7 @@ int flushData(int fd) {
 int flushFolder(int fd) {
   if (injectFault(faults::Call::flush))
     return -1;
-  return observed(::fsync(fd));
+  return ::fsync(fd);  // follows a rename, which told the observer already
 }
 
 int truncateFile(int fd, off_t length) {

@@ -171,13 +171,12 @@ class WebBackend : public Backend {
   }
 
   void tone(int frequency_hz) override {
-    if (!speakerSet_ && pageSoundReady()) {
-      const double rate = pageSampleRate();
-      pageSpeaker(speaker::AMPLITUDE, speaker::RAMP_SECONDS, speaker::highPassA(rate),
-                  speaker::lowPassB(rate), rate);
-      speakerSet_ = true;
+    if (sampleRate_ == 0 && pageSoundReady()) {
+      sampleRate_ = pageSampleRate();
+      pageSpeaker(speaker::AMPLITUDE, speaker::RAMP_SECONDS, speaker::highPassA(sampleRate_),
+                  speaker::lowPassB(sampleRate_), sampleRate_);
     }
-    const bool audible = speaker::audible(frequency_hz, speakerSet_ ? pageSampleRate() : 48000);
+    const bool audible = speaker::audible(frequency_hz, sampleRate_ != 0 ? sampleRate_ : 48000);
     pageTone(audible ? frequency_hz : 0, emscripten_get_now());
   }
 
@@ -305,7 +304,7 @@ class WebBackend : public Backend {
   bool open_ = false;
   bool dirty_ = false;
   bool sleepingForKey_ = false;
-  bool speakerSet_ = false;
+  double sampleRate_ = 0;  // the page's, once its speaker is set up; 0 before
   uint64_t lastPaint_ms_ = 0;
   int screenshots_ = 0;
   KeyQueue keys_;

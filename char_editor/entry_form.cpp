@@ -12,7 +12,7 @@ namespace char_editor {
 
 namespace {
 
-constexpr int CELL_WIDTH = 8;
+using common::CELL_WIDTH;
 constexpr int PINYIN_LENGTH = 8;
 constexpr int MAX_DICTIONARY_NUMBER = 9999;
 

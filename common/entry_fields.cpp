@@ -13,7 +13,6 @@ namespace {
 
 constexpr int BACKSPACE = 8;
 constexpr int ENTER = 13;
-constexpr int CELL_WIDTH = 8;
 constexpr int TEXT_RESULT_LENGTH = 25;
 constexpr int NUMBER_BUFFER_LENGTH = 4;
 

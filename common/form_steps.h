@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "common/screen.h"
 #include "common/session.h"
 
 namespace common {
@@ -45,7 +46,7 @@ struct CellRun {
   int x = 0;
   int y = 0;
   int count = 0;
-  int dx = -8;
+  int dx = -CELL_WIDTH;
 };
 
 enum class BackOut { toPreviousStep, leavesForm };

@@ -23,7 +23,6 @@ constexpr int CHARACTER_NUMBER_OFFSET = 202;
 constexpr int STATUS_OFFSET = 234;
 
 constexpr int BACKSPACE = 8;
-constexpr int CELL_WIDTH = 8;
 
 void drawNameInstructions() {
   platform::outTextXY(0, 95, "1..5 First 5 letters of file = first 5");

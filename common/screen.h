@@ -23,6 +23,9 @@ void showWrongAnswer(Session& session, const std::string& text);
 // TIBREN's frame of 20 lines: rectangle (16,16)-(294,176) and four corner squares.
 void drawCornerFrame();
 
+// The width of a character cell of the 8 x 8 font, in pixels.
+constexpr int CELL_WIDTH = 8;
+
 // The block cursor (blankCell put with NOT) and the erased cell (put with AND),
 // 8 x 10 pixels at the cell's top-left corner.
 void showCursor(const Session& session, int x, int y);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int MEANING_LENGTH = 25;
 constexpr int SOUND_LENGTH = 15;
-constexpr int CELL_WIDTH = 8;
+using common::CELL_WIDTH;
 
 // x of the number fields of slots 1..4; the rows of tone numbers, tone places
 // and character numbers.

@@ -20,7 +20,7 @@ constexpr int TEXT_X = 16;
 constexpr int MEANING_SECOND_X = 56;
 constexpr int MEANING_FIRST_LENGTH = 15;
 constexpr int MEANING_SECOND_LENGTH = 10;
-constexpr int CELL_WIDTH = 8;
+using common::CELL_WIDTH;
 constexpr double CHARACTER_SCALE = 0.5;
 // Column x of slots 1..4; the fourth character stands at 275, not 279, so that
 // it keeps clear of the screen's right edge.

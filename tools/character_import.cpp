@@ -58,6 +58,12 @@ common::CharacterRecord recordOf(int number, const CharacterFacts* facts, const 
 
 }  // namespace
 
+std::string longFormOf(const CharacterData& data, const std::string& shortForm) {
+  const auto facts = data.facts.find(shortForm);
+  return facts == data.facts.end() || facts->second.traditional.empty() ? shortForm
+                                                                        : facts->second.traditional;
+}
+
 std::string padded(const std::string& letters, size_t width) {
   return letters.size() >= width ? letters.substr(0, width)
                                  : letters + std::string(width - letters.size(), ' ');
@@ -163,8 +169,7 @@ bool importOne(const CharacterData& data, const StrokeTexts& texts, int number,
   const auto facts = data.facts.find(character.shortForm);
   const CharacterFacts* known = facts == data.facts.end() ? nullptr : &facts->second;
   character.hasReading = known != nullptr && known->known;
-  character.longForm =
-      known != nullptr && !known->traditional.empty() ? known->traditional : character.shortForm;
+  character.longForm = longFormOf(data, character.shortForm);
   if (!data.withStrokes.count(character.shortForm)) {
     why = "no stroke data";
     return false;
@@ -197,9 +202,7 @@ void importCharacters(const CharacterData& data, const std::vector<int>& numbers
     if (number < 1 || number > LAST_IMPORTED_NUMBER)
       continue;
     const std::string& shortForm = data.characterOf[number];
-    const auto facts = data.facts.find(shortForm);
-    for (const std::string& form :
-         {shortForm, facts == data.facts.end() ? shortForm : facts->second.traditional}) {
+    for (const std::string& form : {shortForm, longFormOf(data, shortForm)}) {
       if (form.empty() || texts.count(form) || !data.withStrokes.count(form))
         continue;
       std::string text, error;

@@ -42,6 +42,10 @@ struct CharacterData {
 // notes which have stroke data. False with a message naming the file.
 bool loadCharacterData(const ImportSources& sources, CharacterData& data, std::string& error);
 
+// The long form of a character: its traditional form where the data give one,
+// else the character itself.
+std::string longFormOf(const CharacterData& data, const std::string& shortForm);
+
 // Letters cut or blank-padded to a record field's width.
 std::string padded(const std::string& letters, size_t width);
 

@@ -247,10 +247,7 @@ class WordReader {
       why = "no stroke data";
       return false;
     }
-    const auto facts = data_.facts.find(shortForm);
-    const std::string longForm = facts == data_.facts.end() || facts->second.traditional.empty()
-                                     ? shortForm
-                                     : facts->second.traditional;
+    const std::string longForm = longFormOf(data_, shortForm);
     if (!data_.withStrokes.count(longForm)) {
       why = "its long form " + longForm + " has no stroke data";
       return false;

@@ -1,5 +1,7 @@
 #include "trainer/vocabulary_set.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "common/entry_fields.h"
@@ -83,6 +85,25 @@ void saveOrComplain(common::Session& session, const std::string& complaint) {
     common::showMessage(session, complaint);
 }
 
+struct VocabularyTables {
+  std::array<common::LessonScreen, LESSON_SLOTS + 1> lessonTable;
+  uint8_t screenCount;
+  std::array<common::CharacterRecord, CHARACTER_SLOTS + 1> characterTable;
+  std::array<int16_t, CHARACTER_SLOTS + 1> neededCharacters;
+};
+
+VocabularyTables keptVocabulary(const TibrenState& state) {
+  return {state.lessonTable, state.screenCount, state.characterTable, state.neededCharacters};
+}
+
+void restoreVocabulary(TibrenState& state, const VocabularyTables& kept) {
+  state.lessonTable = kept.lessonTable;
+  state.screenCount = kept.screenCount;
+  state.characterTable = kept.characterTable;
+  state.neededCharacters = kept.neededCharacters;
+  studyWholeLesson(state);
+}
+
 }  // namespace
 
 void vocabularySetDialog(TibrenState& state, common::DialogState& done) {
@@ -109,7 +130,13 @@ void vocabularySetDialog(TibrenState& state, common::DialogState& done) {
       session.settings.lessonFile = oldName;
       return;
     }
+    // The old vocabulary is kept whole when the new one does not load: a
+    // character file that fails after the new lesson was read would otherwise
+    // leave the new screens with no characters under the old lesson's name.
+    const VocabularyTables kept = keptVocabulary(state);
     loadVocabulary(state, loaded);
+    if (!loaded)
+      restoreVocabulary(state, kept);
   }
 
   if (loaded) {

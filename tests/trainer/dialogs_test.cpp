@@ -142,6 +142,7 @@ TEST(VocabularySet, Flows) {
     std::vector<std::string> messages;
     int screenCount;
     bool writeProtected = false;
+    bool characterFileGone = false;
   };
   const std::string OLD = "FOREIA01.PIN   ";
   const std::string NEW = "ABCDEA01.PIN";
@@ -178,11 +179,23 @@ TEST(VocabularySet, Flows) {
        {"problems writing file", KEEPING},
        2,
        true},
+      // The new lesson reads, its characters do not: the old screens and
+      // their characters stay, as the message says.
+      {"the character file gone",
+       "YABCDEA01PYN",
+       OLD,
+       rewritten,
+       {"     Character file not found", KEEPING},
+       2,
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DialogFixture f;
     trainertest::writeLesson("ABCDEA01.PIN", trainertest::numberedScreens(3));
+    if (c.characterFileGone)
+      std::filesystem::remove("SHORT.FRM");
     int result = 0;
     {
       std::unique_ptr<trainertest::WriteProtectedFolder> readOnly;
@@ -199,6 +212,11 @@ TEST(VocabularySet, Flows) {
     }
     EXPECT_EQ(messagesOf(*f.machine), c.messages);
     EXPECT_EQ(f.state->screenCount, c.screenCount);
+    if (c.screenCount == 2) {
+      EXPECT_EQ(f.state->lessonTable[1].screenNumber, 1);
+      EXPECT_EQ(f.state->characterTable[1].dictionaryNumber, 10);
+      EXPECT_EQ(f.state->studyList[3], trainer::END_MARK);
+    }
     // The dialog comes back with the name in force before it is left.
     const auto texts = trainertest::eventsOf(*f.machine, platform::TraceKind::text);
     const platform::TraceEvent* lastName = nullptr;

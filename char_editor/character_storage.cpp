@@ -49,6 +49,13 @@ void reportDiskProblems(FenduState& fendu) {
   platform::delay_ms(REPORT_PAUSE_MS);
 }
 
+// The save works on the whole file in memory (its search, the sorted copy); a
+// file too large for that is refused like one that cannot be opened, with
+// nothing written, where the program used to end on the failed allocation.
+bool readWholeFile(common::RecordOperation& save, std::vector<RecordBytes>& records) {
+  return save.readAllOrEnd(records) == platform::IO_OK;
+}
+
 // The character is added and the file put in order in one step: the whole file
 // in ascending number (the header's 0 keeps it first, equal numbers in file
 // order, the new one after them) replaces the old one whole, so a crash or a
@@ -84,7 +91,12 @@ void overwriteAfresh(FenduState& fendu, common::RecordOperation& save) {
     reportDiskProblems(fendu);
     return;
   }
-  const std::vector<RecordBytes> records = save.readAllOrEnd();
+  std::vector<RecordBytes> records;
+  if (!readWholeFile(save, records)) {
+    save.finish();
+    reportDiskProblems(fendu);
+    return;
+  }
   for (long k = static_cast<long>(records.size()) - 1; k >= 0; --k) {
     const common::CharacterRecord record = common::decodeCharacter(records[k].data());
     if (record.dictionaryNumber == number && record.statusFlag != 'D') {
@@ -156,11 +168,10 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
       reportDiskProblems(fendu);
       return;
     }
-  } else if (save.open() != platform::IO_OK) {
+  } else if (save.open() != platform::IO_OK || !readWholeFile(save, records)) {
+    save.finish();
     reportDiskProblems(fendu);
     return;
-  } else {
-    records = save.readAllOrEnd();
   }
   const long count = static_cast<long>(records.size());
   platform::outTextXY(10, dy + 40, name);
@@ -205,7 +216,12 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
 void sortCharacterFile(FenduState& fendu, const std::string& name) {
   common::RecordOperation sort = characterFileOperation(name);
   sort.openOrEnd();
-  std::vector<RecordBytes> records = sort.readAllOrEnd();
+  std::vector<RecordBytes> records;
+  if (!readWholeFile(sort, records)) {
+    sort.finish();
+    common::showMessage(fendu.session, NOT_SORTED);
+    return;
+  }
 
   // The whole file in ascending number: the header record's 0 keeps it first,
   // and records of equal number keep their order. The file is replaced whole

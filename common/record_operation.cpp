@@ -1,5 +1,9 @@
 #include "common/record_operation.h"
 
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+
 #include "platform/program_end.h"
 
 namespace common {
@@ -49,11 +53,35 @@ RecordBytes RecordOperation::readNextOrEnd() {
 }
 
 std::vector<RecordBytes> RecordOperation::readAllOrEnd() {
-  const long n = file_.count();
   std::vector<RecordBytes> records;
-  records.reserve(static_cast<size_t>(n));
-  for (long i = 0; i < n; ++i) records.push_back(readOrEnd(i));
+  const int code = readAllOrEnd(records);
+  if (code != platform::IO_OK)
+    endWith(code);
   return records;
+}
+
+int RecordOperation::readAllOrEnd(std::vector<RecordBytes>& records) {
+  const long n = file_.count();
+  records.clear();
+  try {
+    // The bytes asked for at once first, so that a file far too large is
+    // known before any of it is read (a call of the allocation function
+    // itself, which no compiler leaves out).
+    void* room =
+        ::operator new(static_cast<size_t>(n) * static_cast<size_t>(recordSize_), std::nothrow);
+    if (room == nullptr)
+      return platform::IO_NOT_ENOUGH_MEMORY;
+    ::operator delete(room);
+    records.reserve(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i) records.push_back(readOrEnd(i));
+  } catch (const std::bad_alloc&) {
+    std::vector<RecordBytes>().swap(records);
+    return platform::IO_NOT_ENOUGH_MEMORY;
+  } catch (const std::length_error&) {
+    std::vector<RecordBytes>().swap(records);
+    return platform::IO_NOT_ENOUGH_MEMORY;
+  }
+  return platform::IO_OK;
 }
 
 int RecordOperation::write(long index, const RecordBytes& record) {

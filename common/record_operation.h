@@ -40,6 +40,9 @@ class RecordOperation {
   RecordBytes readNextOrEnd();
   // Every record of the open file from index 0 on.
   std::vector<RecordBytes> readAllOrEnd();
+  // The same, for a file that may not fit in memory: IO_NOT_ENOUGH_MEMORY
+  // (nothing kept) when the records cannot all be held; a read error ends.
+  int readAllOrEnd(std::vector<RecordBytes>& records);
   // Writes record `index` (count appends); IO_OK or the code of the failure.
   int write(long index, const RecordBytes& record);
   void writeOrEnd(long index, const RecordBytes& record);

@@ -2,7 +2,9 @@
 // overwrite question, the "D" mark, both files, and files that cannot be written.
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -268,6 +270,37 @@ TEST_F(FenduRunTest, FileThatCannotBeOpenedIsReportedAndNothingWritten) {
   EXPECT_TRUE(trace.hasText(20, 100, std::string("        DISK PROBLEMS !        ").substr(0, 30)));
   EXPECT_EQ(trace.countText(" old record count was: "), 0);
   EXPECT_TRUE(std::filesystem::is_directory("SHORT.FRM"));
+}
+
+// A sparse file of 3.2 GB in a child whose address space is kept at 2 GiB:
+// the save refuses it with its disk-problem message, writes nothing and goes
+// on to the menu, where it used to end on the failed allocation. (Under the
+// sanitizers an address-space limit is not usable.)
+TEST_F(FenduRunTest, FileTooLargeForMemoryIsRefusedAndNothingWritten) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not go with the sanitizers";
+#else
+  writeCharacterFile("SHORT.FRM", {character(9)});
+  const off_t size = off_t{15000000} * 214;
+  ASSERT_EQ(::truncate("SHORT.FRM", size), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
+    ::setrlimit(RLIMIT_AS, &limit);
+    const int code = run(saveKeys(20) + "Q");
+    const bool refused =
+        code == 0 &&
+        trace.hasText(20, 100, std::string("        DISK PROBLEMS !        ").substr(0, 30)) &&
+        trace.countText(" old record count was: ") == 0;
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not refused cleanly: " << status;
+  EXPECT_EQ(std::filesystem::file_size("SHORT.FRM"), static_cast<uintmax_t>(size));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);  // and ZUZO.SHU
+#endif
 }
 
 // Write permission taken away for the time of a test. Permission bits do not

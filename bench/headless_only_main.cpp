@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/backend/machine.h"
 
 #if defined(BENCH_TIBREN)
 #include "trainer/tibren.h"

@@ -26,10 +26,10 @@
 #include "char_editor/character_storage.h"
 #include "char_editor/fendu.h"
 #include "common/screen.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
 #include "platform/program_end.h"
-#include "platform/record_file.h"
+#include "platform/storage/record_file.h"
 #include "trainer/tibren.h"
 #include "trainer/vocabulary.h"
 

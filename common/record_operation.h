@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/record_bytes.h"
-#include "platform/record_file.h"
+#include "platform/storage/record_file.h"
 
 namespace common {
 

@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/program_end.h"
-#include "platform/record_file.h"
+#include "platform/storage/record_file.h"
 #include "platform/timer.h"
 
 namespace common {

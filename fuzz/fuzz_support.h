@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/program_end.h"
 
 namespace fuzzsupport {

@@ -9,7 +9,7 @@
 #include "common/screen.h"
 #include "platform/graphics.h"
 #include "platform/program_end.h"
-#include "platform/record_file.h"
+#include "platform/storage/record_file.h"
 
 namespace lesson_editor {
 

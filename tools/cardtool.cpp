@@ -5,7 +5,7 @@
 #include <span>
 
 #include "common/character_file.h"
-#include "platform/record_file.h"
+#include "platform/storage/record_file.h"
 #include "tools/check.h"
 #include "tools/data_file.h"
 #include "tools/import_commands.h"

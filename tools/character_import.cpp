@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/record_file.h"
+#include "platform/storage/record_file.h"
 #include "tools/data_file.h"
 
 namespace cardtool {

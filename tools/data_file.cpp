@@ -8,7 +8,7 @@
 #include "common/character_file.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
-#include "platform/record_file.h"
+#include "platform/storage/record_file.h"
 
 namespace cardtool {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/record_file.h"
+#include "platform/storage/record_file.h"
 #include "tools/cardtool.h"
 #include "tools/character_import.h"
 #include "tools/character_sheet.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/machine.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
 #include "platform/internal/internal_only.h"
-#include "platform/machine.h"
 
 namespace platform {
 

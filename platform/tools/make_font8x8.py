@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes platform/font8x8.cpp from 8 x 8 VGA console fonts (PSF1 with a
+"""Writes platform/internal/font8x8.cpp from 8 x 8 VGA console fonts (PSF1 with a
 Unicode table), placing each glyph at its IBM code page 437 position. A glyph
 is taken from the first font that has it.
 
 Run once by hand; the build does not need the font package:
   python3 platform/tools/make_font8x8.py /usr/share/consolefonts/FullGreek-VGA8.psf.gz \
-      /usr/share/consolefonts/Uni2-VGA8.psf.gz > platform/font8x8.cpp
+      /usr/share/consolefonts/Uni2-VGA8.psf.gz > platform/internal/font8x8.cpp
 """
 import gzip
 import sys

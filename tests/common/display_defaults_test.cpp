@@ -8,7 +8,7 @@
 
 #include "common/screen.h"
 #include "common/settings.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace.h"
 

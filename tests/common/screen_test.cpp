@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "platform/backend/machine.h"
 #include "platform/graphics.h"
-#include "platform/machine.h"
 #include "platform/program_end.h"
 #include "tests/common/session_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -9,8 +9,8 @@
 #include "common/screen.h"
 #include "common/session.h"
 #include "common/settings.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
 #include "platform/program_end.h"
 #include "tests/support/trace.h"
 

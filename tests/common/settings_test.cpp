@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/session.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
 #include "platform/program_end.h"
 #include "tests/support/temp_dir.h"
 

@@ -15,7 +15,7 @@
 #include "common/screen.h"
 #include "common/settings.h"
 #include "lesson_editor/meldor.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/program_end.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 
 using platform::TraceKind;
 

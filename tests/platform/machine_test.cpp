@@ -1,4 +1,4 @@
-#include "platform/machine.h"
+#include "platform/backend/machine.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/key_queue.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/key_queue.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "platform/random.h"

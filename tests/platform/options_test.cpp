@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backend/machine.h"
+#include "platform/backends/headless/headless.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Keys named as the page names them (KeyboardEvent.code) give the PC codes;
 // the window's own names are covered by the SDL backend's tests.
-#include "platform/pc_keys.h"
+#include "platform/backend/pc_keys.h"
 
 #include <gtest/gtest.h>
 

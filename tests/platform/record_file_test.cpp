@@ -1,4 +1,4 @@
-#include "platform/record_file.h"
+#include "platform/storage/record_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/internal/fault_injection.h"
-#include "platform/record_file.h"
+#include "platform/storage/record_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

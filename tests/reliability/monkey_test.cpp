@@ -26,7 +26,7 @@
 #include "common/character_file.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "tests/reliability/process_support.h"
 #include "tests/reliability/reliability_support.h"
 #include "tests/support/records.h"

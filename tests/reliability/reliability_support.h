@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/settings.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 
 namespace reliability {
 

@@ -18,7 +18,7 @@
 #include "common/character_file.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
-#include "platform/folder_lock.h"
+#include "platform/storage/folder_lock.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/check.h"

@@ -13,7 +13,7 @@
 #include "common/character_file.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cardtool.h"

@@ -9,9 +9,9 @@
 #include "common/renderer.h"
 #include "common/screen.h"
 #include "common/settings.h"
+#include "platform/backend/machine.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
 #include "tests/support/records.h"
 #include "tools/data_file.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/internal/machine_core.h"
 
 namespace platform {

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend/machine.h"
+#include "platform/backends/sdl/install_paths.h"
 #include "platform/backends/sdl/sdl_backend.h"
-#include "platform/install_paths.h"
-#include "platform/machine.h"
+#include "platform/backends/sdl/window_settings.h"
 #include "platform/platform.h"
-#include "platform/window_settings.h"
 
 namespace platform {
 
@@ -58,11 +58,10 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
     }
   }
   options.programName = programName;
-  if (!headless)
-    options.window =
-        applyWindowChoice(loadWindowSettings(windowSettingsPath()), options.windowChoice);
   std::unique_ptr<Backend> backend =
-      headless ? makeHeadlessBackend(options) : makeSdlBackend(options);
+      headless ? makeHeadlessBackend(options)
+               : makeSdlBackend(options, applyWindowChoice(loadWindowSettings(windowSettingsPath()),
+                                                           options.windowChoice));
   installMachine(std::move(backend), options);
   int code = runOnMachine(entry);
   uninstallMachine();

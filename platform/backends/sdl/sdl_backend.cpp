@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backend/key_queue.h"
+#include "platform/backend/screen_geometry.h"
 #include "platform/backends/sdl/sdl_keys.h"
 #include "platform/backends/sdl/speaker_synth.h"
 #include "platform/backends/sdl/window_host.h"
+#include "platform/backends/sdl/window_settings.h"
 #include "platform/graphics.h"
-#include "platform/key_queue.h"
-#include "platform/screen_geometry.h"
-#include "platform/window_settings.h"
 #include "window_icons.h"
 
 namespace platform {
@@ -146,11 +146,8 @@ void audioCallback(void* userdata, Uint8* stream, int len) {
 
 class SdlBackend : public Backend {
  public:
-  SdlBackend(const WindowHost& host, const MachineOptions& options)
-      : host_(host),
-        programName_(options.programName),
-        settings_(options.window),
-        start_(Clock::now()) {}
+  SdlBackend(const WindowHost& host, const MachineOptions& options, const WindowSettings& window)
+      : host_(host), programName_(options.programName), settings_(window), start_(Clock::now()) {}
 
   ~SdlBackend() override {
     closeDisplay();
@@ -746,8 +743,10 @@ class SdlBackend : public Backend {
 
 // The library's one export (WINDOW_ENTRY).
 extern "C" __attribute__((visibility("default"))) platform::Backend* platformWindowBackend(
-    const platform::WindowHost* host, const platform::MachineOptions* options) {
-  if (host == nullptr || options == nullptr || host->version != platform::WINDOW_HOST_VERSION)
+    const platform::WindowHost* host, const platform::MachineOptions* options,
+    const platform::WindowSettings* window) {
+  if (host == nullptr || options == nullptr || window == nullptr ||
+      host->version != platform::WINDOW_HOST_VERSION)
     return nullptr;
-  return new platform::SdlBackend(*host, *options);
+  return new platform::SdlBackend(*host, *options, *window);
 }

@@ -3,10 +3,13 @@
 
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/backend/machine.h"
+#include "platform/backends/sdl/window_settings.h"
 
 namespace platform {
 
-std::unique_ptr<Backend> makeSdlBackend(const MachineOptions& options);
+// `window`: the remembered settings with the command line's choice applied.
+std::unique_ptr<Backend> makeSdlBackend(const MachineOptions& options,
+                                        const WindowSettings& window = {});
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/backends/sdl/sdl_keys.h"
 
-#include "platform/pc_keys.h"
+#include "platform/backend/pc_keys.h"
 
 namespace platform::sdl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/speaker_filter.h"
+#include "platform/backend/speaker_filter.h"
 
 namespace platform::sdl {
 

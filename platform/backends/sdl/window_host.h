@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/window_settings.h"
+#include "platform/backend/machine.h"
+#include "platform/backends/sdl/window_settings.h"
 
 namespace platform {
 
 // Raised whenever the table or the entry changes: a library built for another
 // version is refused, not called.
-constexpr int WINDOW_HOST_VERSION = 2;
+constexpr int WINDOW_HOST_VERSION = 3;
 
 struct WindowHost {
   int version = WINDOW_HOST_VERSION;
@@ -31,6 +31,7 @@ struct WindowHost {
 // The name of the library's entry, and its type: a new SDL backend, or
 // nullptr when the host's version is not the library's.
 constexpr const char* WINDOW_ENTRY = "platformWindowBackend";
-using WindowEntry = Backend* (*)(const WindowHost* host, const MachineOptions* options);
+using WindowEntry = Backend* (*)(const WindowHost* host, const MachineOptions* options,
+                                 const WindowSettings* window);
 
 }  // namespace platform

@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/backends/sdl/install_paths.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/backends/sdl/window_host.h"
+#include "platform/backends/sdl/window_settings.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/install_paths.h"
-#include "platform/window_settings.h"
 
 namespace platform {
 
@@ -70,7 +70,8 @@ const WindowHost& host() {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeSdlBackend(const MachineOptions& options) {
+std::unique_ptr<Backend> makeSdlBackend(const MachineOptions& options,
+                                        const WindowSettings& window) {
   // Beside the executable (the build), else in the installed library folder.
   std::string path, error;
   void* library = nullptr;
@@ -87,7 +88,7 @@ std::unique_ptr<Backend> makeSdlBackend(const MachineOptions& options) {
   if (library == nullptr)
     return std::make_unique<NoWindowBackend>("the window library cannot be loaded: " + error);
   auto entry = reinterpret_cast<WindowEntry>(::dlsym(library, WINDOW_ENTRY));
-  Backend* backend = entry ? entry(&host(), &options) : nullptr;
+  Backend* backend = entry ? entry(&host(), &options, &window) : nullptr;
   if (backend == nullptr) {
     return std::make_unique<NoWindowBackend>("the window library " + path +
                                              " does not fit this program");

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/key_queue.h"
+#include "platform/backend/machine.h"
+#include "platform/backend/pc_keys.h"
+#include "platform/backend/screen_geometry.h"
+#include "platform/backend/speaker_filter.h"
 #include "platform/graphics.h"
 #include "platform/internal/system_calls.h"
-#include "platform/key_queue.h"
-#include "platform/machine.h"
-#include "platform/pc_keys.h"
 #include "platform/platform.h"
-#include "platform/screen_geometry.h"
-#include "platform/speaker_filter.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/machine.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"
@@ -388,10 +388,11 @@ TEST(SdlBackendWindow, OpensAsRememberedAndRemembersHowItWasLeft) {
   setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
   platform::MachineOptions options;
   options.programName = "SMOKE";
-  options.window.width = 1000;
-  options.window.height = 700;
-  options.window.scaling = platform::Scaling::integer;
-  platform::installMachine(platform::makeSdlBackend(options), options);
+  platform::WindowSettings remembered;
+  remembered.width = 1000;
+  remembered.height = 700;
+  remembered.scaling = platform::Scaling::integer;
+  platform::installMachine(platform::makeSdlBackend(options, remembered), options);
   std::string message;
   ASSERT_EQ(platform::openGraphics(message), 0) << message;
   SDL_Window* window = programWindow();

@@ -9,26 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/folder_lock.h"
+#include "platform/storage/file_names.h"
+#include "platform/storage/folder_lock.h"
+#include "platform/storage/io_result.h"
 
 namespace platform {
-
-constexpr int IO_OK = 0;
-constexpr int IO_FILE_NOT_FOUND = 2;
-constexpr int IO_PATH_NOT_FOUND = 3;
-constexpr int IO_TOO_MANY_FILES = 4;
-constexpr int IO_ACCESS_DENIED = 5;  // also: another program held the folder's lock too long
-constexpr int IO_NOT_ENOUGH_MEMORY = 8;
-constexpr int IO_READ_ERROR = 100;
-constexpr int IO_WRITE_ERROR = 101;
-
-// The name as it is found on disk: trailing blanks removed, letter case matched
-// against the directory when the exact name is absent.
-std::string resolveFileName(std::string_view name);
-
-// The names of the files in a folder, in name order. IO_OK, or the DOS-style
-// code when the folder cannot be read.
-int folderFileNames(std::string_view folder, std::vector<std::string>& names);
 
 // What an opening needs. A file whose permission bits allow no writing at all
 // is read-only for every user, root included, as a file's read-only mark is.

@@ -1,4 +1,4 @@
-#include "platform/folder_lock.h"
+#include "platform/storage/folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,8 +10,9 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/record_file.h"
 #include "platform/internal/system_calls.h"
+#include "platform/storage/file_names.h"
+#include "platform/storage/io_result.h"
 
 namespace platform {
 

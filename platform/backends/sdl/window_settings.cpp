@@ -1,4 +1,4 @@
-#include "platform/window_settings.h"
+#include "platform/backends/sdl/window_settings.h"
 
 #include <unistd.h>
 
@@ -12,68 +12,9 @@ namespace platform {
 
 namespace {
 
-constexpr int MIN_WIDTH = 320, MIN_HEIGHT = 240;  // the window's own minimum
-constexpr int MAX_SIDE = 16384;
 constexpr int MAX_POSITION = 32767;
 
-// A whole number, optionally negative, that fits in [low, high].
-bool parseNumber(const std::string& text, int low, int high, int& value) {
-  if (text.empty() || text.size() > 7)
-    return false;
-  size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size())
-    return false;
-  long result = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9')
-      return false;
-    result = result * 10 + (text[i] - '0');
-  }
-  if (text[0] == '-')
-    result = -result;
-  if (result < low || result > high)
-    return false;
-  value = static_cast<int>(result);
-  return true;
-}
-
 }  // namespace
-
-bool parseScaling(const std::string& text, Scaling& scaling) {
-  for (Scaling s : {Scaling::sharp, Scaling::integer, Scaling::smooth}) {
-    if (text == scalingName(s)) {
-      scaling = s;
-      return true;
-    }
-  }
-  return false;
-}
-
-const char* scalingName(Scaling scaling) {
-  switch (scaling) {
-    case Scaling::integer:
-      return "integer";
-    case Scaling::smooth:
-      return "smooth";
-    case Scaling::sharp:
-      break;
-  }
-  return "sharp";
-}
-
-bool parseWindowSize(const std::string& text, int& width, int& height) {
-  const size_t x = text.find('x');
-  if (x == std::string::npos)
-    return false;
-  int w = 0, h = 0;
-  if (!parseNumber(text.substr(0, x), MIN_WIDTH, MAX_SIDE, w) ||
-      !parseNumber(text.substr(x + 1), MIN_HEIGHT, MAX_SIDE, h) || text[0] == '-' ||
-      text[x + 1] == '-')
-    return false;
-  width = w;
-  height = h;
-  return true;
-}
 
 WindowSettings parseWindowSettings(const std::string& text) {
   WindowSettings settings;
@@ -91,9 +32,9 @@ WindowSettings parseWindowSettings(const std::string& text) {
     if (name == "size") {
       parseWindowSize(value, settings.width, settings.height);
     } else if (name == "x") {
-      haveX = parseNumber(value, -MAX_POSITION, MAX_POSITION, x);
+      haveX = parseBoundedNumber(value, -MAX_POSITION, MAX_POSITION, x);
     } else if (name == "y") {
-      haveY = parseNumber(value, -MAX_POSITION, MAX_POSITION, y);
+      haveY = parseBoundedNumber(value, -MAX_POSITION, MAX_POSITION, y);
     } else if (name == "fullscreen" && (value == "yes" || value == "no")) {
       settings.fullScreen = value == "yes";
     } else if (name == "scaling") {

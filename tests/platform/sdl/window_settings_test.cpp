@@ -1,6 +1,6 @@
 // The window's remembered settings: written and read back, and a damaged or
 // missing file never stops a start (the defaults, or the lines still good).
-#include "platform/window_settings.h"
+#include "platform/backends/sdl/window_settings.h"
 
 #include <gtest/gtest.h>
 

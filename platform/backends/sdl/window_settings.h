@@ -3,17 +3,11 @@
 // size, position, full screen and scaling.
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "platform/backend/window_choice.h"
+
 namespace platform {
-
-// sharp: whole multiples with hard edges, then a smooth remainder; integer: the
-// largest whole multiple, black bars; smooth: linear all the way.
-enum class Scaling { sharp, integer, smooth };
-
-bool parseScaling(const std::string& text, Scaling& scaling);
-const char* scalingName(Scaling scaling);
 
 struct WindowSettings {
   int width = 0, height = 0;  // the window (not full screen); 0: the default size
@@ -22,16 +16,6 @@ struct WindowSettings {
   bool fullScreen = false;
   Scaling scaling = Scaling::sharp;
 };
-
-// What the command line asks for; each one given is also remembered.
-struct WindowChoice {
-  std::optional<bool> fullScreen;
-  int width = 0, height = 0;  // 0: not given
-  std::optional<Scaling> scaling;
-};
-
-// "960x720" and the like; false for anything else or a size out of reason.
-bool parseWindowSize(const std::string& text, int& width, int& height);
 
 // Lines "name=value"; a line that is not understood, or a value out of range,
 // is passed over and the default stays, so a damaged file never stops a start.

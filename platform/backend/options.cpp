@@ -2,8 +2,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backend/machine.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 
 namespace platform {

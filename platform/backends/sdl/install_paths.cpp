@@ -1,4 +1,4 @@
-#include "platform/install_paths.h"
+#include "platform/backends/sdl/install_paths.h"
 
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/window_settings.h"
+#include "platform/backend/window_choice.h"
 
 namespace platform {
 
@@ -46,7 +46,6 @@ struct MachineOptions {
   std::string snapshotDir;
   bool skipTitle = false;     // past the title: pauses and tones skipped, its key given
   WindowChoice windowChoice;  // --fullscreen, --window, --scaling
-  WindowSettings window;      // remembered, with the choice applied (window backends)
   std::string folder;         // --dir: run there
   bool userFolder = false;    // --user-data: run in the user's data folder
   bool help = false;          // --help: the usage, nothing run

@@ -26,11 +26,11 @@ int main(int argc, char** argv) {
   platform::MachineOptions options;
   bool headless = false;
   std::string error;
+  options.programName = BENCH_NAME;
   if (!platform::parseOptions(argc, argv, options, headless, error) || !headless) {
     std::fprintf(stderr, "%s\n", error.empty() ? "this build runs --headless only" : error.c_str());
     return 2;
   }
-  options.programName = BENCH_NAME;
   platform::installMachine(platform::makeHeadlessBackend(options), options);
   const int code = platform::runOnMachine(BENCH_ENTRY);
   platform::uninstallMachine();

@@ -14,9 +14,13 @@ namespace platform {
 int runProgram(const char* programName, int (*entry)(), int argc, char** argv,
                const char* about = nullptr);
 
-// The usage line (with its newline), and the whole of --help.
-std::string usageLine(const std::string& command);
-std::string helpText(const std::string& command, const std::string& about);
+// The usage line (with its newline), the whole of --help and of --version, for
+// the program `programName` ("TIBREN") started as `command` ("tibren").
+std::string usageLine(const std::string& command, const std::string& programName);
+std::string helpText(const std::string& command, const std::string& programName,
+                     const std::string& about);
 std::string versionLine(const std::string& command);
+// Where to report a fault (the last line of --help).
+std::string bugReportLine();
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "common/character_file.h"
+#include "platform/platform.h"
 #include "platform/storage/record_file.h"
 #include "tools/check.h"
 #include "tools/data_file.h"
@@ -26,6 +27,9 @@ constexpr const char* USAGE =
     "                                      the lesson as tab-separated flash cards\n";
 // After the commands that build files from open data (IMPORT_USAGE).
 constexpr const char* USAGE_NOTES =
+    "  help, -h, --help                    this text\n"
+    "  --version                           the version and the licence\n"
+    "Options that take a value may also be given as --name=VALUE.\n"
     "KIND is settings, characters or lesson; without --type the name and size tell.\n"
     "Exit codes: 0 done, 1 check has findings, 2 bad input.\n";
 
@@ -40,14 +44,15 @@ struct CommandLine {
 bool parseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
                       CommandLine& line, std::string& error) {
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool known = std::find(allowed.begin(), allowed.end(), arg) != allowed.end();
+    std::string arg = args[i];
     if (arg.size() > 1 && arg[0] == '-') {
-      if (!known) {
+      std::string value;
+      const bool joined = splitLongOption(args[i], arg, value);
+      if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end()) {
         error = "unknown option " + arg + " for " + args[0];
         return false;
       }
-      if (i + 1 >= args.size()) {
+      if (!joined && i + 1 >= args.size()) {
         error = "option " + arg + " needs a value";
         return false;
       }
@@ -58,7 +63,7 @@ bool parseCommandLine(const std::vector<std::string>& args, const std::vector<st
         error = "option " + arg + " is given twice";
         return false;
       }
-      target = args[++i];
+      target = joined ? value : args[++i];
       continue;
     }
     line.operands.push_back(arg);
@@ -270,6 +275,15 @@ class Command {
 
 }  // namespace
 
+bool splitLongOption(const std::string& arg, std::string& name, std::string& value) {
+  const size_t equals = arg.find('=');
+  if (arg.rfind("--", 0) != 0 || equals == std::string::npos)
+    return false;
+  name = arg.substr(0, equals);
+  value = arg.substr(equals + 1);
+  return true;
+}
+
 int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Command command(out, err);
   if (args.empty()) {
@@ -277,12 +291,20 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
     return EXIT_BAD_INPUT;
   }
   const std::string& verb = args[0];
-  if (verb == "help" || verb == "--help" || verb == "-h") {
-    out << USAGE << IMPORT_USAGE << USAGE_NOTES;
+  const bool help = verb == "help" || verb == "--help" || verb == "-h";
+  // As in the programs: anything after --help or --version is an error, not ignored.
+  if ((help || verb == "--version") && args.size() > 1) {
+    const std::string& extra = args[1];
+    return command.fail(extra.size() > 1 && extra[0] == '-'
+                            ? "unknown option " + extra + " for " + verb
+                            : "unexpected argument " + extra + " after " + verb);
+  }
+  if (help) {
+    out << USAGE << IMPORT_USAGE << USAGE_NOTES << platform::bugReportLine();
     return EXIT_OK;
   }
   if (verb == "--version") {
-    out << "cardtool " << SUITE_VERSION << "\n";
+    out << platform::versionLine("cardtool");
     return EXIT_OK;
   }
   if (isImportCommand(verb))

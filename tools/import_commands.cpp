@@ -27,24 +27,30 @@ struct Options {
 bool parseOptions(const std::vector<std::string>& args, const std::set<std::string>& valued,
                   const std::set<std::string>& flags, Options& options, std::string& error) {
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+    std::string arg = args[i];
     if (arg.size() < 2 || arg[0] != '-') {
       options.operands.push_back(arg);
       continue;
     }
-    if (flags.count(arg)) {
+    std::string value;
+    const bool joined = splitLongOption(args[i], arg, value);
+    if (flags.count(arg) && !joined) {
       options.flags.insert(arg);
       continue;
+    }
+    if (flags.count(arg)) {
+      error = "option " + arg + " takes no value";
+      return false;
     }
     if (!valued.count(arg)) {
       error = "unknown option " + arg + " for " + args[0];
       return false;
     }
-    if (i + 1 >= args.size()) {
+    if (!joined && i + 1 >= args.size()) {
       error = "option " + arg + " needs a value";
       return false;
     }
-    if (!options.values.emplace(arg, args[++i]).second) {
+    if (!options.values.emplace(arg, joined ? value : args[++i]).second) {
       error = "option " + arg + " is given twice";
       return false;
     }

@@ -53,9 +53,10 @@ struct MachineOptions {
 };
 
 // Parses the platform options (--headless, --keys, --keys-file, --keys-stdin,
-// --seed, --trace, --snapshots, the window's, the folders', --help, --version);
+// --seed, --trace, --snapshots, the window's, the folders', --help, --version),
+// as "--name value" or "--name=value", and those of options.programName alone;
 // the keys of --keys-file are read here. Returns false with a message on a bad
-// option.
+// option or a stray argument, also when --help or --version is among them.
 bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless,
                   std::string& error);
 

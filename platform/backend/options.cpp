@@ -91,88 +91,194 @@ bool parseKeys(const std::string& notation, std::vector<uint8_t>& keys, std::str
 
 namespace {
 
-// Options that take no value; true when `option` is one of them.
-bool takeFlag(const std::string& option, MachineOptions& options, bool& headless) {
-  if (option == "--headless")
-    headless = true;
-  else if (option == "--keys-stdin")
-    options.keysStdin = true;
-  else if (option == "--skip-title")
-    options.skipTitle = true;
-  else if (option == "--fullscreen")
-    options.windowChoice.fullScreen = true;
-  else if (option == "--user-data")
-    options.userFolder = true;
-  else if (option == "--help" || option == "-h")
-    options.help = true;
-  else if (option == "--version")
-    options.version = true;
-  else
+// What the options are parsed into.
+struct Parsed {
+  MachineOptions& options;
+  bool& headless;
+};
+
+// One option of the command line: its names, its value and its line in --help.
+// Each option is listed once, in OPTIONS below; the parser, the usage line and
+// --help are all made from that list.
+struct OptionSpec {
+  const char* name;        // "--window"
+  const char* shortName;   // "-h", or nullptr
+  const char* value;       // the value's name in the help ("WxH"); nullptr: no value
+  const char* help;        // its text in --help; a line break continues it below
+  bool (*take)(Parsed& parsed, const std::string& value, std::string& error);
+  const char* program = nullptr;  // only this program (e.g. "TIBREN") takes it
+};
+
+struct OptionGroup {
+  const char* heading;  // nullptr: the group has no heading
+  std::vector<OptionSpec> options;
+};
+
+bool takeWindowSize(Parsed& parsed, const std::string& value, std::string& error) {
+  WindowChoice& choice = parsed.options.windowChoice;
+  if (!parseWindowSize(value, choice.width, choice.height)) {
+    error = "--window needs a size WIDTHxHEIGHT from " + std::to_string(MIN_WINDOW_WIDTH) + "x" +
+            std::to_string(MIN_WINDOW_HEIGHT) + " to " + std::to_string(MAX_WINDOW_SIDE) + "x" +
+            std::to_string(MAX_WINDOW_SIDE) + ": " + value;
     return false;
+  }
   return true;
 }
 
-bool takeKeys(const std::string& option, const std::string& value, MachineOptions& options,
-              std::string& error) {
-  std::string keys = value;
-  if (option == "--keys-file") {
-    std::ifstream file(value, std::ios::binary);
-    if (!file) {
-      error = "--keys-file: cannot read " + value;
-      return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(file)), {});
-    keys.clear();
-    for (char c : text) {
-      if (c != '\n' && c != '\r')
-        keys += c;
-    }
+bool takeScaling(Parsed& parsed, const std::string& value, std::string& error) {
+  Scaling scaling = Scaling::sharp;
+  if (!parseScaling(value, scaling)) {
+    error = "--scaling needs sharp, integer or smooth: " + value;
+    return false;
   }
-  // Each piece must stand on its own: a backslash may not reach into the next.
+  parsed.options.windowChoice.scaling = scaling;
+  return true;
+}
+
+bool takeFolder(Parsed& parsed, const std::string& value, std::string& error) {
+  if (value.empty()) {
+    error = "--dir needs a folder";
+    return false;
+  }
+  parsed.options.folder = value;
+  return true;
+}
+
+bool takeSeed(Parsed& parsed, const std::string& value, std::string& error) {
+  if (!parseSeed(value, parsed.options.seed)) {
+    error = "--seed needs a whole number from 0 to 4294967295: " + value;
+    return false;
+  }
+  parsed.options.seeded = true;
+  return true;
+}
+
+// Each piece of keys must stand on its own: a backslash may not reach into the next.
+bool addKeys(Parsed& parsed, const std::string& option, const std::string& keys,
+             std::string& error) {
   std::vector<uint8_t> ignored;
   if (!parseKeys(keys, ignored, error)) {
     error = option + ": " + error;
     return false;
   }
-  options.keys += keys;
+  parsed.options.keys += keys;
   return true;
 }
 
-// An option with a value; false with a message when the value is bad.
-bool takeValue(const std::string& option, const std::string& value, MachineOptions& options,
-               std::string& error) {
-  if (option == "--keys" || option == "--keys-file")
-    return takeKeys(option, value, options, error);
-  if (option == "--seed") {
-    if (!parseSeed(value, options.seed)) {
-      error = "--seed needs a whole number 0..4294967295: " + value;
-      return false;
-    }
-    options.seeded = true;
-  } else if (option == "--trace") {
-    options.traceFile = value;
-  } else if (option == "--snapshots") {
-    options.snapshotDir = value;
-  } else if (option == "--dir") {
-    if (value.empty()) {
-      error = "--dir needs a folder";
-      return false;
-    }
-    options.folder = value;
-  } else if (option == "--window") {
-    if (!parseWindowSize(value, options.windowChoice.width, options.windowChoice.height)) {
-      error = "--window needs a size WIDTHxHEIGHT, at least 320x240: " + value;
-      return false;
-    }
-  } else {
-    Scaling scaling = Scaling::sharp;
-    if (!parseScaling(value, scaling)) {
-      error = "--scaling needs sharp, integer or smooth: " + value;
-      return false;
-    }
-    options.windowChoice.scaling = scaling;
+bool takeKeysFile(Parsed& parsed, const std::string& value, std::string& error) {
+  std::ifstream file(value, std::ios::binary);
+  if (!file) {
+    error = "--keys-file: cannot read " + value;
+    return false;
   }
-  return true;
+  std::string text((std::istreambuf_iterator<char>(file)), {});
+  std::string keys;
+  for (char c : text) {
+    if (c != '\n' && c != '\r')
+      keys += c;
+  }
+  return addKeys(parsed, "--keys-file", keys, error);
+}
+
+const std::vector<OptionGroup>& optionGroups() {
+  static const std::vector<OptionGroup> groups = {
+      {"The window (its size, full screen and scaling are remembered for the next start):",
+       {
+           {"--fullscreen", nullptr, nullptr, "start in full screen",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.options.windowChoice.fullScreen = true;
+              return true;
+            }},
+           {"--window", nullptr, "WxH",
+            "a window of W x H pixels (from 320x240 to 16384x16384;\n"
+            "fitted to the screen when larger)",
+            takeWindowSize},
+           {"--scaling", nullptr, "MODE",
+            "sharp: whole multiples with hard edges, the rest smooth\n"
+            "(the default); integer: the largest whole multiple, with\n"
+            "black bars; smooth: scaled smoothly all the way",
+            takeScaling},
+           {"--skip-title", nullptr, nullptr, "go straight past the title screen and its tune",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.options.skipTitle = true;
+              return true;
+            }},
+       }},
+      {"Folders:",
+       {
+           {"--dir", nullptr, "DIR", "run in DIR (made if missing), as if started there",
+            takeFolder},
+           {"--user-data", nullptr, nullptr,
+            "run in the user's data folder (the menu's launchers do),\n"
+            "given the starter data on its first start",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.options.userFolder = true;
+              return true;
+            }},
+       }},
+      {"Without a window (tests, automation, screenshots):",
+       {
+           {"--headless", nullptr, nullptr, "no window and no sound; pauses take no real time",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.headless = true;
+              return true;
+            }},
+           {"--keys", nullptr, "KEYS",
+            "keys to take first: each character is a key; \\r Enter,\n"
+            "\\b Backspace, \\e Escape, \\t Tab, \\0 the byte 0, \\\\ a\n"
+            "backslash, \\xHH the byte HH",
+            [](Parsed& p, const std::string& value, std::string& error) {
+              return addKeys(p, "--keys", value, error);
+            }},
+           {"--keys-file", nullptr, "FILE", "the keys from a file, in the same notation",
+            takeKeysFile},
+           {"--keys-stdin", nullptr, nullptr, "headless: then raw key bytes from standard input",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.options.keysStdin = true;
+              return true;
+            }},
+           {"--seed", nullptr, "N", "a fixed seed for the random order of a test", takeSeed},
+           {"--trace", nullptr, "FILE", "every screen, key, pause and tone as JSON lines",
+            [](Parsed& p, const std::string& value, std::string&) {
+              p.options.traceFile = value;
+              return true;
+            }},
+           {"--snapshots", nullptr, "DIR", "the screen as PNG at every key wait",
+            [](Parsed& p, const std::string& value, std::string&) {
+              p.options.snapshotDir = value;
+              return true;
+            }},
+       }},
+      {nullptr,
+       {
+           {"--help", "-h", nullptr, "this text, then end",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.options.help = true;
+              return true;
+            }},
+           {"--version", nullptr, nullptr, "the version and the licence, then end",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.options.version = true;
+              return true;
+            }},
+       }},
+  };
+  return groups;
+}
+
+bool offeredTo(const OptionSpec& spec, const std::string& programName) {
+  return spec.program == nullptr || programName == spec.program;
+}
+
+const OptionSpec* findOption(const std::string& name, const std::string& programName) {
+  for (const OptionGroup& group : optionGroups()) {
+    for (const OptionSpec& spec : group.options) {
+      if ((name == spec.name || (spec.shortName && name == spec.shortName)) &&
+          offeredTo(spec, programName))
+        return &spec;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -180,22 +286,38 @@ bool takeValue(const std::string& option, const std::string& value, MachineOptio
 bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless,
                   std::string& error) {
   headless = false;
+  Parsed parsed{options, headless};
+  // Every argument is looked at before anything is done, so a bad one is
+  // reported also beside --help or --version.
   for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (takeFlag(option, options, headless))
-      continue;
-    const bool takesValue = option == "--keys" || option == "--keys-file" || option == "--seed" ||
-                            option == "--trace" || option == "--snapshots" || option == "--dir" ||
-                            option == "--window" || option == "--scaling";
-    if (!takesValue) {
-      error = "unknown option: " + option;
+    const std::string arg = argv[i];
+    if (arg.size() < 2 || arg[0] != '-') {
+      error = "unexpected argument: " + arg;
       return false;
     }
-    if (i + 1 >= argc) {
-      error = option + " needs a value";
+    // GNU long options: --name=value as well as --name value.
+    const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    const OptionSpec* spec = findOption(name, options.programName);
+    if (spec == nullptr) {
+      error = "unknown option: " + name;
       return false;
     }
-    if (!takeValue(option, argv[++i], options, error))
+    std::string value;
+    if (spec->value == nullptr) {
+      if (equals != std::string::npos) {
+        error = name + " takes no value";
+        return false;
+      }
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      error = name + " needs a value (" + spec->value + ")";
+      return false;
+    }
+    if (!spec->take(parsed, value, error))
       return false;
   }
   if (!options.folder.empty() && options.userFolder) {
@@ -205,53 +327,74 @@ bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless
   return true;
 }
 
-}  // namespace platform
+namespace {
 
-namespace platform {
+constexpr size_t HELP_COLUMN = 24;  // where the option's text starts in --help
+constexpr size_t LINE_WIDTH = 79;
 
-std::string usageLine(const std::string& command) {
+std::string optionWithValue(const OptionSpec& spec) {
+  return std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : "");
+}
+
+}  // namespace
+
+std::string usageLine(const std::string& command, const std::string& programName) {
   const std::string indent(command.size() + 8, ' ');
-  return "usage: " + command + " [--fullscreen] [--window WxH] [--scaling sharp|integer|smooth]\n" +
-         indent + "[--skip-title] [--dir DIR | --user-data] [--headless] [--keys KEYS]\n" + indent +
-         "[--keys-file FILE] [--keys-stdin] [--seed N] [--trace FILE] [--snapshots DIR]\n" +
-         indent + "[--help] [--version]\n";
+  std::string text = "usage: " + command;
+  size_t column = text.size();
+  for (const OptionGroup& group : optionGroups()) {
+    for (const OptionSpec& spec : group.options) {
+      if (!offeredTo(spec, programName))
+        continue;
+      const std::string item = "[" + optionWithValue(spec) + "]";
+      if (column + 1 + item.size() > LINE_WIDTH) {
+        text += "\n" + indent.substr(1);
+        column = indent.size() - 1;
+      }
+      text += " " + item;
+      column += 1 + item.size();
+    }
+  }
+  return text + "\n";
 }
 
 std::string versionLine(const std::string& command) {
-  return command + " " SUITE_VERSION "\n";
+  return command + " (" SUITE_NAME ") " SUITE_VERSION "\n" +
+         "Copyright (c) 2026 the authors of the flash-card suite\n"
+         "License: MIT <https://opensource.org/license/mit>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
-std::string helpText(const std::string& command, const std::string& about) {
+std::string bugReportLine() {
+  return "Report bugs: see \"Reporting problems\" in " SUITE_DOCDIR "/README.md\n";
+}
+
+std::string helpText(const std::string& command, const std::string& programName,
+                     const std::string& about) {
   std::string text = about.empty() ? std::string() : about + "\n\n";
-  text += usageLine(command);
+  text += usageLine(command, programName);
+  for (const OptionGroup& group : optionGroups()) {
+    text += "\n";
+    if (group.heading)
+      text += std::string(group.heading) + "\n";
+    for (const OptionSpec& spec : group.options) {
+      if (!offeredTo(spec, programName))
+        continue;
+      std::string names = spec.shortName ? std::string(spec.shortName) + ", " : "";
+      names = "  " + names + optionWithValue(spec);
+      const std::string pad(HELP_COLUMN, ' ');
+      if (names.size() + 2 > HELP_COLUMN)
+        names += "\n" + pad;
+      else
+        names += std::string(HELP_COLUMN - names.size(), ' ');
+      std::string help = spec.help;
+      for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+        help.insert(at + 1, pad);
+      text += names + help + "\n";
+    }
+  }
   text += R"(
-The window (each choice is remembered for the next start):
-  --fullscreen          start in full screen
-  --window WxH          a window of W x H pixels (at least 320x240)
-  --scaling MODE        sharp: whole multiples with hard edges, the rest smooth
-                        (the default); integer: the largest whole multiple, with
-                        black bars; smooth: scaled smoothly all the way
-  --skip-title          go straight past the title screen and its tune
-
-Folders:
-  --dir DIR             run in DIR (made if missing), as if started there
-  --user-data           run in the user's data folder (the menu's launchers do),
-                        given the starter data on its first start
-
-Without a window (tests, automation, screenshots):
-  --headless            no window and no sound; pauses take no real time
-  --keys KEYS           keys to take first: each character is a key; \r Enter,
-                        \b Backspace, \e Escape, \t Tab, \0 the byte 0, \\ a
-                        backslash, \xHH the byte HH
-  --keys-file FILE      the keys from a file, in the same notation
-  --keys-stdin          headless: then raw key bytes from standard input
-  --seed N              a fixed seed for the random order of a test
-  --trace FILE          every screen, key, pause and tone as JSON lines
-  --snapshots DIR       the screen as PNG at every key wait
-
-  --help                this text
-  --version             the version
-
 Keys in the window:
   Alt+Enter             full screen on and off
   Ctrl+F5               save the screen as PROGRAM-NNNN.png in the current folder
@@ -261,8 +404,9 @@ files live in the folder the program runs in; from the menu's launchers that is
 $XDG_DATA_HOME/flashcards (~/.local/share/flashcards). The window's size, place,
 full screen and scaling are kept in $XDG_CONFIG_HOME/flashcards/window.conf
 (~/.config/flashcards/window.conf). See the manual page for more.
+
 )";
-  return text;
+  return text + bugReportLine();
 }
 
 }  // namespace platform

@@ -2,13 +2,6 @@
 
 namespace platform {
 
-namespace {
-
-constexpr int MIN_WIDTH = 320, MIN_HEIGHT = 240;  // the window's own minimum
-constexpr int MAX_SIDE = 16384;
-
-}  // namespace
-
 bool parseScaling(const std::string& text, Scaling& scaling) {
   for (Scaling s : {Scaling::sharp, Scaling::integer, Scaling::smooth}) {
     if (text == scalingName(s)) {
@@ -36,8 +29,8 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
   if (x == std::string::npos)
     return false;
   int w = 0, h = 0;
-  if (!parseBoundedNumber(text.substr(0, x), MIN_WIDTH, MAX_SIDE, w) ||
-      !parseBoundedNumber(text.substr(x + 1), MIN_HEIGHT, MAX_SIDE, h) || text[0] == '-' ||
+  if (!parseBoundedNumber(text.substr(0, x), MIN_WINDOW_WIDTH, MAX_WINDOW_SIDE, w) ||
+      !parseBoundedNumber(text.substr(x + 1), MIN_WINDOW_HEIGHT, MAX_WINDOW_SIDE, h) || text[0] == '-' ||
       text[x + 1] == '-')
     return false;
   width = w;

@@ -22,6 +22,9 @@ struct WindowChoice {
   std::optional<Scaling> scaling;
 };
 
+// The sizes a window may have.
+constexpr int MIN_WINDOW_WIDTH = 320, MIN_WINDOW_HEIGHT = 240, MAX_WINDOW_SIDE = 16384;
+
 // "960x720" and the like; false for anything else or a size out of reason.
 bool parseWindowSize(const std::string& text, int& width, int& height);
 

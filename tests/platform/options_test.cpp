@@ -5,6 +5,7 @@
 
 #include "platform/backend/machine.h"
 #include "platform/backends/headless/headless.h"
+#include "platform/platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -105,37 +106,95 @@ TEST(Options, NoOptionsMeansTheWindow) {
   EXPECT_TRUE(options.keys.empty());
 }
 
+TEST(Options, ValuesMayFollowAnEqualsSign) {
+  platform::MachineOptions options;
+  bool headless = false;
+  std::string error;
+  ASSERT_TRUE(parse({"--window=960x720", "--scaling=smooth", "--dir=a=b", "--seed=7",
+                     "--keys=x\\r", "--trace=", "--snapshots=shots"},
+                    options, headless, error))
+      << error;
+  EXPECT_EQ(options.windowChoice.width, 960);
+  EXPECT_EQ(options.windowChoice.height, 720);
+  EXPECT_EQ(options.windowChoice.scaling, platform::Scaling::smooth);
+  EXPECT_EQ(options.folder, "a=b");  // only the first '=' parts name and value
+  EXPECT_EQ(options.seed, 7u);
+  EXPECT_EQ(options.keys, "x\\r");
+  EXPECT_EQ(options.traceFile, "");
+  EXPECT_EQ(options.snapshotDir, "shots");
+  platform::MachineOptions help;
+  ASSERT_TRUE(parse({"-h"}, help, headless, error)) << error;
+  EXPECT_TRUE(help.help);
+}
+
 TEST(Options, BadOptionsAreRefusedWithAMessage) {
   testsupport::TempDir dir;
   testsupport::writeFileBytes("bad.txt", {'a', '\\', 'q'});
-  const std::vector<std::vector<std::string>> cases = {
-      {"--window"},
-      {"extra"},
-      {"--keys"},
-      {"--keys", "\\z"},
-      {"--keys", "a\\", "--keys", "r"},  // an escape may not run into the next piece
-      {"--keys-file", "missing.txt"},
-      {"--keys-file", "bad.txt"},
-      {"--seed", "-1"},
-      {"--seed", "12x"},
-      {"--seed", "4294967296"},
-      {"--seed"},
-      {"--trace"},
-      {"--window", "640"},
-      {"--window", "100x100"},  // below the window's minimum
-      {"--window", "640x-480"},
-      {"--scaling", "blurry"},
-      {"--dir"},
-      {"--dir", "a", "--user-data"},
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // a part of the message
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
+  const Case cases[] = {
+      {{"--window"}, "--window needs a value (WxH)"},
+      {{"extra"}, "unexpected argument: extra"},
+      {{"--version", "extra"}, "unexpected argument: extra"},
+      {{"--help", "--bogus"}, "unknown option: --bogus"},
+      {{"--bogus=1"}, "unknown option: --bogus"},
+      {{"-"}, "unexpected argument: -"},
+      {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--keys"}, "needs a value"},
+      {{"--keys", "\\z"}, "--keys: key notation"},
+      {{"--keys", "a\\", "--keys", "r"}, "backslash at the end"},
+      {{"--keys-file", "missing.txt"}, "cannot read missing.txt"},
+      {{"--keys-file=bad.txt"}, "--keys-file: key notation"},
+      {{"--seed", "-1"}, "from 0 to 4294967295"},
+      {{"--seed", "12x"}, "from 0 to 4294967295"},
+      {{"--seed", "4294967296"}, "from 0 to 4294967295"},
+      {{"--seed"}, "--seed needs a value"},
+      {{"--trace"}, "--trace needs a value"},
+      {{"--window", "640"}, "from 320x240 to 16384x16384: 640"},
+      {{"--window", "100x100"}, "from 320x240 to 16384x16384"},
+      {{"--window=99999x99999"}, "from 320x240 to 16384x16384: 99999x99999"},
+      {{"--window", "640x-480"}, "from 320x240"},
+      {{"--scaling", "blurry"}, "sharp, integer or smooth: blurry"},
+      {{"--dir"}, "--dir needs a value"},
+      {{"--dir="}, "--dir needs a folder"},
+      {{"--dir", "a", "--user-data"}, "give one"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
     platform::MachineOptions options;
     bool headless = false;
     std::string error;
-    EXPECT_FALSE(parse(args, options, headless, error)) << args[0];
-    EXPECT_FALSE(error.empty()) << args[0];
+    EXPECT_FALSE(parse(c.args, options, headless, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+}
+
+// The usage line and --help are made from the one list of options: each
+// option the parser takes is in both, -h among them.
+TEST(Options, HelpListsEveryOption) {
+  const std::string help = platform::helpText("tibren", "TIBREN", "About.");
+  const std::string usage = platform::usageLine("tibren", "TIBREN");
+  for (const char* option :
+       {"--fullscreen", "--window WxH", "--scaling MODE", "--skip-title", "--dir DIR",
+        "--user-data", "--headless", "--keys KEYS", "--keys-file FILE", "--keys-stdin",
+        "--seed N", "--trace FILE", "--snapshots DIR", "-h, --help", "--version"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(help.find(std::string("  ") + option), std::string::npos);
+    const std::string text = option;
+    const std::string name = text.substr(text.find("--"));  // "--help" of "-h, --help"
+    EXPECT_NE(usage.find("[" + name + "]"), std::string::npos) << usage;
+  }
+  EXPECT_EQ(help.rfind("About.\n\nusage: tibren [--fullscreen]", 0), 0u) << help;
+  EXPECT_NE(help.find("\nReport bugs"), std::string::npos);
+  for (size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    EXPECT_LE(end - start, 79u) << usage;
+  const std::string version = platform::versionLine("tibren");
+  EXPECT_EQ(version.rfind("tibren (flashcards) ", 0), 0u) << version;
+  EXPECT_NE(version.find("\nCopyright"), std::string::npos) << version;
+  EXPECT_NE(version.find("\nLicense: MIT"), std::string::npos) << version;
 }
 
 }  // namespace

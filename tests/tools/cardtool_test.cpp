@@ -615,6 +615,11 @@ TEST(CardtoolCommands, NeverWriteOverAnInputAndExitWithTwoOnBadInput) {
       {{"frobnicate"}, "unknown command frobnicate"},
       {{"dump", "FOREIA01.PIN", "--colour", "x"}, "unknown option --colour for dump"},
       {{"dump", "FOREIA01.PIN", "-o"}, "option -o needs a value"},
+      {{"dump", "FOREIA01.PIN", "--colour=x"}, "unknown option --colour for dump"},
+      {{"dump", "FOREIA01.PIN", "--type=x", "--type", "y"}, "option --type is given twice"},
+      {{"import", "--replace=yes"}, "option --replace takes no value"},
+      {{"--version", "--x"}, "unknown option --x for --version"},
+      {{"--help", "dump"}, "unexpected argument dump after --help"},
       {{"dump", "MISSING.PIN"}, "MISSING.PIN: cannot read it (file not found)"},
       {{"dump", "FOREIA01.PIN", "--type", "pictures"},
        "--type must be settings, characters or lesson"},
@@ -638,7 +643,8 @@ TEST(CardtoolCommands, NeverWriteOverAnInputAndExitWithTwoOnBadInput) {
 TEST(CardtoolCommands, HelpAndVersionGoToStandardOutput) {
   const std::pair<std::string, std::string> cases[] = {{"--help", "usage: cardtool COMMAND"},
                                                        {"help", "usage: cardtool COMMAND"},
-                                                       {"--version", "cardtool 1."}};
+                                                       {"-h", "usage: cardtool COMMAND"},
+                                                       {"--version", "cardtool (flashcards) 1."}};
   for (const auto& [option, start] : cases) {
     const ToolRun run = cardtool({option});
     EXPECT_EQ(run.code, 0) << option;
@@ -683,6 +689,7 @@ TEST(CardtoolCommands, TellTheKindOfAFileByNameAndSizeOrByType) {
   EXPECT_NE(typed.out.find("# DATA.BIN: settings file, 2 records of 43 bytes and 14 bytes more\n"),
             std::string::npos)
       << typed.out;
+  EXPECT_EQ(cardtool({"dump", "DATA.BIN", "--type=settings"}).out, typed.out);
 }
 
 TEST(CardtoolCommands, DumpThenPackGivesBackTheFileThroughTheCommandLine) {

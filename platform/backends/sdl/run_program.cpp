@@ -35,13 +35,14 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
   bool headless = false;
   std::string error;
   const std::string command = commandName(programName, argc, argv);
+  options.programName = programName;
   if (!parseOptions(argc, argv, options, headless, error)) {
-    std::fprintf(stderr, "%s: %s\n%s", command.c_str(), error.c_str(), usageLine(command).c_str());
+    std::fprintf(stderr, "%s: %s\n", command.c_str(), error.c_str());
     std::fprintf(stderr, "Try '%s --help' for more.\n", command.c_str());
     return 2;
   }
   if (options.help) {
-    std::fputs(helpText(command, about ? about : "").c_str(), stdout);
+    std::fputs(helpText(command, programName, about ? about : "").c_str(), stdout);
     return 0;
   }
   if (options.version) {
@@ -57,7 +58,6 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
       return 2;
     }
   }
-  options.programName = programName;
   std::unique_ptr<Backend> backend =
       headless ? makeHeadlessBackend(options)
                : makeSdlBackend(options, applyWindowChoice(loadWindowSettings(windowSettingsPath()),

@@ -321,12 +321,12 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
   MachineOptions options;
   bool headless = false;
   std::string error;
+  options.programName = programName;
   if (!parseOptions(argc, argv, options, headless, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     pageProgramEnded(2);
     return 2;
   }
-  options.programName = programName;
   pageOpenFolder();
   sys::setChangeObserver(&persistFolder);
   installMachine(std::make_unique<WebBackend>(options), options);

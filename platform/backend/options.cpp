@@ -361,7 +361,7 @@ std::string usageLine(const std::string& command, const std::string& programName
 std::string versionLine(const std::string& command) {
   return command + " (" SUITE_NAME ") " SUITE_VERSION "\n" +
          "Copyright (c) 2026 the authors of the flash-card suite\n"
-         "License: MIT <https://opensource.org/license/mit>\n"
+         "License: MIT; see " SUITE_DOCDIR "/copyright\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }

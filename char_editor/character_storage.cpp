@@ -29,6 +29,9 @@ const std::string DID_NOT_WRITE = "Did not write:";
 // Our own: the sorted copy could not replace the file, which keeps every record
 // but stays in the order of the append until the next save sorts it.
 const std::string NOT_SORTED = " Disk Problems! Not sorted";
+// Our own: a file of the character file's name that is not a whole number of
+// records is some other file, which no save replaces or writes into.
+const std::string NOT_A_CHARACTER_FILE = " Not a character file!";
 
 using common::RecordBytes;
 
@@ -59,7 +62,7 @@ bool readWholeFile(common::RecordOperation& save, std::vector<RecordBytes>& reco
 // The character is added and the file put in order in one step: the whole file
 // in ascending number (the header's 0 keeps it first, equal numbers in file
 // order, the new one after them) replaces the old one whole, so a crash or a
-// full disk leaves the old file or the new one. A file without a whole record
+// full disk leaves the old file or the new one. An empty file
 // takes the header record first, as a new one does, so that the character
 // does not become record 0.
 void appendSorted(FenduState& fendu, common::RecordOperation& save,
@@ -92,7 +95,7 @@ void overwriteAfresh(FenduState& fendu, common::RecordOperation& save) {
     return;
   }
   std::vector<RecordBytes> records;
-  if (!readWholeFile(save, records)) {
+  if (!readWholeFile(save, records) || !save.wholeRecords()) {
     save.finish();
     reportDiskProblems(fendu);
     return;
@@ -171,6 +174,11 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   } else if (save.open() != platform::IO_OK || !readWholeFile(save, records)) {
     save.finish();
     reportDiskProblems(fendu);
+    return;
+  } else if (!save.wholeRecords()) {
+    save.finish();
+    common::showMessage(fendu.session, NOT_A_CHARACTER_FILE);
+    platform::delay_ms(REPORT_PAUSE_MS);
     return;
   }
   const long count = static_cast<long>(records.size());

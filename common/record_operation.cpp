@@ -8,10 +8,19 @@
 
 namespace common {
 
+int openDataFile(platform::RecordFile& file, std::string_view name, int recordSize,
+                 platform::Needs needs) {
+  if (!platform::namesFileInFolder(name))
+    return platform::IO_PATH_NOT_FOUND;
+  return file.open(name, recordSize, needs);
+}
+
 RecordOperation::RecordOperation(std::string_view name, int recordSize, platform::Needs needs)
     : name_(name), recordSize_(recordSize), needs_(needs) {}
 
 int RecordOperation::open() {
+  if (!platform::namesFileInFolder(name_))
+    return platform::IO_PATH_NOT_FOUND;
   if (!lock_.held()) {
     const int locked =
         lock_.take(name_, needs_ == platform::Needs::readingOnly ? platform::LockKind::shared
@@ -94,7 +103,13 @@ void RecordOperation::writeOrEnd(long index, const RecordBytes& record) {
     endWith(code);
 }
 
+bool RecordOperation::wholeRecords() const {
+  return file_.wholeRecords();
+}
+
 int RecordOperation::rewrite(const std::vector<RecordBytes>& records) {
+  if (!platform::namesFileInFolder(name_))
+    return platform::IO_PATH_NOT_FOUND;
   if (file_.isOpen())
     return file_.replaceAll(records);
   return platform::rewriteFile(name_, recordSize_, records);

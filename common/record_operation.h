@@ -20,6 +20,11 @@
 
 namespace common {
 
+// RecordFile::open of a name from the settings; a name that leaves the
+// folder (platform::namesFileInFolder) is IO_PATH_NOT_FOUND.
+int openDataFile(platform::RecordFile& file, std::string_view name, int recordSize,
+                 platform::Needs needs);
+
 class RecordOperation {
  public:
   // `needs` says whether the operation writes: a save opens its file for
@@ -29,8 +34,13 @@ class RecordOperation {
   RecordOperation& operator=(const RecordOperation&) = delete;
 
   // The DOS-style code of opening the file (IO_OK, IO_FILE_NOT_FOUND, ...);
-  // IO_ACCESS_DENIED when another program held the folder's lock too long.
+  // IO_ACCESS_DENIED when another program held the folder's lock too long;
+  // IO_PATH_NOT_FOUND for a name that leaves the folder
+  // (platform::namesFileInFolder).
   int open();
+  // Whether the open file is a whole number of records (an empty one is):
+  // anything else is not a file of this kind, and no save replaces it.
+  bool wholeRecords() const;
   void openOrEnd();
   long count() const;
   bool atEnd() const;

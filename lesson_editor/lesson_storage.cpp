@@ -85,6 +85,10 @@ bool createWithScreen(const MeldorState& state, RecordOperation& save) {
 // does not land in record 0, which the trainer skips.
 bool appendScreen(const MeldorState& state, RecordOperation& save) {
   save.openOrEnd();
+  if (!save.wholeRecords()) {
+    save.closeOrEnd();
+    return false;
+  }
   if (save.count() == 0) {
     save.closeOrEnd();
     return createWithScreen(state, save);
@@ -110,6 +114,13 @@ void storeNewScreen(MeldorState& state, RecordOperation& save, bool newFile) {
 
 void reportDiskProblems(common::Session& session) {
   common::showMessage(session, "  Disk Problems !");
+  platform::delay_ms(300);
+}
+
+// Our own: a file of the lesson's name that is not a whole number of records
+// is some other file, which no save replaces or writes into.
+void reportNotALessonFile(common::Session& session) {
+  common::showMessage(session, "  Not a lesson file !");
   platform::delay_ms(300);
 }
 
@@ -168,6 +179,11 @@ void saveCurrentScreen(MeldorState& state) {
     // The second opening failing is a disk problem too: said, not passed over.
     if (save.open() != platform::IO_OK) {
       reportDiskProblems(session);
+      return;
+    }
+    if (!save.wholeRecords()) {
+      save.finish();
+      reportNotALessonFile(session);
       return;
     }
     lastMatch = findLastMatch(save.readAllOrEnd(), state.currentScreen.screenNumber);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/character_file.h"
+#include "common/record_operation.h"
 #include "common/renderer.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
@@ -76,7 +77,8 @@ void loadDisplayCharacters(MeldorState& state) {
   platform::clearDevice();
   const std::string fileName = state.session.settings.characterFile.str();
   platform::RecordFile file;
-  const int code = file.open(fileName, common::CHARACTER_RECORD_SIZE, platform::Needs::readingOnly);
+  const int code = common::openDataFile(file, fileName, common::CHARACTER_RECORD_SIZE,
+                                        platform::Needs::readingOnly);
   if (code != platform::IO_OK) {
     if (code == platform::IO_FILE_NOT_FOUND) {
       platform::outTextXY(0, 60, fileName);

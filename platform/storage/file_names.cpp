@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "platform/internal/system_calls.h"
@@ -109,6 +110,25 @@ int folderFileNames(std::string_view folder, std::vector<std::string>& names) {
     return dosCode(errno, path);
   std::sort(names.begin(), names.end());
   return IO_OK;
+}
+
+bool namesFileInFolder(std::string_view name) {
+  size_t end = name.size();
+  while (end > 0 && name[end - 1] == ' ') --end;
+  const std::string_view trimmed = name.substr(0, end);
+  if (trimmed.find('/') != std::string_view::npos || trimmed.find('\\') != std::string_view::npos)
+    return false;
+  if (trimmed == "." || trimmed == "..")
+    return false;
+  // The part before the first dot, its blank padding dropped, in capitals.
+  std::string base(trimmed.substr(0, trimmed.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+    return false;
+  const bool numbered =
+      base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0);
+  return !(numbered && base[3] >= '1' && base[3] <= '9');
 }
 
 }  // namespace platform

@@ -12,6 +12,13 @@ namespace platform {
 // against the directory when the exact name is absent.
 std::string resolveFileName(std::string_view name);
 
+// Whether a data file's name as a record gives it (blank-padded) names a file
+// in the program's own folder: no separator, not "." or "..", not one of the
+// DOS device names (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, with or
+// without an extension). A settings file written by other means may name
+// anything; a name that leaves the folder is refused as a path not found.
+bool namesFileInFolder(std::string_view name);
+
 // The names of the files in a folder, in name order. IO_OK, or the DOS-style
 // code when the folder cannot be read.
 int folderFileNames(std::string_view folder, std::vector<std::string>& names);

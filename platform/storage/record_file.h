@@ -43,6 +43,8 @@ class RecordFile {
   bool isOpen() const;
   // Whole records in the file: size / recordSize.
   long count() const;
+  // Whether nothing lies past the last whole record (an empty file: true).
+  bool wholeRecords() const { return fd_ >= 0 && size_ % recordSize_ == 0; }
   // Reads record `index` (0 <= index < count) whole. IO_OK or IO_READ_ERROR.
   int read(long index, uint8_t* bytes);
   // Sequential reading from record 0: the next record, and the end-of-file test.

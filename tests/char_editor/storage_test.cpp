@@ -122,17 +122,25 @@ TEST_F(FenduRunTest, FileWithOnlyTheHeaderTakesTheFirstCharacterAtIndexOne) {
   EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{"1"});
 }
 
-// A file without a whole record (empty, or torn short of one) gets the header
-// record first, so that the character does not become record 0.
-TEST_F(FenduRunTest, FileWithoutAWholeRecordGetsItsHeaderFirst) {
-  for (const size_t size : {size_t{0}, size_t{100}}) {
+// An empty file gets the header record first, so that the character does not
+// become record 0; a file that is not a whole number of records is some other
+// file: the save says so and leaves it as it is.
+TEST_F(FenduRunTest, FileOfNoWholeRecordsIsMadeAnewOnlyWhenEmpty) {
+  for (const size_t size : {size_t{0}, size_t{100}, size_t{214 * 2 + 7}}) {
     SCOPED_TRACE(size);
-    testsupport::writeFileBytes("SHORT.FRM", std::vector<uint8_t>(size, 'x'));
+    const std::vector<uint8_t> bytes(size, 'x');
+    testsupport::writeFileBytes("SHORT.FRM", bytes);
     ASSERT_EQ(run(saveKeys(9) + "Q"), 0);
-    EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 9}));
-    EXPECT_EQ(readCharacterFile("SHORT.FRM")[0], common::headerCharacterRecord());
-    EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM").size(), 428u);
-    EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{"0"});
+    if (size == 0) {
+      EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 9}));
+      EXPECT_EQ(readCharacterFile("SHORT.FRM")[0], common::headerCharacterRecord());
+      EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM").size(), 428u);
+      EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{"0"});
+    } else {
+      EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), bytes);
+      EXPECT_TRUE(trace.hasText(20, 100, " Not a character file!"));
+      EXPECT_EQ(trace.countText(" old record count was: "), 0);
+    }
   }
 }
 

@@ -226,14 +226,27 @@ TEST(LessonStorage, LessonFileThatCannotBeOpenedIsADiskProblem) {
   EXPECT_TRUE(std::filesystem::is_directory(LESSON));
 }
 
-TEST(LessonStorage, FileWithoutWholeRecordGetsItsHeaderBeforeTheScreen) {
-  MeldorRun meldor;
-  testsupport::writeFileBytes(LESSON, std::vector<uint8_t>(100, 0x41));
-  ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "SQ"), 0);
-  const auto records = readLesson();
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0], common::headerLessonScreen());
-  EXPECT_EQ(records[1], clearedScreen(3));
+// An empty file takes the header record before the screen; a file that is
+// not a whole number of records is some other file: the save says so and
+// leaves it as it is, also when it is shorter than one record.
+TEST(LessonStorage, FileOfNoWholeRecordsIsMadeAnewOnlyWhenEmpty) {
+  for (const size_t size : {size_t{0}, size_t{100}, size_t{235 * 2 + 7}}) {
+    SCOPED_TRACE(size);
+    MeldorRun meldor;
+    const std::vector<uint8_t> bytes(size, 0x41);
+    testsupport::writeFileBytes(LESSON, bytes);
+    ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "SQ"), 0);
+    if (size == 0) {
+      const auto records = readLesson();
+      ASSERT_EQ(records.size(), 2u);
+      EXPECT_EQ(records[0], common::headerLessonScreen());
+      EXPECT_EQ(records[1], clearedScreen(3));
+    } else {
+      EXPECT_EQ(testsupport::readFileBytes(LESSON), bytes);
+      EXPECT_TRUE(meldor.trace.hasText(20, 100, "  Not a lesson file !"));
+      EXPECT_FALSE(meldor.trace.hasText("Writing to screen: "));
+    }
+  }
 }
 
 }  // namespace

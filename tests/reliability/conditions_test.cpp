@@ -282,6 +282,82 @@ TEST_P(Conditions, TheMessageShowsAndNothingIsLost) {
 INSTANTIATE_TEST_SUITE_P(Cases, Conditions, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// Names of data files in ZUZO.SHU that leave the program's folder (written by
+// other means: the programs' own dialogs never make them). Each field is read
+// by each program that uses it; the name is refused with the program's
+// disk-problem message, and nothing outside the folder, nor a device, is read
+// or written.
+TEST(NamesFromTheSettings, ANameThatLeavesTheFolderIsRefused) {
+  struct NameCase {
+    const char* name;
+    ProgramId program;
+    int (*entry)();
+    bool lessonField;  // lessonFile, else characterFile
+    std::string value;
+    std::string keys;
+    std::string shown;
+  };
+  const std::string meldorSave = "tAS20\rxQSQ";
+  const NameCase cases[] = {
+      {"meldor_save_lesson_up", ProgramId::meldor, meldorMain, true, "../outside/vic", meldorSave,
+       "  Disk Problems !"},
+      {"meldor_save_lesson_absolute", ProgramId::meldor, meldorMain, true, "ABSOLUTE", meldorSave,
+       "  Disk Problems !"},
+      {"meldor_save_lesson_device", ProgramId::meldor, meldorMain, true, "NUL     .PIN", meldorSave,
+       "  Disk Problems !"},
+      {"meldor_retrieve_lesson", ProgramId::meldor, meldorMain, true, "../outside/L.PIN", "tR3\rYQ",
+       "  Disk Problems !"},
+      {"meldor_display_characters", ProgramId::meldor, meldorMain, false, "../outside/C.FRM",
+       "tR3\rYQ", "  Disk Problems !"},
+      {"tibren_lesson", ProgramId::tibren, tibrenMain, true, "../outside/L.PIN", "x",
+       "    Disk problems!"},
+      {"tibren_characters", ProgramId::tibren, tibrenMain, false, "../outside/C.FRM", "xq",
+       "Disk problems!"},
+      {"fendu_listing", ProgramId::fendu, fenduMain, false, "../outside/C.FRM", " LQ",
+       "  Disk problems or no file    "},
+      {"fendu_listing_dot_dot", ProgramId::fendu, fenduMain, false, "..", " LQ",
+       "  Disk problems or no file    "},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    fs::create_directory("outside");
+    fs::create_directory("data");
+    // What the names point at outside: a text file of the user's, and sound
+    // data files that the programs would take.
+    fs::current_path("outside");
+    reliability::putFile("vic", Bytes{'k', 'e', 'e', 'p', '\n'});
+    reliability::putFile("L.PIN", reliability::starterFile("FOREIA01.PIN"));
+    reliability::putFile("C.FRM", reliability::starterFile("SHORT.FRM"));
+    const FolderState outsideBefore = reliability::folderState();
+    fs::current_path(dir.path() / "data");
+    reliability::putFile("SHORT.FRM", reliability::starterFile("SHORT.FRM"));
+    reliability::putFile("FOREIA01.PIN", reliability::starterFile("FOREIA01.PIN"));
+    common::SettingsRecord settings = common::defaultSettings(c.program);
+    // An absolute name fits the field's 15 characters only near the root.
+    const std::string absolute = "/tmp/fc-" + std::to_string(::getpid() % 100000);
+    if (c.value == "ABSOLUTE")
+      std::ofstream(absolute) << "keep\n";
+    const std::string value = c.value == "ABSOLUTE" ? absolute : c.value;
+    (c.lessonField ? settings.lessonFile : settings.characterFile).assign(value);
+    reliability::putSettings(settings);
+    const FolderState before = reliability::folderState();
+
+    const reliability::RunResult run = reliability::runProgram(c.entry, c.keys);
+    EXPECT_TRUE(shows(run, c.shown)) << "\"" << c.shown << "\" not shown";
+    EXPECT_FALSE(run.reportsRuntimeError());
+    EXPECT_TRUE(reliability::folderState() == before) << "a file of the folder changed";
+    fs::current_path(dir.path() / "outside");
+    EXPECT_TRUE(reliability::folderState() == outsideBefore) << "a file outside changed";
+    fs::current_path(dir.path());
+    if (c.value == "ABSOLUTE") {
+      std::ifstream kept(absolute);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep\n");
+      fs::remove(absolute);
+    }
+  }
+}
+
 // A small memory file system in a mount namespace of the test's own, so that
 // nothing outside sees it: filled up, it is a full disk; mounted read-only, a
 // read-only file system.

@@ -3,6 +3,8 @@
 // so that the first pass always runs.
 #pragma once
 
+#include "common/screens_only.h"
+
 namespace common {
 
 enum class DialogState { open, done };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/dialog_state.h"
+#include "common/screens_only.h"
 #include "common/session.h"
 
 namespace common {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/screens_only.h"
 #include "common/session.h"
 
 namespace common {

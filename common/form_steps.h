@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/screen.h"
+#include "common/screens_only.h"
 #include "common/session.h"
 
 namespace common {

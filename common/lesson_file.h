@@ -9,8 +9,6 @@
 
 namespace common {
 
-struct Session;
-
 constexpr int LESSON_SCREEN_SIZE = 235;
 
 // Choice c (1..4) and slot s (1..4) are at index [c - 1][s - 1].
@@ -35,25 +33,5 @@ LessonScreen headerLessonScreen();
 // The extension for the ninth character of a lesson file name: P PIN, W WAD,
 // Y YAL, C CAT; empty for any other letter.
 std::string lessonFileExtension(char method);
-
-// Where a lesson file name is typed: eight cells from (120, 180), the dot,
-// and the romanization method in the ninth cell.
-constexpr int LESSON_NAME_X = 120;
-constexpr int LESSON_NAME_Y = 180;
-constexpr int LESSON_NAME_LENGTH = 8;
-constexpr int LESSON_NAME_DOT_X = 184;
-constexpr int LESSON_NAME_METHOD_X = 192;
-
-// The ninth key of a lesson file name, asked under a cursor in its cell: a
-// method letter P, W, Y or C (upper-cased), or backspace for a fresh name; any
-// other key is answered with the complaint.
-char readLessonMethodKey(Session& session, const std::string& complaint);
-// Erases the method cell, the dot and the name's cells but the first, which
-// the cursor of the fresh name covers.
-void eraseLessonName(const Session& session);
-
-// MELDOR's entry of a new lesson file name in the lower part of the screen; on
-// success it replaces settings.lessonFile, on backing out it leaves it.
-void enterLessonFileName(Session& session);
 
 }  // namespace common

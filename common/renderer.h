@@ -3,6 +3,7 @@
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
+#include "common/screens_only.h"
 
 namespace common {
 

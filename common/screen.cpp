@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/settings.h"
+#include "common/settings_screens.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/program_end.h"

@@ -2,6 +2,7 @@
 // settings, and the two off-screen images.
 #pragma once
 
+#include "common/screens_only.h"
 #include "common/settings.h"
 #include "platform/graphics.h"
 

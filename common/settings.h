@@ -48,11 +48,6 @@ SettingsRecord decodeSettings(const uint8_t* bytes);
 // The record written when ZUZO.SHU does not exist (FENDU's has wide lines).
 SettingsRecord defaultSettings(ProgramId program);
 
-struct Session;
-// Fills session.settings from ZUZO.SHU or creates the file with the default
-// record, with the program's notices; ends the program on a disk problem.
-void loadSettings(Session& session);
-
 // Rewrites ZUZO.SHU with `settings` as its only record (a complete new file
 // renamed over the old one). Returns 0, or the DOS-style code when the file
 // cannot be created (the caller shows its message). A failure after the

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "common/screens_only.h"
 #include "common/session.h"
 
 namespace common {

@@ -6,6 +6,7 @@
 
 #include "common/entry_fields.h"
 #include "common/lesson_file.h"
+#include "common/lesson_name_entry.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/short_string.h"

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/lesson_name_entry.h"
 #include "common/session.h"
 #include "tests/common/session_fixture.h"
 

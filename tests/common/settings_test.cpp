@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/session.h"
+#include "common/settings_screens.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/graphics.h"
 #include "platform/program_end.h"

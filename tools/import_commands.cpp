@@ -114,13 +114,16 @@ class ImportReport {
   std::string summary() const {
     std::ostringstream out;
     out << "drawings: " << drawings_ << " (short forms and the long forms that differ)\n";
-    out << "largest distance from the medians, in grid units:";
-    const char* labels[] = {"<= 0.5", "<= 0.75", "<= 1", "<= 1.5", "<= 2", "> 2"};
-    for (int k = 0; k < 6; ++k) out << "  " << labels[k] << ": " << buckets_[k];
+    out << "distance of the drawings from their medians, both ways, in grid units:";
+    const char* labels[] = {"<= 0.5", "0.5-0.75", "0.75-1", "1-1.5", "> 1.5"};
+    for (int k = 0; k < 5; ++k) out << "  " << labels[k] << ": " << buckets_[k];
     out << "\n";
     const int within = buckets_[0] + buckets_[1] + buckets_[2];
     out << "within 1 grid unit: " << within << " of " << drawings_ << " ("
-        << fixed(drawings_ == 0 ? 100.0 : 100.0 * within / drawings_, 2) << " %)\n";
+        << fixed(drawings_ == 0 ? 100.0 : 100.0 * within / drawings_, 2) << " %); farthest "
+        << fixed(farthest_, 2) << ", median to lines at most " << fixed(medianToLines_, 2)
+        << ", lines to median at most " << fixed(linesToMedian_, 2) << "\n";
+    out << "stroke ends at most " << fixed(endGap_, 2) << " from the ends of their medians\n";
     out << "simplified to fit in 40 lines: " << simplified_ << "\n";
     out << "farther than 1 grid unit (kept with their best 40-line drawing): " << farOnes_.size()
         << "\n";
@@ -139,13 +142,18 @@ class ImportReport {
   void note(int number, const std::string& character, const LineFit& fit) {
     ++drawings_;
     const double d = fit.largestDistance;
-    ++buckets_[d <= 0.5 ? 0 : d <= 0.75 ? 1 : d <= 1 ? 2 : d <= 1.5 ? 3 : d <= 2 ? 4 : 5];
+    ++buckets_[d <= 0.5 ? 0 : d <= 0.75 ? 1 : d <= 1 ? 2 : d <= 1.5 ? 3 : 4];
+    farthest_ = std::max(farthest_, d);
+    medianToLines_ = std::max(medianToLines_, fit.medianToLines);
+    linesToMedian_ = std::max(linesToMedian_, fit.linesToMedian);
+    endGap_ = std::max(endGap_, fit.endGap);
     if (fit.linesWanted > common::STROKE_LINE_COUNT)
       ++simplified_;
-    const std::string line = std::to_string(number) + " " + character + " distance " + fixed(d, 2) +
-                             " lines " + std::to_string(fit.lineCount) + " of " +
-                             std::to_string(fit.linesWanted) + " tolerance " +
-                             fixed(fit.tolerance, 3);
+    const std::string line =
+        std::to_string(number) + " " + character + " distance " + fixed(d, 2) +
+        " (median to lines " + fixed(fit.medianToLines, 2) + ", lines to median " +
+        fixed(fit.linesToMedian, 2) + ") lines " + std::to_string(fit.lineCount) + " of " +
+        std::to_string(fit.linesWanted) + " tolerance " + fixed(fit.tolerance, 3);
     if (d > 1)
       farOnes_.push_back(line);
     if (!fit.allStrokes)
@@ -154,7 +162,8 @@ class ImportReport {
   }
 
   int drawings_ = 0;
-  int buckets_[6] = {};
+  int buckets_[5] = {};
+  double farthest_ = 0, medianToLines_ = 0, linesToMedian_ = 0, endGap_ = 0;
   int simplified_ = 0;
   std::vector<std::string> farOnes_, cut_, missingLong_, noReading_;
   std::map<std::string, int> notImported_;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <random>
 
 #include "tools/dictionary.h"
 #include "tools/romanization.h"
@@ -120,6 +122,113 @@ TEST(MediansToLines, StrokesThatNeedMoreLinesThanTheRecordHasAreSimplifiedToFit)
   EXPECT_FALSE(cut.allStrokes);
   EXPECT_EQ(cut.lineCount, 40);
   expectWellFormed(cut, 40);
+}
+
+// The lines of each stroke of a fit, in stroke order.
+std::vector<std::vector<common::StrokeLine>> strokesOf(const cardtool::LineFit& fit) {
+  std::vector<std::vector<common::StrokeLine>> strokes(1);
+  for (int j = 0; j < fit.lineCount; ++j) {
+    strokes.back().push_back(fit.lines[static_cast<size_t>(j)]);
+    if (fit.lines[static_cast<size_t>(j)].strokePart == 0)
+      strokes.emplace_back();
+  }
+  strokes.pop_back();
+  return strokes;
+}
+
+TEST(MediansToLines, TheFitIsMeasuredBothWays) {
+  // A median along y 10 from x 10 to 20, against lines drawn for it.
+  const Median median{{10, 10}, {15, 10}, {20, 10}};
+  struct Case {
+    const char* what;
+    std::vector<common::StrokeLine> lines;
+    double medianToLines, linesToMedian, endGap;
+  };
+  const Case cases[] = {
+      {"on it", {{0, 10, 10, 20, 10}}, 0, 0, 0},
+      {"a spur: 3 units on past its end", {{0, 10, 10, 23, 10}}, 0, 3, 3},
+      {"a spur at the start, bent", {{1, 10, 12, 10, 10}, {0, 10, 10, 20, 10}}, 0, 2, 2},
+      {"stopping 2 short", {{0, 10, 10, 18, 10}}, 2, 0, 2},
+      {"a unit off, all along", {{0, 10, 11, 20, 11}}, 1, 1, 1},
+      // Only points between the ends show how far a bent line strays: its
+      // corner 3 from the median, the median's middle 15 / sqrt(34) from it.
+      {"bent away in the middle",
+       {{1, 10, 10, 15, 13}, {0, 15, 13, 20, 10}},
+       15 / std::sqrt(34.0),
+       3,
+       0},
+  };
+  for (const Case& c : cases) {
+    const cardtool::StrokeDistances d = cardtool::strokeDistances(median, c.lines);
+    EXPECT_NEAR(d.medianToLines, c.medianToLines, 1e-9) << c.what;
+    EXPECT_NEAR(d.linesToMedian, c.linesToMedian, 1e-9) << c.what;
+    EXPECT_NEAR(d.endGap, c.endGap, 1e-9) << c.what;
+  }
+}
+
+// Strokes such as the data have (a few bends, some short as a dot), made up
+// from a seed: every stroke's drawing starts and ends within a grid unit of its
+// median's ends, the fit tells the distances its lines have, and a character
+// that needs no simplifying lies within a unit of its medians both ways.
+TEST(MediansToLines, NoStrokeEndRunsOnPastItsMedian) {
+  std::mt19937 random(21);
+  auto uniform = [&](double from, double to) {
+    return std::uniform_real_distribution<double>(from, to)(random);
+  };
+  int characters = 0, ends = 0;
+  for (int c = 0; c < 300; ++c) {
+    std::vector<Median> strokes(static_cast<size_t>(1 + c % 12));
+    for (Median& median : strokes) {
+      GridPoint p{uniform(4, 46), uniform(4, 46)};
+      median.push_back(p);
+      const int bends = c % 5 == 0 ? 1 : 1 + static_cast<int>(uniform(0, 4));
+      const double reach = c % 7 == 0 ? 1.2 : 12;  // now and then a dot
+      for (int b = 0; b < bends; ++b) {
+        p = {std::clamp(p.x + uniform(-reach, reach), 2.0, 48.0),
+             std::clamp(p.y + uniform(-reach, reach), 2.0, 48.0)};
+        median.push_back(p);
+      }
+    }
+    const cardtool::LineFit fit = cardtool::fitMedians(strokes);
+    expectWellFormed(fit, strokes.size());
+    const auto drawn = strokesOf(fit);
+    ASSERT_EQ(drawn.size(), strokes.size()) << "character " << c;
+    double medianToLines = 0, linesToMedian = 0;
+    for (size_t s = 0; s < strokes.size(); ++s) {
+      const cardtool::StrokeDistances d = cardtool::strokeDistances(strokes[s], drawn[s]);
+      EXPECT_LE(d.endGap, cardtool::LARGEST_END_GAP + 1e-9) << "character " << c << " stroke " << s;
+      medianToLines = std::max(medianToLines, d.medianToLines);
+      linesToMedian = std::max(linesToMedian, d.linesToMedian);
+      ends += 2;
+    }
+    EXPECT_NEAR(fit.medianToLines, medianToLines, 0.03) << "character " << c;
+    EXPECT_NEAR(fit.linesToMedian, linesToMedian, 0.03) << "character " << c;
+    EXPECT_LE(fit.endGap, cardtool::LARGEST_END_GAP + 1e-9);
+    if (fit.linesWanted <= common::STROKE_LINE_COUNT) {
+      EXPECT_LE(fit.largestDistance, 1.0) << "character " << c;
+      ++characters;
+    }
+  }
+  EXPECT_GT(characters, 200);
+}
+
+// The fit's time grows with the points of a median as n log n at most: a
+// stroke written with 200,000 points (a curve sampled finely, with a tremor
+// on it) is drawn in well under a second, not minutes.
+TEST(MediansToLines, AMedianOfManyPointsTakesTimeInProportion) {
+  Median median;
+  const int points = 200000;
+  for (int i = 0; i < points; ++i) {
+    const double t = static_cast<double>(i) / points;
+    median.push_back({5 + 40 * t + 0.01 * std::sin(i * 0.9), 25 + 15 * std::sin(6 * t)});
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const cardtool::LineFit fit = cardtool::fitMedians({median});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  expectWellFormed(fit, 1);
+  EXPECT_LE(fit.largestDistance, 1.0);
+  EXPECT_LT(seconds, 10) << "(under a sanitizer too)";
 }
 
 TEST(Readings, SyllablesAreReadInEveryFormTheListsUse) {

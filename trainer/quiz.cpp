@@ -9,6 +9,8 @@
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "platform/timer.h"
+#include "platform/wall_clock.h"
+#include "trainer/review.h"
 #include "trainer/study.h"
 #include "trainer/test_defaults.h"
 #include "trainer/vocabulary.h"
@@ -190,10 +192,25 @@ void runTest(TibrenState& state, common::DialogState& done) {
   int q = 0;
   int m = 0;
   platform::randomize();
-  shuffleQuestions(state);
+  // With --review the questions are the screens due and the day's new ones.
+  const bool review = reviewOptions().on;
+  int questions = state.screenCount;
+  if (review) {
+    int64_t nextDue_ms = 0;
+    questions = planReview(state, platform::utcNow_ms(), nextDue_ms);
+    if (questions == 0) {
+      platform::setLineThickness(settings.lineWidth == 'N' ? 1 : 3);
+      showNothingDue(nextDue_ms);
+      done = common::DialogState::done;
+      return;
+    }
+  } else {
+    shuffleQuestions(state);
+  }
+  bool logFailed = false;
 
   // A table without screens has no question to ask.
-  bool over = state.screenCount == 0;
+  bool over = questions == 0;
   while (!over) {
     q = q + 1;
     const int k = state.questionOrder[q];
@@ -201,14 +218,23 @@ void runTest(TibrenState& state, common::DialogState& done) {
     drawGivenItem(state, k, givenKind);
     drawOfferedItems(state, k, selectKind);
     platform::outTextXY(10, 190, "select  correct answer  or  Quit");
+    const uint64_t asked_ms = platform::now_ms();
     const char key = common::readMenuKey(state.session, "1234Q", "   Must  be  1 thru 4  or Q  ");
+    // The answer is in the log, on the disk, before anything else is shown.
+    if (review && key != 'Q' &&
+        !logAnswer(state, k, givenKind, selectKind, state.choiceOrder[key - '0'],
+                   static_cast<int64_t>(platform::now_ms() - asked_ms)) &&
+        !logFailed) {
+      logFailed = true;
+      common::showMessage(state.session, "  Answers cannot be saved  ");
+    }
     if (key != 'Q' && state.choiceOrder[key - '0'] != 1) {
       common::showWrongAnswer(state.session, "  Sorry that was wrong  ");
       m = m + 1;
       state.studyList[m] = static_cast<int16_t>(k);
       state.studyList[m + 1] = END_MARK;
     }
-    over = key == 'Q' || q == state.screenCount;
+    over = key == 'Q' || q == questions;
   }
 
   platform::setLineThickness(settings.lineWidth == 'N' ? 1 : 3);

@@ -8,6 +8,7 @@
 #include "common/title_screens.h"
 #include "platform/graphics.h"
 #include "trainer/quiz.h"
+#include "trainer/review.h"
 #include "trainer/study.h"
 #include "trainer/test_defaults.h"
 #include "trainer/vocabulary.h"
@@ -73,8 +74,14 @@ void mainMenu(TibrenState& state, char& command) {
   platform::outTextXY(MENU_X, 120, "S   Study  ");
   platform::outTextXY(MENU_X, 140, "B   Begin Test  ");
   platform::outTextXY(MENU_X, 160, "Q   Quit  ");
+  // With --review the menu offers the statistics too.
+  const bool review = reviewOptions().on;
+  if (review)
+    platform::outTextXY(MENU_X, 180, "R   Review Statistics");
 
-  command = common::readMenuKey(state.session, "PTDVSBQ", "   Must  be  P T D V S B or Q   ");
+  command = review
+                ? common::readMenuKey(state.session, "PTDVSBRQ", "  Must be P T D V S B R or Q  ")
+                : common::readMenuKey(state.session, "PTDVSBQ", "   Must  be  P T D V S B or Q   ");
 
   switch (command) {
     case 'P':
@@ -95,6 +102,9 @@ void mainMenu(TibrenState& state, char& command) {
       break;
     case 'B':
       while (test != DialogState::done) runTest(state, test);
+      break;
+    case 'R':
+      showReviewStatistics(state);
       break;
     default:  // Q
       break;

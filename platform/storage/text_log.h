@@ -1,0 +1,35 @@
+// Text logs beside the data files (the review log): lines appended under the
+// folder's lock and flushed before the call returns, whole files read under
+// the shared lock, and the copies that a file-sync tool leaves beside a log.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Appends `lines` (whole lines, each with its newline) to the text file `name`,
+// creating it with `firstLine` when it does not exist or is empty. Holds the
+// folder's lock exclusively (unless this process holds it already), so that
+// two programs appending at once lose no line; a last line left torn by an
+// earlier crash is closed with a newline first, so that the new line stands
+// whole. The data (and a new file's name) are flushed to the disk before it
+// returns. IO_OK; the DOS-style code of the open; IO_WRITE_ERROR when the
+// write or the flush failed (what was written of it is taken back).
+int appendTextLines(std::string_view name, std::string_view lines, std::string_view firstLine);
+
+// The whole text file under the folder's shared lock: IO_OK, the open's code,
+// IO_READ_ERROR or IO_NOT_ENOUGH_MEMORY.
+int readTextFile(std::string_view name, std::string& text);
+
+// The files in the folder of `name` (name order) for which `belongs` holds of
+// their bare name, with the folder put back in front.
+std::vector<std::string> filesBeside(std::string_view name,
+                                     bool (*belongs)(std::string_view, std::string_view));
+
+// 16 hexadecimal digits, different for every call in every program on every
+// machine (64 random bits).
+std::string uniqueLineId();
+
+}  // namespace platform

@@ -1,0 +1,210 @@
+// The review log's lines, its reading (torn, junk, future, backwards and
+// doubled lines), the names of its sync copies, the card keys and the
+// figures worked out of it.
+#include "common/review_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using common::Grade;
+using common::ReviewEntry;
+
+constexpr int64_t DAY = common::MS_PER_DAY;
+// 2026-01-05T09:00:00Z
+constexpr int64_t MONDAY_9 = 20458 * DAY + 9 * 3600 * 1000;
+
+ReviewEntry entry(const std::string& id, int64_t time, const std::string& card,
+                  Grade grade = Grade::good) {
+  ReviewEntry e;
+  e.id = id;
+  e.time_ms = time;
+  e.lesson = "FOREIA01.PIN";
+  e.screen = std::stoi(card);
+  e.card = card;
+  e.given = 'C';
+  e.select = 'E';
+  e.grade = grade;
+  e.choice = grade == Grade::again ? 3 : 1;
+  e.answer_ms = 2500;
+  return e;
+}
+
+std::string line(const ReviewEntry& e) {
+  return common::encodeReviewEntry(e);
+}
+
+TEST(ReviewLog, LinesRoundTripAndTimesAreUtc) {
+  ReviewEntry e = entry("0123456789abcdef", MONDAY_9 + 123, "7:CE:89abcdef", Grade::hard);
+  e.lesson = "ODD\tNAME";  // a tab inside a field cannot part the fields
+  const std::string text = line(e);
+  EXPECT_EQ(
+      text,
+      "0123456789abcdef\t2026-01-05T09:00:00.123Z\tODD NAME\t7\t7:CE:89abcdef\tC\tE\thard\t1\t"
+      "2500\n");
+  ReviewEntry back;
+  ASSERT_TRUE(common::decodeReviewEntry(text.substr(0, text.size() - 1), back));
+  EXPECT_EQ(back.time_ms, e.time_ms);
+  EXPECT_EQ(back.lesson, "ODD NAME");
+  EXPECT_EQ(back.grade, Grade::hard);
+  EXPECT_EQ(back.card, e.card);
+  EXPECT_EQ(common::formatUtcTime(0), "1970-01-01T00:00:00.000Z");
+  EXPECT_EQ(common::formatUtcMinute(MONDAY_9 + 29 * 60000), "2026-01-05 09:29");
+  int64_t ms = 0;
+  EXPECT_TRUE(common::parseUtcTime("2024-02-29T23:59:59.999Z", ms));
+  EXPECT_EQ(common::formatUtcTime(ms), "2024-02-29T23:59:59.999Z");
+}
+
+TEST(ReviewLog, RefusesEveryMalformedLine) {
+  const std::string good =
+      "0123456789abcdef\t2026-01-05T09:00:00.123Z\tL.PIN\t7\t7:CE:1\tC\tE\tgood\t1\t0";
+  ReviewEntry e;
+  ASSERT_TRUE(common::decodeReviewEntry(good, e));
+  const char* bad[] = {
+      "",
+      "garbage",
+      "0123456789abcdef\t2026-01-05T09:00:00.123Z\tL.PIN\t7\t7:CE:1\tC\tE\tgood\t1",  // 9 fields
+      "0123456789abcdef\t2026-01-05T09:00:00.123Z\tL.PIN\t7\t7:CE:1\tC\tE\tgood\t1\t0\tx",
+      "0123456789ABCDEF\t2026-01-05T09:00:00.123Z\tL.PIN\t7\t7:CE:1\tC\tE\tgood\t1\t0",  // case
+      "0123456789abcde\t2026-01-05T09:00:00.123Z\tL.PIN\t7\t7:CE:1\tC\tE\tgood\t1\t0",
+      "0123456789abcdef\t2026-04-31T09:00:00.123Z\tL.PIN\t7\t7:CE:1\tC\tE\tgood\t1\t0",
+      "0123456789abcdef\t2026-01-05 09:00:00.123Z\tL.PIN\t7\t7:CE:1\tC\tE\tgood\t1\t0",
+      "0123456789abcdef\t2026-01-05T09:00:00.123Z\tL.PIN\tseven\t7:CE:1\tC\tE\tgood\t1\t0",
+      "0123456789abcdef\t2026-01-05T09:00:00.123Z\tL.PIN\t7\t7:CE:1\tX\tE\tgood\t1\t0",
+      "0123456789abcdef\t2026-01-05T09:00:00.123Z\tL.PIN\t7\t7:CE:1\tC\tE\tGood\t1\t0",
+      "0123456789abcdef\t2026-01-05T09:00:00.123Z\tL.PIN\t7\t7:CE:1\tC\tE\tgood\t5\t0",
+      "0123456789abcdef\t2026-01-05T09:00:00.123Z\tL.PIN\t7\t7:CE:1\tC\tE\tgood\t1\t-3",
+      "0123456789abcdef\t2026-01-05T09:00:00.123Z\t\t7\t7:CE:1\tC\tE\tgood\t1\t0",
+  };
+  for (const char* text : bad) EXPECT_FALSE(common::decodeReviewEntry(text, e)) << text;
+}
+
+TEST(ReviewLog, ReadingSkipsAndCountsWhatCannotBeTrusted) {
+  const ReviewEntry a = entry("000000000000000a", MONDAY_9, "1:CE:1");
+  const ReviewEntry b = entry("000000000000000b", MONDAY_9 + 5000, "2:CE:2", Grade::again);
+  const ReviewEntry future = entry("000000000000000c", MONDAY_9 + 3 * DAY, "1:CE:1");
+  const ReviewEntry back = entry("000000000000000d", MONDAY_9 - 3600 * 1000, "2:CE:2");
+  const ReviewEntry c = entry("000000000000000e", MONDAY_9 + 9000, "1:CE:1");
+  std::string text = common::REVIEW_LOG_HEADER + line(a) + "# a note\n" + "junk\n" + line(b) +
+                     "\n" + line(future) + line(back) + line(a) + line(c);
+  text += line(entry("000000000000000f", MONDAY_9 + 10000, "3:CE:3")).substr(0, 30);  // torn
+  common::LogReading reading;
+  common::readReviewLog(text, MONDAY_9 + 60000, reading);
+  EXPECT_EQ(reading.entries.size(), 3u);
+  EXPECT_EQ(reading.torn, 1);
+  EXPECT_EQ(reading.junk, 1);
+  EXPECT_EQ(reading.future, 1);
+  EXPECT_EQ(reading.backwards, 1);
+  EXPECT_EQ(reading.duplicates, 1);
+  EXPECT_EQ(reading.lines, 8);  // notes and empty lines left out
+  // A second copy of the same lines adds nothing: copies merge by union.
+  common::readReviewLog(line(c) + line(b), MONDAY_9 + 60000, reading);
+  EXPECT_EQ(reading.entries.size(), 3u);
+  EXPECT_EQ(reading.duplicates, 3);
+}
+
+TEST(ReviewLog, TwoFoldersAnsweringApartMergeIntoTheScheduleOfOne) {
+  // Each folder saw half the answers; the merge is the log of one that saw all.
+  std::vector<ReviewEntry> all;
+  for (int day = 0; day < 20; ++day)
+    for (int card = 1; card <= 3; ++card)
+      all.push_back(entry(std::string(13, '0') + std::to_string(100 + day * 3 + card),
+                          MONDAY_9 + day * DAY + card * 60000, std::to_string(card) + ":CE:0",
+                          (day + card) % 4 == 0 ? Grade::again : Grade::good));
+  std::string home, work, whole;
+  for (size_t i = 0; i < all.size(); ++i) {
+    (i % 3 == 0 ? home : work) += line(all[i]);
+    whole += line(all[i]);
+  }
+  const int64_t now = MONDAY_9 + 30 * DAY;
+  common::LogReading merged;
+  common::readReviewLog(work, now, merged);
+  common::readReviewLog(home, now, merged);
+  common::readReviewLog(whole, now, merged);  // and once more, as a sync tool's copy
+  common::sortEntries(merged);
+  common::LogReading one;
+  common::readReviewLog(whole, now, one);
+  const common::Scheduler scheduler;
+  const auto a = common::replayLog(merged.entries, scheduler);
+  const auto b = common::replayLog(one.entries, scheduler);
+  ASSERT_EQ(a.size(), 3u);
+  for (const auto& [key, card] : b) {
+    EXPECT_EQ(a.at(key).due_ms, card.due_ms);
+    EXPECT_EQ(a.at(key).stability, card.stability);
+    EXPECT_EQ(a.at(key).reps, 20);
+  }
+  EXPECT_EQ(common::mergedLogText(merged.entries), common::REVIEW_LOG_HEADER + whole);
+}
+
+TEST(ReviewLog, NamesOfTheLogAndOfItsSyncCopies) {
+  EXPECT_EQ(common::reviewLogName("FOREIA01.PIN   "), "FOREIA01.PIN.review.tsv");
+  const std::string log = "FOREIA01.PIN.review.tsv";
+  struct Case {
+    const char* name;
+    bool belongs;
+  };
+  const Case cases[] = {
+      {"FOREIA01.PIN.review.tsv", true},
+      {"FOREIA01.PIN.review.sync-conflict-20261220-180509-ABCDEFG.tsv", true},
+      {"FOREIA01.PIN.review (conflicted copy 2026-12-20 180509).tsv", true},
+      {"FOREIA01.PIN", false},
+      {"FOREIA02.PIN.review.tsv", false},
+      {"FOREIA01.PIN.review.tsv.tmp", false},
+      {"FOREIA01.PIN.reviewx.tsv", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(common::isReviewLogCopy(log, c.name), c.belongs) << c.name;
+}
+
+TEST(ReviewLog, CardKeysFollowTheWordNotItsAlternatives) {
+  common::LessonScreen screen;
+  common::clearLessonScreen(screen);
+  screen.screenNumber = 12;
+  screen.meaning[0].assign("to learn                 ");
+  screen.characterNumber[0][0] = 1234;
+  const std::string key = common::cardKey(screen, 'C', 'R');
+  EXPECT_EQ(key.substr(0, 6), "12:CR:");
+  EXPECT_EQ(key.size(), 14u);
+  EXPECT_NE(common::cardKey(screen, 'R', 'C'), key);
+  common::LessonScreen other = screen;
+  other.meaning[2].assign("a wrong one              ");
+  EXPECT_EQ(common::cardKey(other, 'C', 'R'), key);
+  other.characterNumber[0][0] = 1235;
+  EXPECT_NE(common::cardKey(other, 'C', 'R'), key);
+  other = screen;
+  other.screenNumber = 13;
+  EXPECT_NE(common::cardKey(other, 'C', 'R'), key);
+}
+
+TEST(ReviewLog, StatisticsCountDaysDueCardsAndStates) {
+  std::vector<ReviewEntry> log;
+  // Card 1: new two days ago (Good), then Good the next day, then reviewed
+  // today (Again). Card 2: answered once today, Good.
+  log.push_back(entry("0000000000000001", MONDAY_9 - 2 * DAY, "1:CE:1"));
+  log.push_back(entry("0000000000000002", MONDAY_9 - DAY, "1:CE:1"));
+  log.push_back(entry("0000000000000003", MONDAY_9, "2:CE:2"));
+  const common::Scheduler scheduler;
+  const auto memory = common::replayLog(log, scheduler);
+  ASSERT_EQ(memory.at("1:CE:1").state, common::CardState::review);
+  const int64_t reviewDue = memory.at("1:CE:1").due_ms;
+  log.push_back(entry("0000000000000004", reviewDue, "1:CE:1", Grade::again));
+  const common::ReviewStatistics s =
+      common::reviewStatistics(log, scheduler, reviewDue + 60000, {"1:CE:1", "2:CE:2", "3:CE:3"});
+  EXPECT_EQ(s.answers, 4);
+  EXPECT_EQ(s.fresh, 1);
+  EXPECT_EQ(s.relearning, 1);
+  EXPECT_EQ(s.learning, 1);
+  EXPECT_EQ(s.review, 0);
+  const int today = common::STATISTICS_DAYS - 1;
+  EXPECT_EQ(s.reviewAnswersPerDay[today], 1);
+  EXPECT_EQ(s.reviewPassedPerDay[today], 0);
+  int answered = 0;
+  for (int n : s.answersPerDay) answered += n;
+  EXPECT_EQ(answered, 4);
+  // Both cards in play are due today: one in ten minutes, one overdue.
+  EXPECT_EQ(s.duePerDay[0], 2);
+}
+
+}  // namespace

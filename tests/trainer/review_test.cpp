@@ -1,0 +1,273 @@
+// TIBREN with --review over several simulated days: only the screens that are
+// due are asked (the least likely to be recalled first), then new ones up to
+// the day's limit; every answer is in the log; a day with nothing due says
+// when the next review is. Without --review the test writes no file.
+#include "trainer/review.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/review_log.h"
+#include "platform/timer.h"
+#include "platform/wall_clock.h"
+#include "tests/trainer/trainer_fixture.h"
+#include "trainer/quiz.h"
+#include "trainer/tibren.h"
+
+namespace {
+
+using common::DialogState;
+using platform::TraceKind;
+
+constexpr int SCREENS = 6;
+constexpr int64_t DAY = common::MS_PER_DAY;
+constexpr int64_t MONDAY_9 = 20458 * DAY + 9 * 3600 * 1000;  // 2026-01-05T09:00:00Z
+const char* const LOG = "FOREIA01.PIN.review.tsv";
+
+// --review for the lifetime of the object.
+struct ReviewOn {
+  explicit ReviewOn(int newPerDay) {
+    trainer::ReviewOptions o;
+    o.on = true;
+    o.newPerDay = newPerDay;
+    trainer::setReviewOptions(o);
+  }
+  ~ReviewOn() { trainer::setReviewOptions({}); }
+};
+
+std::string contents(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A fresh folder with the lesson, its characters and the log so far, the
+// sound given and English offered, the clock at `now`.
+struct Day : trainertest::TrainerFixture {
+  Day(const std::string& log, int64_t now) : TrainerFixture(seeded()) {
+    trainertest::writeLesson("FOREIA01.PIN", trainertest::numberedScreens(SCREENS));
+    std::vector<int> numbers;
+    for (int n = 1; n <= SCREENS; ++n) numbers.push_back(10 * n);
+    trainertest::writeCharacters("SHORT.FRM", numbers);
+    if (!log.empty())
+      std::ofstream(LOG, std::ios::binary) << log;
+    settings().givenKind = 'R';
+    settings().selectKind = 'E';
+    if (load() != 1)
+      ADD_FAILURE() << "the lesson did not load";
+    machine->clearEvents();
+    platform::setUtcClockStart(now - static_cast<int64_t>(platform::now_ms()));
+  }
+  static platform::HeadlessOptions seeded() {
+    platform::HeadlessOptions options;
+    options.seed = 424242;
+    return options;
+  }
+  int test(const std::string& keys) {
+    DialogState done = DialogState::open;
+    return run(keys, [&] { trainer::runTest(*state, done); });
+  }
+};
+
+struct Question {
+  int screen = 0;
+  int right = 0;
+};
+
+// The questions asked, from the given sound at (60,60) and the offered meanings.
+std::vector<Question> questionsOf(const platform::HeadlessMachine& machine) {
+  std::vector<Question> asked;
+  for (const auto& e : trainertest::eventsOf(machine, TraceKind::text)) {
+    if (e.x == 60 && e.y == 60)
+      asked.push_back({std::stoi(e.s.substr(5)), 0});
+    else if (!asked.empty() && e.x == 40 && e.y >= 100 && e.y <= 160 && e.s[0] == 'S' &&
+             std::stoi(e.s.substr(e.s.find('C') + 1)) == 1)
+      asked.back().right = (e.y - 100) / 20 + 1;
+  }
+  return asked;
+}
+
+TEST(ReviewTest, AsksOnlyTheScreensDueDayAfterDay) {
+  ReviewOn review(4);
+  std::string log;
+  const common::Scheduler scheduler;
+  int nothingDueDays = 0;
+  size_t answers = 0;
+  for (int day = 0; day < 14; ++day) {
+    SCOPED_TRACE("day " + std::to_string(day));
+    const int64_t now = MONDAY_9 + day * DAY;
+
+    // What the log says is due, worked out apart from the trainer.
+    common::LogReading reading;
+    common::readReviewLog(log, now, reading);
+    common::sortEntries(reading);
+    const auto memory = common::replayLog(reading.entries, scheduler);
+    std::vector<std::pair<double, int>> due;
+    std::vector<int> fresh;
+    {
+      Day probe(log, now);
+      for (int k = 1; k <= SCREENS; ++k) {
+        const std::string key = common::cardKey(probe.state->lessonTable[k], 'R', 'E');
+        const auto found = memory.find(key);
+        if (found == memory.end())
+          fresh.push_back(k);
+        else if (common::isDue(found->second, now))
+          due.push_back({scheduler.retrievabilityAt(found->second, now), k});
+      }
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> expected;
+    for (const auto& d : due) expected.push_back(d.second);
+    int begunToday = 0;
+    std::set<std::string> begun;
+    for (const auto& e : reading.entries)
+      if (begun.insert(e.card).second && common::utcDayStart(e.time_ms) == common::utcDayStart(now))
+        ++begunToday;
+    for (size_t i = 0; i < fresh.size() && static_cast<int>(i) < 4 - begunToday; ++i)
+      expected.push_back(fresh[i]);
+
+    // A first run learns where the right answers stand (the same seed gives
+    // the same positions again); its log is thrown away with its folder.
+    std::vector<Question> asked;
+    {
+      Day probe(log, now);
+      probe.test(std::string(70, '1') + std::string(70, 'N'));
+      asked = questionsOf(*probe.machine);
+    }
+    std::vector<int> screens;
+    for (const Question& q : asked) screens.push_back(q.screen);
+    EXPECT_EQ(screens, expected);
+
+    // Every third question is missed.
+    Day f(log, now);
+    std::string keys;
+    int missed = 0;
+    for (size_t q = 0; q < asked.size(); ++q) {
+      const bool miss = (q + day) % 3 == 0;
+      keys += static_cast<char>('0' + (miss ? asked[q].right % 4 + 1 : asked[q].right));
+      missed += miss;
+    }
+    keys += std::string(static_cast<size_t>(missed), 'N');
+    EXPECT_EQ(f.test(keys), -1);
+    EXPECT_EQ(f.machine->keysLeft(), 0u);
+    if (asked.empty()) {
+      ++nothingDueDays;
+      EXPECT_TRUE(trainertest::drewAt(*f.machine, 100, 100, "Nothing due for review"));
+      bool next = false;
+      for (const std::string& text : trainertest::textsOf(*f.machine))
+        next = next || text.rfind("Next review 2026-01-", 0) == 0;
+      EXPECT_TRUE(next);
+    }
+    const std::string after = std::filesystem::exists(LOG) ? contents(LOG) : "";
+    ASSERT_EQ(after.substr(0, log.size()), log);  // appended, never rewritten
+    common::LogReading now_reading;
+    common::readReviewLog(after.substr(log.size()), now + DAY, now_reading);
+    ASSERT_EQ(now_reading.entries.size(), asked.size());
+    for (size_t q = 0; q < asked.size(); ++q) {
+      const common::ReviewEntry& e = now_reading.entries[q];
+      EXPECT_EQ(e.screen, asked[q].screen);
+      EXPECT_EQ(e.grade, (q + day) % 3 == 0 ? common::Grade::again : common::Grade::good);
+      EXPECT_GE(e.time_ms, now);
+      EXPECT_LT(e.time_ms, now + 3600 * 1000);
+      EXPECT_EQ(e.given, 'R');
+    }
+    answers += asked.size();
+    log = after;
+  }
+  EXPECT_GT(nothingDueDays, 0);
+  EXPECT_GT(answers, 2u * SCREENS);
+}
+
+TEST(ReviewTest, WithoutReviewNoFileIsWrittenAndTheMenuIsAsBefore) {
+  const auto names = [] {
+    std::set<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      found.insert(e.path().filename());
+    return found;
+  };
+  {
+    Day f("", MONDAY_9);
+    const auto before = names();
+    EXPECT_EQ(f.test(std::string(SCREENS, '1') + std::string(SCREENS, 'N')), -1);
+    EXPECT_EQ(questionsOf(*f.machine).size(), static_cast<size_t>(SCREENS));
+    EXPECT_EQ(names(), before);
+    f.machine->clearEvents();
+    f.run("Q", [&] { trainer::mainMenu(*f.state, f.state->command); });
+    EXPECT_FALSE(trainertest::drewAt(*f.machine, 50, 180, "R   Review Statistics"));
+  }
+  ReviewOn review(10);
+  Day f("", MONDAY_9);
+  f.run("xQ", [&] { trainer::mainMenu(*f.state, f.state->command); });
+  EXPECT_TRUE(trainertest::drewAt(*f.machine, 50, 180, "R   Review Statistics"));
+  EXPECT_EQ(trainertest::messagesOf(*f.machine),
+            std::vector<std::string>{"  Must be P T D V S B R or Q  "});
+}
+
+TEST(ReviewTest, GradesFromWhatTheLearnerDid) {
+  EXPECT_EQ(trainer::gradeOf(2, 100), common::Grade::again);
+  EXPECT_EQ(trainer::gradeOf(4, 60000), common::Grade::again);
+  EXPECT_EQ(trainer::gradeOf(1, trainer::SLOW_ANSWER_MS), common::Grade::good);
+  EXPECT_EQ(trainer::gradeOf(1, trainer::SLOW_ANSWER_MS + 1), common::Grade::hard);
+}
+
+TEST(ReviewTest, TakesItsOptionsAndLeavesThePlatformsOnes) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {{"--review", "--headless", "--new-per-day", "3", "--retention=0.85"}, true, {"--headless"}},
+      {{"--seed", "5", "--review-clock=2026-01-05"}, true, {"--seed", "5"}},
+      {{"--new-per-day", "-1"}, false, {}},
+      {{"--retention", "0.999"}, false, {}},
+      {{"--review-clock", "yesterday"}, false, {}},
+      {{"--review=yes"}, false, {}},
+      {{"--new-per-day"}, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage = {"tibren"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(storage.size());
+    trainer::ReviewOptions o;
+    std::string error;
+    EXPECT_EQ(trainer::takeReviewOptions(argc, argv.data(), o, error), c.ok) << c.args[0];
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    std::vector<std::string> left(argv.begin() + 1, argv.begin() + argc);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(argv[static_cast<size_t>(argc)], nullptr);
+  }
+  std::vector<std::string> storage = {
+      "tibren", "--review",       "--new-per-day=3",     "--retention",
+      "0.85",   "--review-clock", "2026-01-05T09:00:00Z"};
+  std::vector<char*> argv;
+  for (std::string& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  int argc = static_cast<int>(storage.size());
+  trainer::ReviewOptions o;
+  std::string error;
+  ASSERT_TRUE(trainer::takeReviewOptions(argc, argv.data(), o, error));
+  EXPECT_TRUE(o.on);
+  EXPECT_EQ(o.newPerDay, 3);
+  EXPECT_DOUBLE_EQ(o.retention, 0.85);
+  EXPECT_TRUE(o.clockGiven);
+  EXPECT_EQ(o.clockStart_ms, MONDAY_9);
+}
+
+}  // namespace

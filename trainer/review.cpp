@@ -1,0 +1,316 @@
+#include "trainer/review.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "common/entry_fields.h"
+#include "common/screen.h"
+#include "platform/graphics.h"
+#include "platform/storage/record_file.h"
+#include "platform/storage/text_log.h"
+#include "platform/timer.h"
+#include "platform/wall_clock.h"
+#include "trainer/tibren.h"
+
+namespace trainer {
+
+namespace {
+
+ReviewOptions options;
+
+constexpr int END_SCREEN_MS = 2000;
+
+bool parseClock(std::string text, int64_t& ms) {
+  if (text.size() == 10)
+    text += "T00:00:00.000Z";
+  else if (text.size() == 20 && text.back() == 'Z')
+    text.insert(19, ".000");
+  return common::parseUtcTime(text, ms);
+}
+
+bool parseWhole(const std::string& text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 6 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  value = std::atoi(text.c_str());
+  return value >= low && value <= high;
+}
+
+bool parseRetention(const std::string& text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size() && value >= 0.7 && value <= 0.99;
+}
+
+// The card keys of the loaded lesson in lesson order, asked this way.
+std::vector<std::string> lessonCards(const TibrenState& state, char given, char select) {
+  std::vector<std::string> keys;
+  for (int k = 1; k <= state.screenCount; ++k)
+    keys.push_back(common::cardKey(state.lessonTable[k], given, select));
+  return keys;
+}
+
+// The kinds the test asks in (as runTest settles them).
+void testKinds(const TibrenState& state, char& given, char& select) {
+  const common::SettingsRecord& s = state.session.settings;
+  const auto known = [](char kind) { return kind == 'C' || kind == 'R' || kind == 'E'; };
+  const bool offered = known(s.givenKind) && known(s.selectKind) && s.givenKind != s.selectKind;
+  given = offered ? s.givenKind : 'C';
+  select = offered ? s.selectKind : 'E';
+}
+
+common::Scheduler schedulerOf(const ReviewOptions& o) {
+  common::ScheduleParameters parameters = common::defaultScheduleParameters();
+  parameters.desiredRetention = o.retention;
+  return common::Scheduler(parameters);
+}
+
+}  // namespace
+
+const char* const REVIEW_OPTIONS_HELP = R"(
+Remembering answers (TIBREN):
+  --review              the test asks the screens that are due, then new ones;
+                        every answer goes into LESSON.review.tsv beside the lesson
+  --new-per-day N       new screens a day in such a test, 0..999 (10)
+  --retention R         the chance of recall to keep, 0.70..0.99 (0.9)
+  --review-clock TIME   the log's clock starts at TIME (2026-01-05T09:00:00Z)
+)";
+
+bool takeReviewOptions(int& argc, char** argv, ReviewOptions& o, std::string& error) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    std::string value;
+    bool hasValue = false;
+    const size_t equals = option.find('=');
+    if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+      hasValue = true;
+    }
+    const bool ours = option == "--review" || option == "--new-per-day" ||
+                      option == "--retention" || option == "--review-clock";
+    if (!ours) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    if (option == "--review") {
+      if (hasValue) {
+        error = "--review takes no value";
+        return false;
+      }
+      o.on = true;
+      continue;
+    }
+    if (!hasValue) {
+      if (i + 1 >= argc) {
+        error = option + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (option == "--new-per-day" && !parseWhole(value, 0, 999, o.newPerDay)) {
+      error = "--new-per-day needs a whole number 0..999: " + value;
+      return false;
+    }
+    if (option == "--retention" && !parseRetention(value, o.retention)) {
+      error = "--retention needs a number 0.70..0.99: " + value;
+      return false;
+    }
+    if (option == "--review-clock") {
+      if (!parseClock(value, o.clockStart_ms)) {
+        error = "--review-clock needs a UTC time such as 2026-01-05T09:00:00Z: " + value;
+        return false;
+      }
+      o.clockGiven = true;
+    }
+  }
+  argc = kept;
+  argv[kept] = nullptr;
+  return true;
+}
+
+void setReviewOptions(const ReviewOptions& o) {
+  options = o;
+}
+
+const ReviewOptions& reviewOptions() {
+  return options;
+}
+
+std::string currentLogName(const TibrenState& state) {
+  return common::reviewLogName(platform::resolveFileName(state.session.settings.lessonFile.str()));
+}
+
+common::LogReading readCurrentLog(const TibrenState& state, int64_t now_ms) {
+  common::LogReading reading;
+  const std::string name = currentLogName(state);
+  for (const std::string& file : platform::filesBeside(name, common::isReviewLogCopy)) {
+    std::string text;
+    if (platform::readTextFile(file, text) == platform::IO_OK)
+      common::readReviewLog(text, now_ms, reading);
+  }
+  common::sortEntries(reading);
+  return reading;
+}
+
+int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms) {
+  char given = 'C', select = 'E';
+  testKinds(state, given, select);
+  const common::LogReading reading = readCurrentLog(state, now_ms);
+  const common::Scheduler scheduler = schedulerOf(options);
+  const auto memory = common::replayLog(reading.entries, scheduler);
+
+  // New cards begun today count against the day's limit.
+  const int64_t today = common::utcDayStart(now_ms);
+  std::map<std::string, int64_t> firstAnswer;
+  for (const common::ReviewEntry& e : reading.entries) firstAnswer.emplace(e.card, e.time_ms);
+  int begunToday = 0;
+  for (const auto& [key, time] : firstAnswer)
+    if (common::utcDayStart(time) == today)
+      ++begunToday;
+  int newLeft = std::max(0, options.newPerDay - begunToday);
+
+  struct Due {
+    int k;
+    double recall;
+  };
+  std::vector<Due> due;
+  std::vector<int> fresh;
+  nextDue_ms = 0;
+  const auto later = [&](int64_t when) {
+    if (nextDue_ms == 0 || when < nextDue_ms)
+      nextDue_ms = when;
+  };
+  const std::vector<std::string> keys = lessonCards(state, given, select);
+  bool freshWaiting = false;
+  for (int k = 1; k <= state.screenCount; ++k) {
+    const auto found = memory.find(keys[static_cast<size_t>(k - 1)]);
+    if (found == memory.end()) {
+      if (newLeft > 0) {
+        fresh.push_back(k);
+        --newLeft;
+      } else {
+        freshWaiting = true;
+      }
+      continue;
+    }
+    const common::CardMemory& card = found->second;
+    if (common::isDue(card, now_ms))
+      due.push_back({k, scheduler.retrievabilityAt(card, now_ms)});
+    else
+      later(card.scheduledDays > 0 ? common::utcDayStart(card.due_ms) : card.due_ms);
+  }
+  if (freshWaiting && options.newPerDay > 0)
+    later(today + common::MS_PER_DAY);
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Due& a, const Due& b) { return a.recall < b.recall; });
+  int n = 0;
+  for (const Due& d : due) state.questionOrder[++n] = static_cast<int16_t>(d.k);
+  for (int k : fresh) state.questionOrder[++n] = static_cast<int16_t>(k);
+  return n;
+}
+
+common::Grade gradeOf(int choice, int64_t answer_ms) {
+  if (choice != 1)
+    return common::Grade::again;
+  return answer_ms > SLOW_ANSWER_MS ? common::Grade::hard : common::Grade::good;
+}
+
+bool logAnswer(TibrenState& state, int k, char given, char select, int choice, int64_t answer_ms) {
+  common::ReviewEntry e;
+  e.id = platform::uniqueLineId();
+  e.time_ms = platform::utcNow_ms();
+  e.lesson = platform::resolveFileName(state.session.settings.lessonFile.str());
+  e.screen = state.lessonTable[k].screenNumber;
+  e.card = common::cardKey(state.lessonTable[k], given, select);
+  e.given = given;
+  e.select = select;
+  e.grade = gradeOf(choice, answer_ms);
+  e.choice = choice;
+  e.answer_ms = answer_ms;
+  return platform::appendTextLines(currentLogName(state), common::encodeReviewEntry(e),
+                                   common::REVIEW_LOG_HEADER) == platform::IO_OK;
+}
+
+void showNothingDue(int64_t nextDue_ms) {
+  platform::clearDevice();
+  common::drawCornerFrame();
+  platform::outTextXY(100, 100, "Nothing due for review");
+  if (nextDue_ms != 0)
+    platform::outTextXY(32, 120, "Next review " + common::formatUtcMinute(nextDue_ms) + " UTC");
+  platform::delay_ms(END_SCREEN_MS);
+}
+
+namespace {
+
+// A bar of `width` pixels from the baseline up by `height`, in vertical lines.
+void drawBar(int x, int baseline, int width, int height) {
+  if (height <= 0)
+    return;
+  for (int i = 0; i < width; ++i) platform::drawLine(x + i, baseline, x + i, baseline - height);
+}
+
+std::string number(int value) {
+  return std::to_string(value);
+}
+
+}  // namespace
+
+void showReviewStatistics(TibrenState& state) {
+  char given = 'C', select = 'E';
+  testKinds(state, given, select);
+  const int64_t now = platform::utcNow_ms();
+  const common::LogReading reading = readCurrentLog(state, now);
+  const common::ReviewStatistics stats = common::reviewStatistics(
+      reading.entries, schedulerOf(options), now, lessonCards(state, given, select));
+
+  platform::clearDevice();
+  platform::setLineThickness(1);
+
+  // Answers a day: 30 bars of 6 pixels, 9 apart, up to 40 high.
+  const int most =
+      std::max(1, *std::max_element(stats.answersPerDay.begin(), stats.answersPerDay.end()));
+  platform::outTextXY(8, 4, "Answers a day, last 30 days");
+  platform::outTextXY(248, 4, "max " + number(most));
+  platform::drawLine(14, 56, 286, 56);
+  for (int day = 0; day < common::STATISTICS_DAYS; ++day)
+    drawBar(16 + 9 * day, 55, 6, (stats.answersPerDay[day] * 40 + most - 1) / most);
+
+  // True retention: the share of cards in review that were recalled, 0..100 %.
+  platform::outTextXY(8, 64, "True retention a day");
+  platform::drawLine(14, 116, 286, 116);
+  const int goal = 115 - static_cast<int>(std::lround(options.retention * 40));
+  for (int x = 14; x < 286; x += 4) platform::drawLine(x, goal, x + 1, goal);
+  platform::outTextXY(248, 64,
+                      number(static_cast<int>(std::lround(options.retention * 100))) + "% -");
+  for (int day = 0; day < common::STATISTICS_DAYS; ++day) {
+    const int asked = stats.reviewAnswersPerDay[day];
+    if (asked == 0)
+      continue;
+    const int height = (stats.reviewPassedPerDay[day] * 40 + asked / 2) / asked;
+    drawBar(16 + 9 * day, 115, 6, std::max(height, 1));
+  }
+
+  // Due in the next 14 days: 14 bars of 12 pixels, 18 apart.
+  const int mostDue =
+      std::max(1, *std::max_element(stats.duePerDay.begin(), stats.duePerDay.end()));
+  platform::outTextXY(8, 124, "Due, today and 13 days on");
+  platform::outTextXY(248, 124, "max " + number(mostDue));
+  platform::drawLine(14, 168, 286, 168);
+  for (int day = 0; day < common::DUE_DAYS; ++day)
+    drawBar(16 + 18 * day, 167, 12, (stats.duePerDay[day] * 32 + mostDue - 1) / mostDue);
+
+  platform::outTextXY(0, 176,
+                      "New " + number(stats.fresh) + " Learn " + number(stats.learning) +
+                          " Review " + number(stats.review) + " Relearn " +
+                          number(stats.relearning));
+  platform::outTextXY(56, 190, "Press any key for the menu");
+  common::pressAnyKey();
+  platform::setLineThickness(state.session.settings.lineWidth == 'N' ? 1 : 3);
+}
+
+}  // namespace trainer

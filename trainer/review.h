@@ -1,0 +1,60 @@
+// TIBREN with --review: the test asks the screens that are due, most overdue
+// first, then new ones up to a daily limit, and every answer goes into the
+// review log beside the lesson file. Without --review none of this runs and no
+// file is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/review_log.h"
+
+namespace trainer {
+
+struct TibrenState;
+
+struct ReviewOptions {
+  bool on = false;
+  int newPerDay = 10;
+  double retention = 0.9;
+  bool clockGiven = false;  // --review-clock: the log's time starts there
+  int64_t clockStart_ms = 0;
+};
+
+// Takes TIBREN's own options (--review, --new-per-day N, --retention R,
+// --review-clock TIME, each also as --opt=value) out of argv, leaving the
+// platform's. False with a message for a bad value.
+bool takeReviewOptions(int& argc, char** argv, ReviewOptions& options, std::string& error);
+// The --help lines of those options.
+extern const char* const REVIEW_OPTIONS_HELP;
+
+// The options of this run, set by main before the program starts.
+void setReviewOptions(const ReviewOptions& options);
+const ReviewOptions& reviewOptions();
+
+// The log of the lesson now loaded: its name, and what it and its sync copies hold.
+std::string currentLogName(const TibrenState& state);
+common::LogReading readCurrentLog(const TibrenState& state, int64_t now_ms);
+
+// The questions of a review test into questionOrder[1..n]: the due screens by
+// their chance of recall, lowest first, then new screens in lesson order up to
+// what is left of the day's limit. Returns n; when n is 0, nextDue_ms is when
+// the next screen falls due (0 when none ever will).
+int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms);
+
+// Appends one answer to the log, flushed. False when it could not be written.
+bool logAnswer(TibrenState& state, int k, char given, char select, int choice, int64_t answer_ms);
+
+// Grades from what the learner did: a wrong answer Again; a right one Good, or
+// Hard when it took longer than SLOW_ANSWER_MS.
+constexpr int64_t SLOW_ANSWER_MS = 15000;
+common::Grade gradeOf(int choice, int64_t answer_ms);
+
+// The end of a review test with nothing to ask: the message and the next time.
+void showNothingDue(int64_t nextDue_ms);
+
+// Main-menu command R: the statistics screen, until a key.
+void showReviewStatistics(TibrenState& state);
+
+}  // namespace trainer

@@ -14,7 +14,7 @@ namespace {
 
 using common::CELL_WIDTH;
 constexpr int PINYIN_LENGTH = 8;
-constexpr int MAX_DICTIONARY_NUMBER = 9999;
+constexpr int MAX_DICTIONARY_NUMBER = common::LAST_DICTIONARY_NUMBER;
 
 const std::string GRID_SCALE = "0   50";
 const std::string LINE_TABLE_HEADING = "InSt x1 y1 x2 y2";

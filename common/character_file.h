@@ -7,12 +7,13 @@
 #include <span>
 
 #include "common/record_bytes.h"
+#include "common/record_layout.h"
 #include "common/short_string.h"
 
 namespace common {
 
-constexpr int CHARACTER_RECORD_SIZE = 214;
-constexpr int STROKE_LINE_COUNT = 40;
+constexpr int CHARACTER_RECORD_SIZE = character_layout::SIZE;
+constexpr int STROKE_LINE_COUNT = character_layout::LINE_COUNT;
 
 struct StrokeLine {
   uint8_t strokePart = 0;  // 0 ends a stroke (pause after it), 1 goes on
@@ -25,7 +26,7 @@ struct StrokeLine {
 
 struct CharacterRecord {
   int16_t dictionaryNumber = 0;
-  ShortString<8> pinyin;
+  ShortString<character_layout::PINYIN_LETTERS> pinyin;
   uint8_t toneNumber = 5;
   uint8_t tonePlace = 0;
   std::array<StrokeLine, STROKE_LINE_COUNT> lines{};  // lines[j - 1] is line j

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/record_layout.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "platform/graphics.h"
@@ -36,25 +37,6 @@ bool isDigit(int key) {
   return key >= '0' && key <= '9';
 }
 
-bool isTextFieldKey(int key) {
-  if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || isDigit(key))
-    return true;
-  switch (key) {
-    case '(':
-    case ')':
-    case '\'':
-    case '.':
-    case ',':
-    case '-':
-    case ' ':
-    case BACKSPACE:
-    case ENTER:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool isNumberFieldKey(int key) {
   return isDigit(key) || key == ' ' || key == BACKSPACE || key == ENTER;
 }
@@ -70,6 +52,10 @@ int readFieldKey(Session& session, bool (*takes)(int), const char* complaint) {
 }
 
 }  // namespace
+
+bool isTextFieldKey(int key) {
+  return isFieldTextCharacter(key) || key == BACKSPACE || key == ENTER;
+}
 
 void takeFieldKey(const Session& session, int key, int& x, int y, int& p, std::string& buffer,
                   bool& backedOut) {

@@ -35,6 +35,10 @@ char readMenuKey(Session& session, std::string_view accepted, const std::string&
 // "Press any key": reads one key and ignores it.
 void pressAnyKey();
 
+// The keys a text field takes: the characters it writes (isFieldTextCharacter),
+// backspace and Enter.
+bool isTextFieldKey(int key);
+
 // Letters a..z become A..Z; every other key is left as it is.
 char upperCaseKey(int key);
 

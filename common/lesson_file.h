@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "common/record_layout.h"
 #include "common/short_string.h"
 
 namespace common {
 
-constexpr int LESSON_SCREEN_SIZE = 235;
+constexpr int LESSON_SCREEN_SIZE = lesson_layout::SIZE;
 
 // Choice c (1..4) and slot s (1..4) are at index [c - 1][s - 1].
 struct LessonScreen {
   int16_t screenNumber = 0;
-  std::array<ShortString<25>, 4> meaning;
-  std::array<ShortString<15>, 4> sound;
+  std::array<ShortString<lesson_layout::MEANING_LETTERS>, lesson_layout::CHOICES> meaning;
+  std::array<ShortString<lesson_layout::SOUND_LETTERS>, lesson_layout::CHOICES> sound;
   std::array<std::array<uint8_t, 4>, 4> toneNumber{};
   std::array<std::array<uint8_t, 4>, 4> tonePlace{};
   std::array<std::array<int16_t, 4>, 4> characterNumber{};

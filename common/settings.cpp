@@ -10,32 +10,34 @@
 namespace common {
 
 std::array<uint8_t, SETTINGS_RECORD_SIZE> encodeSettings(const SettingsRecord& settings) {
+  using namespace settings_layout;
   std::array<uint8_t, SETTINGS_RECORD_SIZE> bytes{};
-  putInt16(&bytes[0], settings.letterColour);
-  putInt16(&bytes[2], settings.backgroundColour);
-  bytes[4] = static_cast<uint8_t>(settings.lineWidth);
-  bytes[5] = static_cast<uint8_t>(settings.characterForm);
-  settings.characterFile.encode(&bytes[6]);
-  settings.lessonFile.encode(&bytes[22]);
-  bytes[38] = static_cast<uint8_t>(settings.givenKind);
-  bytes[39] = static_cast<uint8_t>(settings.selectKind);
-  bytes[40] = settings.soundOn;
-  putInt16(&bytes[41], settings.strokeDelay);
+  putInt16(&bytes[LETTER_COLOUR], settings.letterColour);
+  putInt16(&bytes[BACKGROUND_COLOUR], settings.backgroundColour);
+  bytes[LINE_WIDTH] = static_cast<uint8_t>(settings.lineWidth);
+  bytes[CHARACTER_FORM] = static_cast<uint8_t>(settings.characterForm);
+  settings.characterFile.encode(&bytes[CHARACTER_FILE]);
+  settings.lessonFile.encode(&bytes[LESSON_FILE]);
+  bytes[GIVEN_KIND] = static_cast<uint8_t>(settings.givenKind);
+  bytes[SELECT_KIND] = static_cast<uint8_t>(settings.selectKind);
+  bytes[SOUND_ON] = settings.soundOn;
+  putInt16(&bytes[STROKE_DELAY], settings.strokeDelay);
   return bytes;
 }
 
 SettingsRecord decodeSettings(const uint8_t* bytes) {
+  using namespace settings_layout;
   SettingsRecord settings;
-  settings.letterColour = getInt16(&bytes[0]);
-  settings.backgroundColour = getInt16(&bytes[2]);
-  settings.lineWidth = static_cast<char>(bytes[4]);
-  settings.characterForm = static_cast<char>(bytes[5]);
-  settings.characterFile.decode(&bytes[6]);
-  settings.lessonFile.decode(&bytes[22]);
-  settings.givenKind = static_cast<char>(bytes[38]);
-  settings.selectKind = static_cast<char>(bytes[39]);
-  settings.soundOn = bytes[40];
-  settings.strokeDelay = getInt16(&bytes[41]);
+  settings.letterColour = getInt16(&bytes[LETTER_COLOUR]);
+  settings.backgroundColour = getInt16(&bytes[BACKGROUND_COLOUR]);
+  settings.lineWidth = static_cast<char>(bytes[LINE_WIDTH]);
+  settings.characterForm = static_cast<char>(bytes[CHARACTER_FORM]);
+  settings.characterFile.decode(&bytes[CHARACTER_FILE]);
+  settings.lessonFile.decode(&bytes[LESSON_FILE]);
+  settings.givenKind = static_cast<char>(bytes[GIVEN_KIND]);
+  settings.selectKind = static_cast<char>(bytes[SELECT_KIND]);
+  settings.soundOn = bytes[SOUND_ON];
+  settings.strokeDelay = getInt16(&bytes[STROKE_DELAY]);
   return settings;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/record_layout.h"
 #include "common/short_string.h"
 
 namespace common {
@@ -25,7 +26,7 @@ constexpr const T& forProgram(ProgramId program, const T& tibren, const T& meldo
   return tibren;
 }
 
-constexpr int SETTINGS_RECORD_SIZE = 43;
+constexpr int SETTINGS_RECORD_SIZE = settings_layout::SIZE;
 constexpr const char* SETTINGS_FILE_NAME = "ZUZO.SHU";
 
 struct SettingsRecord {
@@ -33,8 +34,8 @@ struct SettingsRecord {
   int16_t backgroundColour = 1;  // CGA colour number
   char lineWidth = 'N';          // 'N' narrow, 'W' wide
   char characterForm = 'S';      // 'S', 'L'; FENDU also 'B'
-  ShortString<15> characterFile;
-  ShortString<15> lessonFile;
+  ShortString<settings_layout::FILE_NAME_LETTERS> characterFile;
+  ShortString<settings_layout::FILE_NAME_LETTERS> lessonFile;
   char givenKind = 'C';
   char selectKind = 'E';
   uint8_t soundOn = 1;

@@ -19,7 +19,7 @@
 
 namespace cardtool {
 
-constexpr int LAST_IMPORTED_NUMBER = 9998;  // 9999 closes the trainer's lists
+constexpr int LAST_IMPORTED_NUMBER = common::END_MARK - 1;  // END_MARK closes the trainer's lists
 
 struct ImportSources {
   std::string strokeFolder;

@@ -6,6 +6,7 @@
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
+#include "common/record_layout.h"
 #include "common/settings.h"
 #include "tools/text_form.h"
 
@@ -13,11 +14,11 @@ namespace cardtool {
 
 namespace {
 
-constexpr int LAST_DICTIONARY_NUMBER = 9999;
-constexpr int LAST_SCREEN_NUMBER = 99;
-constexpr int TRAINER_SCREEN_LIMIT = 69;
-constexpr int TRAINER_CHARACTER_LIMIT = 189;
-constexpr int16_t END_MARK = 9999;
+using common::END_MARK;
+using common::LAST_DICTIONARY_NUMBER;
+using common::LAST_SCREEN_NUMBER;
+using common::TRAINER_MOST_CHARACTERS;
+using common::TRAINER_MOST_SCREENS;
 
 using Findings = std::vector<std::string>;
 
@@ -25,15 +26,10 @@ std::string recordText(size_t index) {
   return "record " + std::to_string(index) + ": ";
 }
 
-// The characters that the entry fields take.
+// The characters that the entry fields write (capital letters only where the
+// field upper-cases what is typed).
 bool fieldCharacter(char c, bool upperOnly) {
-  if (c >= 'A' && c <= 'Z')
-    return true;
-  if (c >= 'a' && c <= 'z')
-    return !upperOnly;
-  if (c >= '0' && c <= '9')
-    return true;
-  return c == ' ' || c == '(' || c == ')' || c == '\'' || c == '.' || c == ',' || c == '-';
+  return common::isFieldTextCharacter(c) && !(upperOnly && c >= 'a' && c <= 'z');
 }
 
 // Lengths and characters of the strings of one record, from the bytes on disk.
@@ -48,7 +44,7 @@ void checkStrings(FileKind kind, const uint8_t* record, const std::string& prefi
     }
     int expected = -1;  // the length the programs write, when it is fixed
     if (kind == FileKind::characters)
-      expected = 8;
+      expected = common::character_layout::PINYIN_LETTERS;
     if (kind == FileKind::lesson)
       expected = field.capacity;
     if (expected >= 0 && length <= field.capacity && length != expected) {
@@ -211,14 +207,14 @@ void checkLesson(const std::vector<uint8_t>& bytes, size_t count, Findings& find
   if (count == 1) {
     findings.push_back("no screens after the header record (TIBREN needs at least one)");
   }
-  if (count > 0 && count - 1 > TRAINER_SCREEN_LIMIT) {
+  if (count > 0 && count - 1 > TRAINER_MOST_SCREENS) {
     findings.push_back(std::to_string(count - 1) + " screens: TIBREN takes at most " +
-                       std::to_string(TRAINER_SCREEN_LIMIT));
+                       std::to_string(TRAINER_MOST_SCREENS));
   }
-  if (characters.size() > TRAINER_CHARACTER_LIMIT) {
+  if (characters.size() > TRAINER_MOST_CHARACTERS) {
     findings.push_back(std::to_string(characters.size()) +
                        " different characters: TIBREN takes at most " +
-                       std::to_string(TRAINER_CHARACTER_LIMIT));
+                       std::to_string(TRAINER_MOST_CHARACTERS));
   }
 }
 

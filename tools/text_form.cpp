@@ -10,19 +10,16 @@
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
+#include "common/record_layout.h"
 #include "common/settings.h"
 
 namespace cardtool {
 
 namespace {
 
-constexpr int PINYIN_OFFSET = 2;
-constexpr int MEANING_OFFSET = 2;
-constexpr int MEANING_SIZE = 26;
-constexpr int SOUND_OFFSET = 106;
-constexpr int SOUND_SIZE = 16;
-constexpr int CHARACTER_FILE_OFFSET = 6;
-constexpr int LESSON_FILE_OFFSET = 22;
+namespace character_layout = common::character_layout;
+namespace lesson_layout = common::lesson_layout;
+namespace settings_layout = common::settings_layout;
 
 // ---------------------------------------------------------------- printing
 
@@ -54,7 +51,8 @@ std::string charValue(char c) {
 void dumpCharacter(std::ostringstream& out, const uint8_t* bytes) {
   const common::CharacterRecord record = common::decodeCharacter(bytes);
   out << "dictionaryNumber " << record.dictionaryNumber << "\n";
-  out << "pinyin " << stringValue(bytes + PINYIN_OFFSET, 8) << "\n";
+  out << "pinyin "
+      << stringValue(bytes + character_layout::PINYIN, character_layout::PINYIN_LETTERS) << "\n";
   out << "toneNumber " << int{record.toneNumber} << "\n";
   out << "tonePlace " << int{record.tonePlace} << "\n";
   for (int j = 1; j <= common::STROKE_LINE_COUNT; ++j) {
@@ -74,8 +72,11 @@ void dumpLessonScreen(std::ostringstream& out, const uint8_t* bytes) {
   out << "screenNumber " << screen.screenNumber << "\n";
   for (int c = 1; c <= 4; ++c) {
     out << "choice " << c << "\n";
-    out << "meaning " << stringValue(bytes + MEANING_OFFSET + MEANING_SIZE * (c - 1), 25) << "\n";
-    out << "sound " << stringValue(bytes + SOUND_OFFSET + SOUND_SIZE * (c - 1), 15) << "\n";
+    out << "meaning "
+        << stringValue(bytes + lesson_layout::meaningAt(c - 1), lesson_layout::MEANING_LETTERS)
+        << "\n";
+    out << "sound "
+        << stringValue(bytes + lesson_layout::soundAt(c - 1), lesson_layout::SOUND_LETTERS) << "\n";
     for (int s = 1; s <= 4; ++s) {
       out << "slot " << s << " toneNumber " << int{screen.toneNumber[c - 1][s - 1]} << " tonePlace "
           << int{screen.tonePlace[c - 1][s - 1]} << " characterNumber "
@@ -91,8 +92,12 @@ void dumpSettings(std::ostringstream& out, const uint8_t* bytes) {
   out << "backgroundColour " << settings.backgroundColour << "\n";
   out << "lineWidth " << charValue(settings.lineWidth) << "\n";
   out << "characterForm " << charValue(settings.characterForm) << "\n";
-  out << "characterFile " << stringValue(bytes + CHARACTER_FILE_OFFSET, 15) << "\n";
-  out << "lessonFile " << stringValue(bytes + LESSON_FILE_OFFSET, 15) << "\n";
+  out << "characterFile "
+      << stringValue(bytes + settings_layout::CHARACTER_FILE, settings_layout::FILE_NAME_LETTERS)
+      << "\n";
+  out << "lessonFile "
+      << stringValue(bytes + settings_layout::LESSON_FILE, settings_layout::FILE_NAME_LETTERS)
+      << "\n";
   out << "givenKind " << charValue(settings.givenKind) << "\n";
   out << "selectKind " << charValue(settings.selectKind) << "\n";
   out << "soundOn " << int{settings.soundOn} << "\n";
@@ -573,22 +578,25 @@ std::string quoted(const std::string& bytes) {
 std::vector<StringField> stringFields(FileKind kind) {
   switch (kind) {
     case FileKind::characters:
-      return {{"pinyin", PINYIN_OFFSET, 8}};
+      return {{"pinyin", character_layout::PINYIN, character_layout::PINYIN_LETTERS}};
     case FileKind::lesson: {
       std::vector<StringField> fields;
       static const char* MEANINGS[] = {"choice 1 meaning", "choice 2 meaning", "choice 3 meaning",
                                        "choice 4 meaning"};
       static const char* SOUNDS[] = {"choice 1 sound", "choice 2 sound", "choice 3 sound",
                                      "choice 4 sound"};
-      for (int c = 0; c < 4; ++c)
-        fields.push_back({MEANINGS[c], MEANING_OFFSET + MEANING_SIZE * c, 25});
-      for (int c = 0; c < 4; ++c) fields.push_back({SOUNDS[c], SOUND_OFFSET + SOUND_SIZE * c, 15});
+      for (int c = 0; c < lesson_layout::CHOICES; ++c)
+        fields.push_back(
+            {MEANINGS[c], lesson_layout::meaningAt(c), lesson_layout::MEANING_LETTERS});
+      for (int c = 0; c < lesson_layout::CHOICES; ++c)
+        fields.push_back({SOUNDS[c], lesson_layout::soundAt(c), lesson_layout::SOUND_LETTERS});
       return fields;
     }
     case FileKind::settings:
       break;
   }
-  return {{"characterFile", CHARACTER_FILE_OFFSET, 15}, {"lessonFile", LESSON_FILE_OFFSET, 15}};
+  return {{"characterFile", settings_layout::CHARACTER_FILE, settings_layout::FILE_NAME_LETTERS},
+          {"lessonFile", settings_layout::LESSON_FILE, settings_layout::FILE_NAME_LETTERS}};
 }
 
 std::string dumpText(const std::string& fileName, FileKind kind,

@@ -18,10 +18,10 @@ namespace cardtool {
 
 // What the trainer takes whole: 69 screens, and fewer than 189 characters so
 // that even the last number of its scan is never the one too many.
-constexpr int LESSON_SCREENS_MAX = 69;
-constexpr int LESSON_CHARACTERS_MAX = 188;
-constexpr int MEANING_LETTERS = 25;
-constexpr int SOUND_LETTERS = 15;
+constexpr int LESSON_SCREENS_MAX = common::TRAINER_MOST_SCREENS;
+constexpr int LESSON_CHARACTERS_MAX = common::TRAINER_MOST_CHARACTERS - 1;
+constexpr int MEANING_LETTERS = common::lesson_layout::MEANING_LETTERS;
+constexpr int SOUND_LETTERS = common::lesson_layout::SOUND_LETTERS;
 constexpr int WORD_CHARACTERS_MAX = 4;
 
 struct LessonPlan {

@@ -7,17 +7,18 @@
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
+#include "common/record_layout.h"
 #include "common/renderer.h"
 #include "common/session.h"
 
 namespace trainer {
 
 // The tables are indexed 1..N as the trainer counts them; slot 0 is unused.
-constexpr int LESSON_SLOTS = 70;
-constexpr int CHARACTER_SLOTS = 190;
+constexpr int LESSON_SLOTS = common::TRAINER_LESSON_SLOTS;
+constexpr int CHARACTER_SLOTS = common::TRAINER_CHARACTER_SLOTS;
 constexpr int CHOICE_SLOTS = 4;
 // Closes neededCharacters and studyList.
-constexpr int16_t END_MARK = 9999;
+constexpr int16_t END_MARK = common::END_MARK;
 
 // Everything TIBREN keeps from start-up to its end, created fresh at each start.
 struct TibrenState {

@@ -5,8 +5,10 @@
 #include "common/entry_fields.h"
 #include "common/form_steps.h"
 #include "common/screen.h"
+#include "common/spoken_sound.h"
 #include "lesson_editor/screen_display.h"
 #include "platform/graphics.h"
+#include "platform/speech/speech.h"
 
 namespace lesson_editor {
 
@@ -110,7 +112,20 @@ void editScreenMenu(MeldorState& state, char& subMenuKey) {
   platform::clearDevice();
   showCurrentScreen(state);
   platform::outTextXY(0, 190, "   Quit     Screen-number    Data-entry  ");
-  subMenuKey = common::readMenuKey(state.session, "QDS ", " must be Q, D, S");
+  if (platform::speechOn()) {
+    // With speech, the screen's word is heard, and 1..4 (no command here)
+    // say a choice again.
+    const std::string lessonFile = state.session.settings.lessonFile.str();
+    common::sayChoice(state.currentScreen, 1, lessonFile);
+    for (;;) {
+      subMenuKey = common::readMenuKey(state.session, "QDS 1234", " must be Q, D, S");
+      if (subMenuKey < '1' || subMenuKey > '4')
+        break;
+      common::sayChoice(state.currentScreen, subMenuKey - '0', lessonFile);
+    }
+  } else {
+    subMenuKey = common::readMenuKey(state.session, "QDS ", " must be Q, D, S");
+  }
   if (subMenuKey == 'S') {
     platform::clearDevice();
     platform::outTextXY(0, 32, "  What is the number of this screen?");
@@ -158,8 +173,16 @@ void enterChoice(MeldorState& state, char& result) {
         break;
       case Kind::character:
         screen.characterNumber[c - 1][s] = static_cast<int16_t>(field.value);
+        // The whole choice is in: heard before the closing question.
+        if (s == SLOT_COUNT - 1)
+          common::sayChoice(screen, c, session.settings.lessonFile.str());
         break;
       case Kind::done:
+        // With speech, R at the closing question says the choice again.
+        if (field.letter() == 'R' && platform::speechOn()) {
+          common::sayChoice(screen, c, session.settings.lessonFile.str());
+          return StepAnswer::again;
+        }
         if (field.letter() == 'N')
           clearChoice(screen, c);
         if (field.letter() == 'Y' || field.letter() == 'N') {

@@ -6,6 +6,7 @@
 #include "common/entry_fields.h"
 #include "common/renderer.h"
 #include "common/screen.h"
+#include "common/spoken_sound.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "platform/timer.h"
@@ -220,6 +221,9 @@ void runTest(TibrenState& state, common::DialogState& done) {
     platform::outTextXY(10, 190, "select  correct answer  or  Quit");
     const uint64_t asked_ms = platform::now_ms();
     const char key = common::readMenuKey(state.session, "1234Q", "   Must  be  1 thru 4  or Q  ");
+    // The right answer is heard after every answer, over the wrong answer's tones.
+    if (key != 'Q')
+      common::sayChoice(state.lessonTable[k], 1, settings.lessonFile.str());
     // The answer is in the log, on the disk, before anything else is shown.
     if (review && key != 'Q' &&
         !logAnswer(state, k, givenKind, selectKind, state.choiceOrder[key - '0'],

@@ -3,6 +3,7 @@
 #include "common/entry_fields.h"
 #include "common/renderer.h"
 #include "common/screen.h"
+#include "common/spoken_sound.h"
 #include "platform/graphics.h"
 #include "trainer/quiz.h"
 #include "trainer/vocabulary.h"
@@ -16,6 +17,8 @@ void showStudyScreen(const TibrenState& state, int k) {
   platform::clearDevice();
   common::drawCornerFrame();
   platform::outTextXY(80, 190, "Next            Quit");
+  // Heard while the characters are drawn.
+  common::sayChoice(screen, 1, state.session.settings.lessonFile.str());
   const int x = wordStartX(screen);
   common::drawCharacterRow(characterSource(state), x, 40, 1.0, screen, 1);
   platform::outTextXY(60, 150, screen.meaning[0].str());

@@ -64,9 +64,9 @@ constexpr KindSpelling KIND_SPELLINGS[] = {
     {"mode", "mode"},     {"background", "colour"}, {"thickness", "width"}, {"clear", nullptr},
     {"text", nullptr},    {"line", nullptr},        {"get", nullptr},       {"put", nullptr},
     {"pause", "ms"},      {"tone", "hz"},           {"wait-key", nullptr},  {"key", "code"},
-    {"console", nullptr}, {"exit", "code"},
+    {"console", nullptr}, {"exit", "code"},         {"speak", nullptr},
 };
-static_assert(std::size(KIND_SPELLINGS) == static_cast<size_t>(TraceKind::exit) + 1);
+static_assert(std::size(KIND_SPELLINGS) == static_cast<size_t>(TraceKind::speak) + 1);
 
 const KindSpelling& spelling(TraceKind kind) {
   return KIND_SPELLINGS[static_cast<size_t>(kind)];
@@ -121,6 +121,11 @@ std::string traceJson(const TraceEvent& event, bool withSnapshot) {
       break;
     case TraceKind::console:
       appendField(out, "s", event.s);
+      break;
+    case TraceKind::speak:
+      appendField(out, "s", event.s);
+      if (!event.note.empty())
+        appendField(out, "note", event.note);
       break;
     default:  // the value alone, or nothing
       break;

@@ -33,6 +33,10 @@ class Backend {
   // the user has allowed it (the page) waits here for that, so that the tone
   // and its timing start after it.
   virtual void beforeTone() {}
+  // Starts saying `text` (see platform/speech/speech.h) and returns at once;
+  // an empty text only stops what is being said. Backends without a voice
+  // say nothing.
+  virtual void speak(const std::string& text) { (void)text; }
 };
 
 // Options of the platform layer shared by every backend.
@@ -50,6 +54,8 @@ struct MachineOptions {
   bool userFolder = false;    // --user-data: run in the user's data folder
   bool help = false;          // --help: the usage, nothing run
   bool version = false;       // --version
+  bool speak = false;         // --speak: spoken Mandarin
+  int speechVolume = 80;      // --speech-volume, 0..100
 };
 
 // Parses the platform options (--headless, --keys, --keys-file, --keys-stdin,

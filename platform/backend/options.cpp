@@ -101,12 +101,12 @@ struct Parsed {
 // Each option is listed once, in OPTIONS below; the parser, the usage line and
 // --help are all made from that list.
 struct OptionSpec {
-  const char* name;        // "--window"
-  const char* shortName;   // "-h", or nullptr
-  const char* value;       // the value's name in the help ("WxH"); nullptr: no value
-  const char* help;        // its text in --help; a line break continues it below
+  const char* name;       // "--window"
+  const char* shortName;  // "-h", or nullptr
+  const char* value;      // the value's name in the help ("WxH"); nullptr: no value
+  const char* help;       // its text in --help; a line break continues it below
   bool (*take)(Parsed& parsed, const std::string& value, std::string& error);
-  const char* program = nullptr;  // only this program (e.g. "TIBREN") takes it
+  const char* program = nullptr;  // only these programs ("TIBREN", "TIBREN MELDOR") take it
 };
 
 struct OptionGroup {
@@ -165,6 +165,16 @@ bool addKeys(Parsed& parsed, const std::string& option, const std::string& keys,
   return true;
 }
 
+bool takeSpeechVolume(Parsed& parsed, const std::string& value, std::string& error) {
+  uint32_t volume = 0;
+  if (!parseSeed(value, volume) || volume > 100) {
+    error = "--speech-volume needs a whole number from 0 to 100: " + value;
+    return false;
+  }
+  parsed.options.speechVolume = static_cast<int>(volume);
+  return true;
+}
+
 bool takeKeysFile(Parsed& parsed, const std::string& value, std::string& error) {
   std::ifstream file(value, std::ios::binary);
   if (!file) {
@@ -203,6 +213,20 @@ const std::vector<OptionGroup>& optionGroups() {
               p.options.skipTitle = true;
               return true;
             }},
+       }},
+      {"Speech (spoken Mandarin, espeak-ng's PinYin voice):",
+       {
+           {"--speak", nullptr, nullptr,
+            "say each word: TIBREN as study shows it and the right\n"
+            "answer after each test answer, MELDOR a screen's word and\n"
+            "each choice as it is entered (keys 1..4 and R say it again)",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.options.speak = true;
+              return true;
+            },
+            "TIBREN MELDOR"},
+           {"--speech-volume", nullptr, "N", "the voice's volume, 0..100 (80); beeps keep theirs",
+            takeSpeechVolume, "TIBREN MELDOR"},
        }},
       {"Folders:",
        {
@@ -267,7 +291,10 @@ const std::vector<OptionGroup>& optionGroups() {
 }
 
 bool offeredTo(const OptionSpec& spec, const std::string& programName) {
-  return spec.program == nullptr || programName == spec.program;
+  if (spec.program == nullptr)
+    return true;
+  const std::string programs = std::string(" ") + spec.program + " ";
+  return !programName.empty() && programs.find(" " + programName + " ") != std::string::npos;
 }
 
 const OptionSpec* findOption(const std::string& name, const std::string& programName) {
@@ -361,7 +388,8 @@ std::string usageLine(const std::string& command, const std::string& programName
 std::string versionLine(const std::string& command) {
   return command + " (" SUITE_NAME ") " SUITE_VERSION "\n" +
          "Copyright (c) 2026 the authors of the flash-card suite\n"
-         "License: MIT; see " SUITE_DOCDIR "/copyright\n"
+         "License: MIT; see " SUITE_DOCDIR
+         "/copyright\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }

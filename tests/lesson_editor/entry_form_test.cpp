@@ -265,3 +265,55 @@ TEST(ScreenMenu, DataEntryRunsAgainAfterNAndReloadsCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+platform::HeadlessOptions speaking() {
+  platform::HeadlessOptions options;
+  options.speak = true;
+  return options;
+}
+
+std::vector<std::string> spokenBy(const MeldorParts& meldor) {
+  std::vector<std::string> said;
+  for (const auto& event : meldor.trace().eventsOf(TraceKind::speak)) said.push_back(event.s);
+  return said;
+}
+
+// Choice 2: "you" / "ni men", tones 3 and 5 over the i of ni.
+const std::string NIMEN_CHOICE = "2you\rni men\r35\r\r2\r\r\r\r32\r13\r\r\r";
+
+TEST(EntryFormSpeech, AChoiceIsSaidWhenEnteredAndRSaysItAgain) {
+  MeldorParts meldor(speaking());
+  char result = ' ';
+  ASSERT_TRUE(meldor.withKeys(NIMEN_CHOICE + "RY", [&] { enterChoice(meldor.state, result); }));
+  EXPECT_EQ(result, 'Y');
+  EXPECT_EQ(spokenBy(meldor), (std::vector<std::string>{"ni3 men5", "ni3 men5"}));
+  // R is no complaint: the question is simply asked again.
+  EXPECT_EQ(meldor.trace().countText("Must be Y or N"), 0);
+}
+
+TEST(EntryFormSpeech, WithoutSpeechRIsAWrongAnswerAndNothingIsSaid) {
+  MeldorParts meldor;
+  char result = ' ';
+  ASSERT_TRUE(meldor.withKeys(NIMEN_CHOICE + "RY", [&] { enterChoice(meldor.state, result); }));
+  EXPECT_TRUE(spokenBy(meldor).empty());
+  EXPECT_EQ(meldor.trace().countText("Must be Y or N"), 1);
+}
+
+TEST(EntryFormSpeech, TheSubMenuSaysTheWordAndDigitsSayAChoice) {
+  MeldorParts meldor(speaking());
+  meldor.state.currentScreen.sound[0].assign(padded("NI HAO", 15));
+  meldor.state.currentScreen.toneNumber[0] = {3, 3, 5, 5};
+  meldor.state.currentScreen.tonePlace[0] = {2, 5, 0, 0};
+  meldor.state.currentScreen.sound[2].assign(padded("WO", 15));
+  meldor.state.currentScreen.toneNumber[2] = {3, 5, 5, 5};
+  meldor.state.currentScreen.tonePlace[2] = {2, 0, 0, 0};
+  char key = ' ';
+  ASSERT_TRUE(meldor.withKeys("31Q", [&] { editScreenMenu(meldor.state, key); }));
+  EXPECT_EQ(key, 'Q');
+  EXPECT_EQ(spokenBy(meldor), (std::vector<std::string>{"ni3 hao3", "wo3", "ni3 hao3"}));
+  EXPECT_EQ(meldor.trace().countText(" must be Q, D, S"), 0);
+}
+
+}  // namespace

@@ -108,9 +108,9 @@ struct MeldorParts {
   std::unique_ptr<platform::HeadlessMachine> machine;
   lesson_editor::MeldorState state;
 
-  MeldorParts() {
+  explicit MeldorParts(const platform::HeadlessOptions& options = {}) {
     writeSettings();
-    machine = std::make_unique<platform::HeadlessMachine>();
+    machine = std::make_unique<platform::HeadlessMachine>(options);
     common::startUp(state.session, common::ProgramId::meldor);
     lesson_editor::clearCurrentScreen(state);
     machine->clearEvents();

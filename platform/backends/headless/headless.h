@@ -28,9 +28,10 @@ enum class TraceKind {
   key,
   console,
   exit,
+  speak,
 };
 
-// "mode", "background", ... "wait-key", "key", "console", "exit".
+// "mode", "background", ... "wait-key", "key", "console", "exit", "speak".
 std::string_view traceKindName(TraceKind kind);
 // The kind of that name in the JSON trace; nothing for a name of no kind.
 std::optional<TraceKind> traceKindNamed(std::string_view name);
@@ -42,7 +43,8 @@ struct TraceEvent {
   TraceKind ev = TraceKind::clear;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // line, get
   int x = 0, y = 0;                    // text, put
-  std::string s;                       // text, console; snapshot name of wait-key
+  std::string s;                       // text, console, speak; snapshot name of wait-key
+  std::string note;                    // speak: why nothing is said
   std::string op;                      // put: copy, and, not
   int value = 0;  // mode, colour, width, ms (pause), hz (tone), code (key, exit)
 };
@@ -54,6 +56,7 @@ struct HeadlessOptions {
   std::string traceFile;         // JSON lines, when not empty
   std::string snapshotDir;       // PNG snapshots, when not empty
   bool keepEvents = true;        // every event kept in memory (see events())
+  bool speak = false;            // --speak: speak events traced
 };
 
 // Parses the key notation: every character is one key, except the backslash:

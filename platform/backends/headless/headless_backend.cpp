@@ -82,6 +82,7 @@ HeadlessMachine::HeadlessMachine(const HeadlessOptions& options) {
   machineOptions.seed = options.seed.value_or(0);
   machineOptions.traceFile = options.traceFile;
   machineOptions.snapshotDir = options.snapshotDir;
+  machineOptions.speak = options.speak;
   installMachine(makeHeadlessBackend(machineOptions), machineOptions);
   Machine* machine = currentMachine();
   machine->keepEvents = options.keepEvents;

@@ -17,6 +17,7 @@
 #include "platform/backend/screen_geometry.h"
 #include "platform/backends/sdl/sdl_keys.h"
 #include "platform/backends/sdl/speaker_synth.h"
+#include "platform/backends/sdl/speech_voice.h"
 #include "platform/backends/sdl/window_host.h"
 #include "platform/backends/sdl/window_settings.h"
 #include "platform/graphics.h"
@@ -107,6 +108,7 @@ struct ToneEvent {
 struct AudioState {
   explicit AudioState(int rate, Clock::time_point start) : synth(rate), rate(rate), start(start) {}
   platform::sdl::SpeakerSynth synth;
+  platform::sdl::SpeechVoice* voice = nullptr;  // mixed over the speaker, when speech is on
   std::vector<ToneEvent> events;
   int64_t lastCallback_us = -1;
   int rate;
@@ -142,12 +144,19 @@ void audioCallback(void* userdata, Uint8* stream, int len) {
   }
   state->events.erase(state->events.begin(), state->events.begin() + static_cast<long>(used));
   state->synth.render(out + done, frames - done);
+  if (state->voice != nullptr)
+    state->voice->mixInto(out, frames);
 }
 
 class SdlBackend : public Backend {
  public:
   SdlBackend(const WindowHost& host, const MachineOptions& options, const WindowSettings& window)
-      : host_(host), programName_(options.programName), settings_(window), start_(Clock::now()) {}
+      : host_(host), programName_(options.programName), settings_(window), start_(Clock::now()) {
+    // Set up at once, on the voice's own thread, so that the first word
+    // comes without the voice's loading time.
+    if (options.speak)
+      voice_ = std::make_unique<platform::sdl::SpeechVoice>(options.speechVolume, AUDIO_RATE);
+  }
 
   ~SdlBackend() override {
     closeDisplay();
@@ -301,6 +310,21 @@ class SdlBackend : public Backend {
     audio_->events.push_back({at, frequency_hz});
     SDL_UnlockAudioDevice(audioDevice_);
     if (frequency_hz > 0 && audioResting_) {
+      SDL_PauseAudioDevice(audioDevice_, 0);
+      audioResting_ = false;
+    }
+  }
+
+  // The voice plays through the speaker's device, mixed, and never waits.
+  void speak(const std::string& text) override {
+    if (!voice_)
+      return;
+    voice_->say(text);
+    if (text.empty())
+      return;
+    if (audioDevice_ == 0)
+      openAudio();
+    if (audioDevice_ != 0 && audioResting_) {
       SDL_PauseAudioDevice(audioDevice_, 0);
       audioResting_ = false;
     }
@@ -665,6 +689,10 @@ class SdlBackend : public Backend {
       audio_->synth = platform::sdl::SpeakerSynth(have.freq);
       audio_->rate = have.freq;
     }
+    if (voice_) {
+      voice_->setOutputRate(have.freq);
+      audio_->voice = voice_.get();
+    }
     audioResting_ = true;  // opened paused; the tone starts it
   }
 
@@ -695,7 +723,7 @@ class SdlBackend : public Backend {
     int64_t now = microsSince(start_);
     if (!audioResting_) {
       SDL_LockAudioDevice(audioDevice_);
-      bool quiet = audio_->events.empty() && audio_->synth.silent();
+      bool quiet = audio_->events.empty() && audio_->synth.silent() && !(voice_ && voice_->busy());
       SDL_UnlockAudioDevice(audioDevice_);
       if (!quiet)
         return AUDIO_CHECK_MS;
@@ -712,6 +740,7 @@ class SdlBackend : public Backend {
   }
 
   WindowHost host_;
+  std::unique_ptr<platform::sdl::SpeechVoice> voice_;  // --speak
   std::string programName_;
   WindowSettings settings_;  // as asked at start, then as the user leaves the window
   std::string title_;

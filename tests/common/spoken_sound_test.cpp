@@ -1,0 +1,102 @@
+#include "common/spoken_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Slot {
+  int tone, place, character;
+};
+
+common::LessonScreen screenWith(const std::string& sound, const std::vector<Slot>& slots,
+                                int choice = 1) {
+  common::LessonScreen screen;
+  common::clearLessonScreen(screen);
+  screen.sound[choice - 1].assign(sound + std::string(15 - sound.size(), ' '));
+  for (size_t s = 0; s < slots.size(); ++s) {
+    screen.toneNumber[choice - 1][s] = static_cast<uint8_t>(slots[s].tone);
+    screen.tonePlace[choice - 1][s] = static_cast<uint8_t>(slots[s].place);
+    screen.characterNumber[choice - 1][s] = static_cast<int16_t>(slots[s].character);
+  }
+  return screen;
+}
+
+TEST(SpokenSound, CutsTheSoundIntoOneSyllablePerSlot) {
+  struct Case {
+    const char* sound;
+    std::vector<Slot> slots;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"NI HAO", {{3, 2, 32}, {3, 5, 82}}, "ni3 hao3"},
+      {"NIMEN", {{3, 2, 32}, {5, 0, 13}}, "ni3 men5"},  // neutral, no mark
+      {"ZHONGGUO", {{1, 3, 1}, {2, 8, 2}}, "zhong1 guo2"},
+      {"NU", {{6, 2, 5}}, "nv3"},  // the third-tone mark over ü
+      {"LU", {{7, 2, 5}}, "lv5"},  // the dots of ü alone
+      {"LU", {{3, 2, 5}}, "lu3"},  // a plain u stays u
+      {"JU", {{6, 2, 5}}, "ju3"},  // after j the u is ü already
+      {"XIAN", {{1, 3, 7}}, "xian1"},
+      {"XIAN", {{1, 2, 7}, {1, 3, 8}}, "xi1 an1"},  // the marks decide the cut
+      {"XIEXIE", {{4, 3, 3}}, "xie4 xie5"},         // a last syllable without slot: neutral
+      {"DA XUESHENG", {{4, 2, 1}, {2, 6, 2}, {1, 10, 3}}, "da4 xue2 sheng1"},
+      {"YIGE REN", {{2, 1, 1}, {5, 0, 2}, {2, 7, 3}}, "yi2 ge5 ren2"},
+      {"NUER", {{6, 2, 5}, {2, 3, 6}}, "nv3 er2"},
+      {"ni hao", {{3, 2, 32}, {3, 5, 82}}, "ni3 hao3"},  // typed in lower case
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sound);
+    const common::SpokenSound sound = common::spokenSound(screenWith(c.sound, c.slots), 1, 'P');
+    EXPECT_EQ(sound.text(), c.text);
+    EXPECT_EQ(sound.note, "");
+  }
+}
+
+TEST(SpokenSound, WhatCannotBeSaidStaysSilentWithItsReason) {
+  struct Case {
+    const char* sound;
+    std::vector<Slot> slots;
+    char method;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"", {}, 'P', "no sound"},
+      {"QQQ", {{1, 1, 1}}, 'P', "no PinYin syllables for its tones in \"QQQ\""},
+      // Two slots whose marks stand over the same letter.
+      {"HAO", {{3, 2, 1}, {3, 2, 2}}, 'P', "no PinYin syllables for its tones in \"HAO\""},
+      {"SHEMMA", {{2, 3, 1}, {5, 0, 2}}, 'Y', "Yale is not read aloud: \"SHEMMA\""},
+      {"SHIH", {{4, 2, 1}}, 'W', "Wade-Giles is not read aloud: \"SHIH\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sound);
+    const common::SpokenSound sound =
+        common::spokenSound(screenWith(c.sound, c.slots), 1, c.method);
+    EXPECT_TRUE(sound.syllables.empty());
+    EXPECT_EQ(sound.text(), "");
+    EXPECT_EQ(sound.note, c.note);
+  }
+}
+
+TEST(SpokenSound, EachChoiceHasItsOwnSound) {
+  common::LessonScreen screen = screenWith("NI HAO", {{3, 2, 32}, {3, 5, 82}}, 1);
+  const common::LessonScreen other = screenWith("WO", {{3, 2, 9}}, 3);
+  screen.sound[2] = other.sound[2];
+  screen.toneNumber[2] = other.toneNumber[2];
+  screen.tonePlace[2] = other.tonePlace[2];
+  screen.characterNumber[2] = other.characterNumber[2];
+  EXPECT_EQ(common::spokenSound(screen, 3, 'P').text(), "wo3");
+  EXPECT_EQ(common::spokenSound(screen, 2, 'P').note, "no sound");
+}
+
+TEST(SpokenSound, TheMethodComesFromTheLessonFileName) {
+  EXPECT_EQ(common::lessonMethod("FOREIA01.PIN   "), 'P');
+  EXPECT_EQ(common::lessonMethod("ABC     .yal"), 'Y');
+  EXPECT_EQ(common::lessonMethod("FOREIA01.WAD"), 'W');
+  EXPECT_EQ(common::lessonMethod("FOREIA01.CAT"), 'C');
+  EXPECT_EQ(common::lessonMethod("FOREIA01"), '?');
+  EXPECT_EQ(common::lessonMethod("FOREIA01.TXT"), '?');
+}
+
+}  // namespace

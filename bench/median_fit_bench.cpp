@@ -65,8 +65,9 @@ double nanosPerPoint(const std::string& text, int count, double& largestDistance
   for (int run = 0; run < (count >= 1000000 ? 1 : 3); ++run) {
     const auto start = bench::Clock::now();
     std::vector<cardtool::Median> medians;
-    if (!cardtool::mediansOfText(text, medians)) {
-      std::fprintf(stderr, "bench_median_fit: no medians\n");
+    std::string why;
+    if (!cardtool::mediansOfText(text, medians, why)) {
+      std::fprintf(stderr, "bench_median_fit: %s\n", why.c_str());
       std::exit(1);
     }
     const cardtool::LineFit fit = cardtool::fitMedians(medians);

@@ -1,6 +1,7 @@
 #include "tools/character_import.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <system_error>
@@ -123,36 +124,72 @@ bool loadCharacterData(const ImportSources& sources, CharacterData& data, std::s
   return true;
 }
 
-bool mediansOfText(const std::string& text, std::vector<Median>& medians) {
+bool mediansOfText(const std::string& text, std::vector<Median>& medians, std::string& why) {
   medians.clear();
-  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object() || !json.contains("medians") ||
-      !json["medians"].is_array())
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& error) {
+    why = "not valid JSON (at byte " + std::to_string(error.byte) + ")";
     return false;
+  }
+  if (!json.is_object() || !json.contains("medians") || !json["medians"].is_array()) {
+    why = "no \"medians\" list in it";
+    return false;
+  }
   for (const nlohmann::json& stroke : json["medians"]) {
     Median median;
     if (stroke.is_array()) {
       for (const nlohmann::json& point : stroke) {
-        if (point.is_array() && point.size() == 2 && point[0].is_number() && point[1].is_number())
-          median.push_back(gridPointOfData(point[0].get<double>(), point[1].get<double>()));
+        if (!point.is_array() || point.size() != 2 || !point[0].is_number() ||
+            !point[1].is_number())
+          continue;
+        const double x = point[0].get<double>(), y = point[1].get<double>();
+        if (!insideDataBox(x, y)) {
+          why = "a point outside the data's box (" + point.dump() + "; x 0..1024, y -124..900)";
+          return false;
+        }
+        median.push_back(gridPointOfData(x, y));
       }
     }
-    if (median.empty())
+    if (median.empty()) {
+      why = "a stroke without points";
       return false;
+    }
     medians.push_back(std::move(median));
   }
-  return !medians.empty();
+  if (medians.empty()) {
+    why = "no strokes in it";
+    return false;
+  }
+  why.clear();
+  return true;
 }
 
 namespace {
 
-using StrokeTexts = std::unordered_map<std::string, std::string>;
+// A stroke file as read: its text, or why it could not be read.
+struct StrokeText {
+  std::string text, error;
+};
+using StrokeTexts = std::unordered_map<std::string, StrokeText>;
 
-bool fitOf(const StrokeTexts& texts, const std::string& character, LineFit& fit) {
+bool fitOf(const StrokeTexts& texts, const std::string& folder, const std::string& character,
+           LineFit& fit, std::string& why) {
   const auto text = texts.find(character);
   std::vector<Median> medians;
-  if (text == texts.end() || !mediansOfText(text->second, medians))
+  if (text == texts.end()) {
+    why = "no stroke data";
     return false;
+  }
+  if (!text->second.error.empty()) {
+    why = text->second.error;
+    return false;
+  }
+  if (!mediansOfText(text->second.text, medians, why)) {
+    why = folder + "/" + character + STROKE_FILE_EXTENSION + ": " + why;
+    return false;
+  }
   fit = fitMedians(medians);
   return true;
 }
@@ -174,16 +211,15 @@ bool importOne(const CharacterData& data, const StrokeTexts& texts, int number,
     why = "no stroke data";
     return false;
   }
-  if (!fitOf(texts, character.shortForm, character.shortFit)) {
-    why = "no medians in its stroke data";
+  if (!fitOf(texts, data.strokeFolder, character.shortForm, character.shortFit, why))
     return false;
-  }
   character.shortRecord = recordOf(number, known, character.shortFit);
   if (character.longForm == character.shortForm) {
     character.longFit = character.shortFit;
     character.longRecord = character.shortRecord;
     character.hasLong = true;
-  } else if (fitOf(texts, character.longForm, character.longFit)) {
+  } else if (fitOf(texts, data.strokeFolder, character.longForm, character.longFit,
+                   character.longWhy)) {
     character.longRecord = recordOf(number, known, character.longFit);
     character.hasLong = true;
   }
@@ -205,9 +241,9 @@ void importCharacters(const CharacterData& data, const std::vector<int>& numbers
     for (const std::string& form : {shortForm, longFormOf(data, shortForm)}) {
       if (form.empty() || texts.count(form) || !data.withStrokes.count(form))
         continue;
-      std::string text, error;
-      if (readText(data.strokeFolder + "/" + form + STROKE_FILE_EXTENSION, text, error))
-        texts.emplace(form, std::move(text));
+      StrokeText text;
+      readText(data.strokeFolder + "/" + form + STROKE_FILE_EXTENSION, text.text, text.error);
+      texts.emplace(form, std::move(text));
     }
   }
   characters.assign(numbers.size(), ImportedCharacter{});
@@ -228,19 +264,21 @@ void importCharacters(const CharacterData& data, const std::vector<int>& numbers
   for (std::thread& thread : threads) thread.join();
 }
 
-bool mergeIntoCharacterFile(const std::string& name,
-                            const std::vector<common::CharacterRecord>& records, bool replace,
-                            MergeCounts& counts, std::string& error) {
-  counts = {};
+bool mergedCharacterFile(const std::string& name,
+                         const std::vector<common::CharacterRecord>& records, bool replace,
+                         MergedFile& merged, std::string& error) {
+  merged = {};
+  merged.name = name;
   const size_t size = common::CHARACTER_RECORD_SIZE;
-  std::vector<uint8_t> bytes;
-  const int result = readWholeFile(name, bytes);
+  const int result = readWholeFile(name, merged.before);
   if (result != platform::IO_OK && result != platform::IO_FILE_NOT_FOUND) {
-    error = name + ": cannot read it (" + ioMessage(result) + ")";
+    error = name + ": cannot read it (" + ioMessage(result) + "); nothing written";
     return false;
   }
-  std::vector<common::RecordBytes> file;
-  if (result == platform::IO_FILE_NOT_FOUND || bytes.empty()) {
+  merged.existed = result == platform::IO_OK;
+  std::vector<common::RecordBytes>& file = merged.records;
+  const std::vector<uint8_t>& bytes = merged.before;
+  if (bytes.empty()) {
     const auto header = common::encodeCharacter(common::headerCharacterRecord());
     file.emplace_back(header.begin(), header.end());
   } else {
@@ -248,17 +286,18 @@ bool mergeIntoCharacterFile(const std::string& name,
     // with its header first is left for the user to look at.
     if (bytes.size() % size != 0) {
       error = name + ": not a whole number of " + std::to_string(size) +
-              "-byte records; nothing added (cardtool check tells more)";
+              "-byte records; nothing written (cardtool check tells more)";
       return false;
     }
     for (size_t at = 0; at < bytes.size(); at += size)
       file.emplace_back(bytes.begin() + static_cast<long>(at),
                         bytes.begin() + static_cast<long>(at + size));
     if (common::characterNumber(file[0]) != 0) {
-      error = name + ": record 0 is not a header record; nothing added";
+      error = name + ": record 0 is not a header record; nothing written";
       return false;
     }
   }
+  MergeCounts& counts = merged.counts;
   std::unordered_map<int, size_t> indexOf;
   for (size_t i = 1; i < file.size(); ++i) indexOf.emplace(common::characterNumber(file[i]), i);
   for (const common::CharacterRecord& record : records) {
@@ -276,12 +315,43 @@ bool mergeIntoCharacterFile(const std::string& name,
     }
   }
   common::sortByNumber(std::span(file).subspan(1));
-  const int written = platform::rewriteFile(name, static_cast<int>(size), file);
-  if (written != platform::IO_OK) {
-    error = name + ": cannot write it (" + ioMessage(written) + "); the file is as it was";
+  return true;
+}
+
+bool writeMergedFiles(const std::vector<MergedFile>& files, std::string& error) {
+  const int size = static_cast<int>(common::CHARACTER_RECORD_SIZE);
+  for (size_t f = 0; f < files.size(); ++f) {
+    const int written = platform::rewriteFile(files[f].name, size, files[f].records);
+    if (written == platform::IO_OK)
+      continue;
+    error = files[f].name + ": cannot write it (" + ioMessage(written) + "); the file is as it was";
+    // The files written before it go back to what they were.
+    for (size_t back = 0; back < f; ++back) {
+      const MergedFile& done = files[back];
+      bool restored = false;
+      if (done.existed) {
+        restored = platform::rewriteFileBytes(done.name, done.before) == platform::IO_OK;
+      } else {
+        std::error_code removeError;
+        restored = std::filesystem::remove(platform::resolveFileName(done.name), removeError) &&
+                   !removeError;
+      }
+      error += restored ? ", and so is " + done.name
+                        : "; " + done.name + " was written and could not be put back";
+    }
     return false;
   }
   return true;
+}
+
+bool mergeIntoCharacterFile(const std::string& name,
+                            const std::vector<common::CharacterRecord>& records, bool replace,
+                            MergeCounts& counts, std::string& error) {
+  MergedFile merged;
+  if (!mergedCharacterFile(name, records, replace, merged, error))
+    return false;
+  counts = merged.counts;
+  return writeMergedFiles({merged}, error);
 }
 
 }  // namespace cardtool

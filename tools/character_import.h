@@ -57,14 +57,18 @@ struct ImportedCharacter {
   common::CharacterRecord shortRecord, longRecord;
   LineFit shortFit, longFit;
   bool hasReading = false;
+  std::string longWhy;  // why the long form has no drawing, when it has none
 };
 
-// The medians of a stroke file's text, on the grid. False when it has none.
-bool mediansOfText(const std::string& text, std::vector<Median>& medians);
+// The medians of a stroke file's text, on the grid. False with the reason
+// when the text is not JSON, has no medians or a stroke without points, or has
+// a point outside the data's box (insideDataBox).
+bool mediansOfText(const std::string& text, std::vector<Median>& medians, std::string& why);
 
 // The records of these numbers, in the same order; `why` says for each number
 // that could not be imported why not (its short form has no stroke data, the
-// number has no character), and is empty for the others. The stroke files are
+// number has no character, its stroke file cannot be read or is not one, with
+// the file's name), and is empty for the others. The stroke files are
 // read first, one after the other; the drawings are then made side by side.
 void importCharacters(const CharacterData& data, const std::vector<int>& numbers,
                       std::vector<ImportedCharacter>& characters, std::vector<std::string>& why);
@@ -75,10 +79,28 @@ struct MergeCounts {
   int kept = 0;  // already in the file, left as they were
 };
 
-// Adds the records to a character file (created with its header when
-// missing), replacing records of the same number only when `replace` is set;
-// the file is written whole, sorted, through the safe rewrite. False with a
-// message, the file then as it was.
+// A character file with records added, made in memory and not yet written:
+// the records of the file (created with its header when missing), with those
+// of the same number replaced only when `replace` is set, sorted.
+struct MergedFile {
+  std::string name;
+  std::vector<common::RecordBytes> records;
+  MergeCounts counts;
+  bool existed = false;
+  std::vector<uint8_t> before;  // the file as it was
+};
+// Reads and checks the file and merges the records into it. False with a
+// message when the file cannot be read or is not a character file; nothing
+// is written.
+bool mergedCharacterFile(const std::string& name,
+                         const std::vector<common::CharacterRecord>& records, bool replace,
+                         MergedFile& merged, std::string& error);
+// Writes the files, each whole through the safe rewrite, in order; when one
+// cannot be written, those written before it are put back as they were (and a
+// new one removed). False with a message.
+bool writeMergedFiles(const std::vector<MergedFile>& files, std::string& error);
+
+// Both steps for one file.
 bool mergeIntoCharacterFile(const std::string& name,
                             const std::vector<common::CharacterRecord>& records, bool replace,
                             MergeCounts& counts, std::string& error);

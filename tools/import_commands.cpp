@@ -97,6 +97,17 @@ std::string mergeLine(const std::string& name, const MergeCounts& counts) {
          " already there and kept\n";
 }
 
+// An empty folder, or one that is not the stroke data's, would make files of
+// headers alone.
+bool hasStrokeFiles(const CharacterData& data, std::string& error) {
+  if (!data.withStrokes.empty())
+    return true;
+  error = data.strokeFolder +
+          ": no stroke files in it (one CHARACTER.json a character, as hanzi-writer-data has "
+          "them); nothing written";
+  return false;
+}
+
 // What an import tells: how far the drawings lie from the medians, and which
 // characters did not come out well or not at all.
 class ImportReport {
@@ -107,10 +118,20 @@ class ImportReport {
       note(c.number, c.longForm, c.longFit);
     if (!c.hasLong)
       missingLong_.push_back(std::to_string(c.number) + " " + c.longForm);
+    if (!c.hasLong && isFileFault(c.longWhy))
+      badLongFiles_.push_back(std::to_string(c.number) + " " + c.longForm + ": " + c.longWhy);
     if (!c.hasReading)
       noReading_.push_back(std::to_string(c.number) + " " + c.shortForm);
   }
-  void notImported(const std::string& why) { ++notImported_[why]; }
+  // A number without a drawing: counted by its reason, or listed when its
+  // stroke file is at fault.
+  void notImported(int number, const std::string& character, const std::string& why) {
+    if (isFileFault(why))
+      badFiles_.push_back(std::to_string(number) + " " + character + ": " + why);
+    else
+      ++notImported_[why];
+  }
+  size_t badFiles() const { return badFiles_.size(); }
   std::string summary() const {
     std::ostringstream out;
     out << "drawings: " << drawings_ << " (short forms and the long forms that differ)\n";
@@ -131,6 +152,13 @@ class ImportReport {
     out << "without all their strokes (more strokes than lines): " << cut_.size() << "\n";
     for (const std::string& line : cut_) out << "  " << line << "\n";
     out << "long form without stroke data (not in LONG.FRM): " << missingLong_.size() << "\n";
+    out << "left out, their stroke files unreadable or not stroke files: " << badFiles_.size()
+        << "\n";
+    for (const std::string& line : badFiles_) out << "  " << line << "\n";
+    out << "long forms left out of LONG.FRM, their stroke files unreadable or not stroke "
+           "files: "
+        << badLongFiles_.size() << "\n";
+    for (const std::string& line : badLongFiles_) out << "  " << line << "\n";
     out << "no reading in the dictionary (romanization left blank): " << noReading_.size() << "\n";
     for (const auto& [why, count] : notImported_)
       out << "numbers not imported, " << why << ": " << count << "\n";
@@ -165,7 +193,12 @@ class ImportReport {
   int buckets_[5] = {};
   double farthest_ = 0, medianToLines_ = 0, linesToMedian_ = 0, endGap_ = 0;
   int simplified_ = 0;
-  std::vector<std::string> farOnes_, cut_, missingLong_, noReading_;
+  // The reasons that name no file: the data have no drawing for the number.
+  static bool isFileFault(const std::string& why) {
+    return !why.empty() && why != "no stroke data" && why != "no character has this number";
+  }
+
+  std::vector<std::string> farOnes_, cut_, missingLong_, noReading_, badFiles_, badLongFiles_;
   std::map<std::string, int> notImported_;
   std::string details_;
 };
@@ -190,7 +223,8 @@ class ImportCommand {
       return fail("import takes no file operands (the sources are options)");
     ImportSources sources;
     CharacterData data;
-    if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error))
+    if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error) ||
+        !hasStrokeFiles(data, error))
       return fail(error);
     std::vector<int> numbers;
     for (int number = 1; number <= LAST_IMPORTED_NUMBER; ++number)
@@ -203,7 +237,7 @@ class ImportCommand {
     std::vector<common::CharacterRecord> shortRecords, longRecords;
     for (size_t i = 0; i < numbers.size(); ++i) {
       if (!why[i].empty()) {
-        report.notImported(why[i]);
+        report.notImported(numbers[i], characters[i].shortForm, why[i]);
         continue;
       }
       report.add(characters[i]);
@@ -211,7 +245,15 @@ class ImportCommand {
       if (characters[i].hasLong)
         longRecords.push_back(characters[i].longRecord);
     }
-    return writeFiles(options, shortRecords, longRecords, report);
+    if (shortRecords.empty()) {
+      out_ << report.summary();
+      return fail(data.strokeFolder +
+                  ": no character could be drawn from its stroke files; nothing written");
+    }
+    std::vector<MergedFile> files;
+    if (!prepareFiles(options, shortRecords, longRecords, files, error))
+      return fail(error);
+    return writeFiles(options, files, report);
   }
 
   int words(const std::vector<std::string>& args) {
@@ -241,7 +283,8 @@ class ImportCommand {
       return fail(options.operands[0] + ": cannot read it (" + ioMessage(result) + ")");
     ImportSources sources;
     CharacterData data;
-    if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error))
+    if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error) ||
+        !hasStrokeFiles(data, error))
       return fail(error);
     indexWords(data.dictionary);
     LessonSet lessons;
@@ -250,6 +293,24 @@ class ImportCommand {
     for (const LeftOut& word : lessons.leftOut)
       out_ << options.operands[0] << ": line " << word.line << ": " << word.word
            << " left out: " << word.reason << "\n";
+    std::vector<ImportedCharacter> characters;
+    std::vector<std::string> why;
+    importCharacters(data, lessons.characterNumbers, characters, why);
+    std::vector<common::CharacterRecord> shortRecords, longRecords;
+    ImportReport report;
+    for (size_t i = 0; i < characters.size(); ++i) {
+      if (!why[i].empty() || !characters[i].hasLong)
+        return fail("character " + std::to_string(lessons.characterNumbers[i]) + ": " +
+                    (why[i].empty() ? "no long form" : why[i]));
+      report.add(characters[i]);
+      shortRecords.push_back(characters[i].shortRecord);
+      longRecords.push_back(characters[i].longRecord);
+    }
+    // The character files are checked before any lesson is written, so that
+    // a damaged one leaves no lessons without their characters.
+    std::vector<MergedFile> files;
+    if (!prepareFiles(options, shortRecords, longRecords, files, error))
+      return fail(error);
     for (const LessonFile& lesson : lessons.files) {
       std::vector<std::vector<uint8_t>> records;
       const auto header = common::encodeLessonScreen(common::headerLessonScreen());
@@ -269,20 +330,7 @@ class ImportCommand {
              << " screens left out: a sound this method cannot spell or longer than 15 letters)";
       out_ << "\n";
     }
-    std::vector<ImportedCharacter> characters;
-    std::vector<std::string> why;
-    importCharacters(data, lessons.characterNumbers, characters, why);
-    std::vector<common::CharacterRecord> shortRecords, longRecords;
-    ImportReport report;
-    for (size_t i = 0; i < characters.size(); ++i) {
-      if (!why[i].empty() || !characters[i].hasLong)
-        return fail("character " + std::to_string(lessons.characterNumbers[i]) + ": " +
-                    (why[i].empty() ? "no long form" : why[i]));
-      report.add(characters[i]);
-      shortRecords.push_back(characters[i].shortRecord);
-      longRecords.push_back(characters[i].longRecord);
-    }
-    return writeFiles(options, shortRecords, longRecords, report);
+    return writeFiles(options, files, report);
   }
 
   int sheet(const std::vector<std::string>& args) {
@@ -303,6 +351,24 @@ class ImportCommand {
     if (options.values.count("--numbers") &&
         !parseNumberList(options.values.at("--numbers"), numbers, error))
       return fail("--numbers: " + error);
+    // A number that the file lacks would only be drawn as the missing-character cross.
+    std::set<int> inFile;
+    const size_t size = common::CHARACTER_RECORD_SIZE;
+    for (size_t at = size; at + size <= bytes.size(); at += size)
+      inFile.insert(common::characterNumber(common::RecordBytes(
+          bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size))));
+    std::vector<int> missing;
+    for (int number : numbers)
+      if (!inFile.count(number))
+        missing.push_back(number);
+    if (!missing.empty()) {
+      std::string list;
+      for (size_t k = 0; k < missing.size() && k < 10; ++k)
+        list += (k == 0 ? "" : ", ") + std::to_string(missing[k]);
+      if (missing.size() > 10)
+        list += " and " + std::to_string(missing.size() - 10) + " more";
+      return fail(name + ": no character numbered " + list + " in it; nothing drawn");
+    }
     std::vector<std::string> pages;
     if (!drawSheets(bytes, numbers, options.values.at("-o"), pages, error))
       return fail(error);
@@ -311,19 +377,33 @@ class ImportCommand {
   }
 
  private:
-  int writeFiles(const Options& options, const std::vector<common::CharacterRecord>& shortRecords,
-                 const std::vector<common::CharacterRecord>& longRecords,
-                 const ImportReport& report) {
+  // SHORT.FRM and LONG.FRM with the records merged in, both read and checked
+  // before either is written: a damaged LONG.FRM leaves SHORT.FRM as it was too.
+  bool prepareFiles(const Options& options,
+                    const std::vector<common::CharacterRecord>& shortRecords,
+                    const std::vector<common::CharacterRecord>& longRecords,
+                    std::vector<MergedFile>& files, std::string& error) {
     const bool replace = options.flags.count("--replace") != 0;
-    std::string error;
-    for (const auto& [name, records] :
-         {std::pair{valueOr(options, "--short", "SHORT.FRM"), &shortRecords},
-          std::pair{valueOr(options, "--long", "LONG.FRM"), &longRecords}}) {
-      MergeCounts counts;
-      if (!mergeIntoCharacterFile(name, *records, replace, counts, error))
-        return fail(error);
-      out_ << mergeLine(name, counts);
+    files.assign(2, MergedFile{});
+    if (!mergedCharacterFile(valueOr(options, "--short", "SHORT.FRM"), shortRecords, replace,
+                             files[0], error) ||
+        !mergedCharacterFile(valueOr(options, "--long", "LONG.FRM"), longRecords, replace, files[1],
+                             error))
+      return false;
+    if (sameFile(files[0].name, files[1].name)) {
+      error = files[0].name + " and " + files[1].name +
+              " are the same file: short and long forms go into two; nothing written";
+      return false;
     }
+    return true;
+  }
+
+  int writeFiles(const Options& options, const std::vector<MergedFile>& files,
+                 const ImportReport& report) {
+    std::string error;
+    if (!writeMergedFiles(files, error))
+      return fail(error);
+    for (const MergedFile& file : files) out_ << mergeLine(file.name, file.counts);
     out_ << report.summary();
     if (options.values.count("--report")) {
       const std::string& text = report.details();

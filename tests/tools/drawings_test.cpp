@@ -35,13 +35,17 @@ TEST(OpenDataDrawings, AlmostAllLieWithinAUnitOfTheirMediansBothWaysAndNoneRunsO
   double farthest = 0, endGap = 0;
   std::string farthestOne;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".json")
-      continue;
+    const std::string stem = entry.path().stem().string();
+    if (entry.path().extension() != ".json" ||
+        std::all_of(stem.begin(), stem.end(), [](char c) { return c >= 0; }))
+      continue;  // not named after a character (package.json)
     std::vector<uint8_t> bytes;
     ASSERT_EQ(cardtool::readWholeFile(entry.path().string(), bytes), 0) << entry.path();
     std::vector<cardtool::Median> medians;
-    if (!cardtool::mediansOfText(std::string(bytes.begin(), bytes.end()), medians))
-      continue;
+    std::string why;
+    // Every file of the data is read whole: no point lies outside the box.
+    ASSERT_TRUE(cardtool::mediansOfText(std::string(bytes.begin(), bytes.end()), medians, why))
+        << entry.path() << ": " << why;
     const cardtool::LineFit fit = cardtool::fitMedians(medians);
     ++drawings;
     within += fit.largestDistance <= 1;

@@ -115,7 +115,7 @@ class SmallData : public ::testing::Test {
               "7\t壮\t40\t7\tzhuang4\tstrong\n");
     int height = 100;
     for (const char* c : {"人", "你", "好", "们", "們", "门", "壮", "壯", "子"})
-      strokeFile(c, height += 100);
+      strokeFile(c, height += 80);  // 180..820: inside the box
   }
   testsupport::TempDir dir_;
 };

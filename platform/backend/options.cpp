@@ -1,4 +1,6 @@
 // The key notation and the platform options of the command line.
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -192,7 +194,7 @@ bool takeKeysFile(Parsed& parsed, const std::string& value, std::string& error) 
 
 const std::vector<OptionGroup>& optionGroups() {
   static const std::vector<OptionGroup> groups = {
-      {"The window (its size, full screen and scaling are remembered for the next start):",
+      {"The window (size, full screen and scaling are remembered for the next start):",
        {
            {"--fullscreen", nullptr, nullptr, "start in full screen",
             [](Parsed& p, const std::string&, std::string&) {
@@ -422,6 +424,9 @@ std::string helpText(const std::string& command, const std::string& programName,
       text += names + help + "\n";
     }
   }
+  std::string conf = programName.empty() ? "PROGRAM" : programName;
+  std::transform(conf.begin(), conf.end(), conf.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   text += R"(
 Keys in the window:
   Alt+Enter             full screen on and off
@@ -430,10 +435,14 @@ Keys in the window:
 Files: the settings ZUZO.SHU, the characters SHORT.FRM and LONG.FRM and the lesson
 files live in the folder the program runs in; from the menu's launchers that is
 $XDG_DATA_HOME/flashcards (~/.local/share/flashcards). The window's size, place,
-full screen and scaling are kept in $XDG_CONFIG_HOME/flashcards/window.conf
-(~/.config/flashcards/window.conf). See the manual page for more.
+maximized and full-screen state and scaling are kept in
+$XDG_CONFIG_HOME/flashcards/@FILE@ (~/.config/flashcards/@FILE@).
+See the manual page for more.
 
 )";
+  const std::string file = conf + ".conf";
+  for (size_t at = text.find("@FILE@"); at != std::string::npos; at = text.find("@FILE@", at))
+    text.replace(at, 6, file);
   return text + bugReportLine();
 }
 

@@ -60,7 +60,7 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
   }
   std::unique_ptr<Backend> backend =
       headless ? makeHeadlessBackend(options)
-               : makeSdlBackend(options, applyWindowChoice(loadWindowSettings(windowSettingsPath()),
+               : makeSdlBackend(options, applyWindowChoice(loadWindowSettings(windowSettingsPath(programName)),
                                                            options.windowChoice));
   installMachine(std::move(backend), options);
   int code = runOnMachine(entry);

@@ -19,6 +19,7 @@
 #include "platform/backends/sdl/speaker_synth.h"
 #include "platform/backends/sdl/speech_voice.h"
 #include "platform/backends/sdl/window_host.h"
+#include "platform/backends/sdl/window_placement.h"
 #include "platform/backends/sdl/window_settings.h"
 #include "platform/graphics.h"
 #include "window_icons.h"
@@ -176,6 +177,14 @@ class SdlBackend : public Backend {
     // chooses otherwise: these hints do not override it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Without XDG_RUNTIME_DIR no Wayland display can be reached (unless
+    // WAYLAND_DISPLAY is a full path), and trying prints the Wayland library's
+    // complaint on the terminal: only X11 is tried then.
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((runtime == nullptr || *runtime == '\0') && !(wayland && *wayland == '/') &&
+        !driverNamed("SDL_VIDEODRIVER", ""))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return failNoDisplay(message);
     // Without a display SDL falls back to drivers that show nobody a window;
@@ -184,23 +193,29 @@ class SdlBackend : public Backend {
       closeDisplay();
       return failNoDisplay(message);
     }
-    int w = settings_.width, h = settings_.height;
-    if (w <= 0 || h <= 0)
-      defaultWindowSize(w, h);
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    if (settings_.havePosition && onSomeDisplay(settings_.x, settings_.y, w, h)) {
-      x = settings_.x;
-      y = settings_.y;
+    std::vector<ScreenArea> usable;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayUsableBounds(i, &bounds) == 0)
+        usable.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
     }
+    const WindowPlacement placement = placeWindow(settings_, usable);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings_.maximized)
+      flags |= SDL_WINDOW_MAXIMIZED;
     if (settings_.fullScreen)
       flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
+    // The place asked for is the frame's: a window manager puts the frame's
+    // corner there (the gravity of an ordinary window).
+    window_ = SDL_CreateWindow(title.c_str(), placement.x, placement.y, placement.width,
+                               placement.height, flags);
     if (!window_)
       return fail(message);
     title_ = title;
-    settings_.width = w;
-    settings_.height = h;
+    settings_.width = placement.width;
+    settings_.height = placement.height;
+    askedX_ = placedX_ = placement.x;
+    askedY_ = placedY_ = placement.y;
     SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_WIDTH * ASPECT_H / ASPECT_W);
     setWindowIcon();
     if (settings_.fullScreen)
@@ -336,9 +351,27 @@ class SdlBackend : public Backend {
   int failNoDisplay(std::string& message) {
     if (driverNamed("SDL_VIDEODRIVER", ""))
       return fail(message);
-    message = "no display found; set DISPLAY or run with --headless";
+    message = noDisplayMessage();
     closeDisplay();
     return -1;
+  }
+
+  // Names the display that was tried, where one was named.
+  static std::string noDisplayMessage() {
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    std::string tried;
+    if (wayland && *wayland)
+      tried = std::string("the Wayland display ") + wayland;
+    if (x11 && *x11)
+      tried += (tried.empty() ? "the display " : " nor the display ") + std::string(x11);
+    if (tried.empty())
+      return "no display found; set DISPLAY or run with --headless";
+    if (wayland && *wayland && x11 && *x11)
+      tried = "neither " + tried;
+    const bool both = wayland && *wayland && x11 && *x11;
+    return tried + (both ? " answered; check them" : " did not answer; check it") +
+           ", or run with --headless";
   }
 
   int fail(std::string& message) {
@@ -369,51 +402,41 @@ class SdlBackend : public Backend {
     return b_ms < 0 ? a_ms : std::min(a_ms, b_ms);
   }
 
-  // The window as the user leaves it: its size and place only while it is a
-  // window (full screen keeps the last ones), where the window system tells.
+  // The window as the user leaves it: the size and the frame's place only
+  // while it is a normal window (maximized and full screen keep the last
+  // ones), the place where the window system tells it (Wayland does not).
   void trackWindow() {
-    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+    const Uint32 state = window_ ? SDL_GetWindowFlags(window_) : 0;
+    if (!window_ || (state & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)))
       return;
     SDL_GetWindowSize(window_, &settings_.width, &settings_.height);
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::string(driver) != "wayland") {  // Wayland tells no place
-      SDL_GetWindowPosition(window_, &settings_.x, &settings_.y);
-      settings_.havePosition = true;
-    }
+    if (!driver || std::string(driver) == "wayland")
+      return;
+    // All 0 where the window system does not tell.
+    WindowFrame& frame = settings_.frame;
+    SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);  // the inside's
+    placedX_ = x - settings_.frame.left;
+    placedY_ = y - settings_.frame.top;
   }
 
   void rememberWindow() {
     trackWindow();
-    settings_.fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    const Uint32 state = SDL_GetWindowFlags(window_);
+    settings_.fullScreen = (state & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!settings_.fullScreen)
+      settings_.maximized = (state & SDL_WINDOW_MAXIMIZED) != 0;
+    // A window left where it was put keeps the place it had (none: the window
+    // manager's choice again next time); one that was moved is kept there.
+    if (placedX_ != askedX_ || placedY_ != askedY_) {
+      settings_.havePosition = true;
+      settings_.x = placedX_;
+      settings_.y = placedY_;
+    }
     if (host_.saveWindowSettings)
       host_.saveWindowSettings(settings_);
-  }
-
-  // A place remembered from another set of screens may be off every one now.
-  static bool onSomeDisplay(int x, int y, int w, int h) {
-    constexpr int GRIP = 64;  // enough of the title bar to take hold of
-    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-      SDL_Rect bounds;
-      if (SDL_GetDisplayBounds(i, &bounds) != 0)
-        continue;
-      if (x + std::min(w, GRIP) > bounds.x && x < bounds.x + bounds.w - GRIP &&
-          y + std::min(h, GRIP) > bounds.y && y < bounds.y + bounds.h - GRIP)
-        return true;
-    }
-    return false;
-  }
-
-  void defaultWindowSize(int& w, int& h) {
-    // The largest of 960 x 720, 640 x 480, 320 x 240 that fits on the desktop.
-    SDL_Rect usable{0, 0, 1024, 768};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    for (int scale = 3; scale >= 1; --scale) {
-      const ScreenSize size = defaultShownSize(scale);
-      w = size.w;
-      h = size.h;
-      if (w <= usable.w && h + 32 <= usable.h)
-        return;
-    }
   }
 
   // The emblem, in the program's own colours.
@@ -743,6 +766,8 @@ class SdlBackend : public Backend {
   std::unique_ptr<platform::sdl::SpeechVoice> voice_;  // --speak
   std::string programName_;
   WindowSettings settings_;  // as asked at start, then as the user leaves the window
+  int askedX_ = 0, askedY_ = 0;    // where the frame was asked to be at start
+  int placedX_ = 0, placedY_ = 0;  // where the normal window's frame is now
   std::string title_;
   int64_t titleRestore_us_ = -1;  // when the screenshot notice leaves the title bar
   Clock::time_point start_;

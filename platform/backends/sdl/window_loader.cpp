@@ -53,6 +53,12 @@ class NoWindowBackend : public Backend {
   std::chrono::steady_clock::time_point start_;
 };
 
+// The program's own settings file, named once its name is known.
+std::string& settingsPath() {
+  static std::string path;
+  return path;
+}
+
 const WindowHost& host() {
   static const WindowHost table = [] {
     WindowHost t;
@@ -61,7 +67,7 @@ const WindowHost& host() {
     t.consoleLine = &consoleLine;
     t.writeScreenPng = &writeScreenPng;
     t.saveWindowSettings = [](const WindowSettings& settings) {
-      saveWindowSettings(windowSettingsPath(), settings);
+      saveWindowSettings(settingsPath(), settings);
     };
     return t;
   }();
@@ -72,6 +78,7 @@ const WindowHost& host() {
 
 std::unique_ptr<Backend> makeSdlBackend(const MachineOptions& options,
                                         const WindowSettings& window) {
+  settingsPath() = windowSettingsPath(options.programName);
   // Beside the executable (the build), else in the installed library folder.
   std::string path, error;
   void* library = nullptr;

@@ -1,18 +1,49 @@
 #include "platform/backends/sdl/window_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "platform/output_files.h"
 
 namespace platform {
 
 namespace {
 
 constexpr int MAX_POSITION = 32767;
+constexpr int MAX_FRAME_EDGE = 256;
+constexpr size_t MAX_FILE = 4096;  // a settings file is a few lines; more is not one of ours
+
+bool parseYesNo(const std::string& text, bool& value) {
+  if (text != "yes" && text != "no")
+    return false;
+  value = text == "yes";
+  return true;
+}
+
+// "left,top,right,bottom", each 0..MAX_FRAME_EDGE.
+bool parseFrame(const std::string& text, WindowFrame& frame) {
+  int edges[4];
+  std::istringstream parts(text);
+  std::string part;
+  int n = 0;
+  while (std::getline(parts, part, ',')) {
+    if (n == 4 || !parseBoundedNumber(part, 0, MAX_FRAME_EDGE, edges[n]))
+      return false;
+    ++n;
+  }
+  if (n != 4)
+    return false;
+  frame = {edges[0], edges[1], edges[2], edges[3]};
+  return true;
+}
 
 }  // namespace
 
@@ -35,10 +66,14 @@ WindowSettings parseWindowSettings(const std::string& text) {
       haveX = parseBoundedNumber(value, -MAX_POSITION, MAX_POSITION, x);
     } else if (name == "y") {
       haveY = parseBoundedNumber(value, -MAX_POSITION, MAX_POSITION, y);
-    } else if (name == "fullscreen" && (value == "yes" || value == "no")) {
-      settings.fullScreen = value == "yes";
+    } else if (name == "maximized") {
+      parseYesNo(value, settings.maximized);
+    } else if (name == "fullscreen") {
+      parseYesNo(value, settings.fullScreen);
     } else if (name == "scaling") {
       parseScaling(value, settings.scaling);
+    } else if (name == "frame") {
+      parseFrame(value, settings.frame);
     }
   }
   if (haveX && haveY) {
@@ -50,13 +85,19 @@ WindowSettings parseWindowSettings(const std::string& text) {
 }
 
 std::string formatWindowSettings(const WindowSettings& settings) {
-  std::string text = "# The window of the flash-card programs, as it was last left.\n";
+  std::string text = "# The program's window as it was last left: the normal window's size and\n"
+                     "# the place of its frame, and whether it was maximized or full screen.\n";
   if (settings.width > 0 && settings.height > 0)
     text += "size=" + std::to_string(settings.width) + "x" + std::to_string(settings.height) + "\n";
   if (settings.havePosition)
     text += "x=" + std::to_string(settings.x) + "\ny=" + std::to_string(settings.y) + "\n";
+  text += std::string("maximized=") + (settings.maximized ? "yes" : "no") + "\n";
   text += std::string("fullscreen=") + (settings.fullScreen ? "yes" : "no") + "\n";
   text += std::string("scaling=") + scalingName(settings.scaling) + "\n";
+  const WindowFrame& f = settings.frame;
+  if (f.left || f.top || f.right || f.bottom)
+    text += "frame=" + std::to_string(f.left) + "," + std::to_string(f.top) + "," +
+            std::to_string(f.right) + "," + std::to_string(f.bottom) + "\n";
   return text;
 }
 
@@ -66,6 +107,7 @@ WindowSettings applyWindowChoice(WindowSettings settings, const WindowChoice& ch
   if (choice.width > 0 && choice.height > 0) {
     settings.width = choice.width;
     settings.height = choice.height;
+    settings.maximized = false;
     settings.fullScreen = choice.fullScreen.value_or(false);
   }
   if (choice.scaling)
@@ -73,7 +115,7 @@ WindowSettings applyWindowChoice(WindowSettings settings, const WindowChoice& ch
   return settings;
 }
 
-std::string windowSettingsPath() {
+std::string windowSettingsPath(const std::string& programName) {
   std::filesystem::path folder;
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
     folder = config;
@@ -82,35 +124,55 @@ std::string windowSettingsPath() {
   } else {
     return {};
   }
-  return (folder / SUITE_NAME / "window.conf").string();
+  std::string name = programName.empty() ? "window" : programName;
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return (folder / SUITE_NAME / (name + ".conf")).string();
 }
 
 WindowSettings loadWindowSettings(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
+  // Not blocking: a FIFO put in the file's place must not hold up the start.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
     return {};
   std::string text;
-  char buffer[1024];
-  // A settings file is a few lines; anything past 4 KiB is not one of ours.
-  while (text.size() < 4096 && file.read(buffer, sizeof buffer).gcount() > 0)
-    text.append(buffer, static_cast<size_t>(file.gcount()));
-  return parseWindowSettings(text.substr(0, 4096));
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char buffer[1024];
+    ssize_t got = 0;
+    while (text.size() < MAX_FILE && (got = ::read(fd, buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return parseWindowSettings(text.substr(0, MAX_FILE));
 }
+
+namespace {
+
+// Where the file really is: a symbolic link (or a chain of them) followed to
+// the name it leads to, whether that exists yet or not.
+std::filesystem::path linkTarget(std::filesystem::path path) {
+  std::error_code failed;
+  for (int hop = 0; hop < 16 && std::filesystem::is_symlink(path, failed); ++hop) {
+    const std::filesystem::path target = std::filesystem::read_symlink(path, failed);
+    if (failed)
+      break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+}  // namespace
 
 bool saveWindowSettings(const std::string& path, const WindowSettings& settings) {
   if (path.empty())
     return false;
-  std::error_code failed;
-  const std::filesystem::path target(path);
-  std::filesystem::create_directories(target.parent_path(), failed);
-  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-  const std::string text = formatWindowSettings(settings);
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr)
+  const std::string target = linkTarget(path).string();
+  const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
+  std::string error;
+  if (!writeTextFile(temporary, formatWindowSettings(settings), error))
     return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = std::fclose(file) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
     std::remove(temporary.c_str());
     return false;
   }

@@ -417,7 +417,7 @@ TEST(SdlBackendWindow, OpensAsRememberedAndRemembersHowItWasLeft) {
   platform::closeGraphics();
   platform::uninstallMachine();
   const std::vector<uint8_t> saved =
-      testsupport::readFileBytes(dir.path() / "flashcards" / "window.conf");
+      testsupport::readFileBytes(dir.path() / "flashcards" / "smoke.conf");
   const std::string text(saved.begin(), saved.end());
   EXPECT_NE(text.find("size=800x640\n"), std::string::npos) << text;
   EXPECT_NE(text.find("fullscreen=yes\n"), std::string::npos) << text;

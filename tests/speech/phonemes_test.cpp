@@ -1,0 +1,165 @@
+// What the voice makes of every screen of the starter lessons and of a lesson
+// made from a word list: espeak-ng's phonemes for the text we feed it carry,
+// syllable by syllable, the pitch contour of the screen's tone numbers (55,
+// 35, 214 or 21, 51; the neutral tone low), with the third-tone sandhi as the
+// voice applies it (a third tone before another is said as a second).
+#include <espeak-ng/speak_lib.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/lesson_file.h"
+#include "common/spoken_sound.h"
+#include "tests/support/records.h"
+
+namespace {
+
+int discardSamples(short*, int, espeak_EVENT*) {
+  return 0;
+}
+
+// The phonemes the voice says for `text`, in espeak-ng's ASCII notation, one
+// word per syllable: those of a synthesis (the -x output), which carry the
+// tones as the voice's sandhi leaves them, where the translation alone
+// (espeak_TextToPhonemes) does not apply it.
+std::vector<std::string> phonemeWords(const std::string& text) {
+  static const bool ready = [] {
+    const int rate =
+        espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    if (rate <= 0 || espeak_SetVoiceByName("cmn-latn-pinyin") != EE_OK)
+      return false;
+    espeak_SetSynthCallback(&discardSamples);
+    return true;
+  }();
+  std::vector<std::string> words;
+  if (!ready)
+    return words;
+  std::FILE* trace = std::tmpfile();
+  if (trace == nullptr)
+    return words;
+  espeak_SetPhonemeTrace(espeakPHONEMES_SHOW, trace);
+  espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+               nullptr);
+  espeak_Synchronize();
+  espeak_SetPhonemeTrace(0, nullptr);
+  std::rewind(trace);
+  std::string phonemes;
+  for (int c; (c = std::fgetc(trace)) != EOF;) phonemes += static_cast<char>(c);
+  std::fclose(trace);
+  std::istringstream in(phonemes);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The tone digits of a syllable's phonemes: "n'i35" gives "35".
+std::string contourOf(const std::string& phonemes) {
+  std::string digits;
+  for (char c : phonemes)
+    if (std::isdigit(static_cast<unsigned char>(c)))
+      digits += c;
+  return digits;
+}
+
+// The contour the syllable at `i` should carry.
+bool contourFits(const std::vector<common::SpokenSyllable>& syllables, size_t i,
+                 const std::string& contour) {
+  switch (syllables[i].tone) {
+    case 1:
+      return contour == "55";
+    case 2:
+      return contour == "35";
+    case 3:
+      if (i + 1 < syllables.size() && syllables[i + 1].tone == 3)
+        return contour == "35";  // sandhi
+      return contour == (i + 1 == syllables.size() ? "214" : "21");
+    case 4:
+      return contour == "51";
+    default:  // neutral: low and level, its height after the tone before it
+      return contour == "11" || contour == "22" || contour == "33" || contour == "44";
+  }
+}
+
+struct Tally {
+  int said = 0, silent = 0, wrong = 0;
+};
+
+Tally checkLesson(const std::string& path, char method) {
+  Tally tally;
+  const std::vector<common::LessonScreen> screens = testsupport::readLessonFile(path);
+  EXPECT_GT(screens.size(), 1u) << path;
+  for (size_t r = 1; r < screens.size(); ++r) {  // record 0 is the header
+    for (int c = 1; c <= 4; ++c) {
+      const common::SpokenSound sound = common::spokenSound(screens[r], c, method);
+      const std::string shown = screens[r].sound[c - 1].str();
+      SCOPED_TRACE(path + " screen " + std::to_string(screens[r].screenNumber) + " choice " +
+                   std::to_string(c) + " \"" + shown + "\" as \"" + sound.text() + "\"");
+      if (!sound.note.empty()) {
+        ++tally.silent;
+        // Only a choice without a sound, or a spelling the voice cannot read.
+        EXPECT_TRUE(sound.note == "no sound" || method != 'P') << sound.note;
+        continue;
+      }
+      ++tally.said;
+      const std::vector<std::string> words = phonemeWords(sound.text());
+      if (words.size() != sound.syllables.size()) {
+        ADD_FAILURE() << "one word per syllable expected: " << testing::PrintToString(words);
+        ++tally.wrong;
+        continue;
+      }
+      for (size_t i = 0; i < words.size(); ++i) {
+        const bool fits = contourFits(sound.syllables, i, contourOf(words[i]));
+        EXPECT_TRUE(fits) << "syllable " << sound.syllables[i].letters << sound.syllables[i].tone
+                          << " said as " << words[i];
+        tally.wrong += fits ? 0 : 1;
+      }
+    }
+  }
+  return tally;
+}
+
+TEST(Phonemes, EveryScreenCarriesItsTones) {
+  struct Lesson {
+    std::string path;
+    char method;
+  };
+  const Lesson lessons[] = {
+      {SAMPLE_DATA_DIR "/FOREIA01.PIN", 'P'}, {SAMPLE_DATA_DIR "/FOREIA02.PIN", 'P'},
+      {SAMPLE_DATA_DIR "/FOREIA03.YAL", 'Y'}, {SPEECH_DATA_DIR "/WORDSA01.PIN", 'P'},
+      {SPEECH_DATA_DIR "/WORDSA01.YAL", 'Y'}, {SPEECH_DATA_DIR "/WORDSA01.WAD", 'W'},
+  };
+  ASSERT_FALSE(phonemeWords("ma1").empty()) << "espeak-ng or its cmn-latn-pinyin voice is missing";
+  for (const Lesson& lesson : lessons) {
+    const Tally tally = checkLesson(lesson.path, lesson.method);
+    std::printf("%s: %d choices said, %d silent, %d syllables off their tone\n",
+                lesson.path.c_str(), tally.said, tally.silent, tally.wrong);
+    if (lesson.method == 'P') {
+      EXPECT_GT(tally.said, 0);
+    }
+  }
+}
+
+// The sandhi and the neutral tone as the voice says them, on words whose
+// contours are known.
+TEST(Phonemes, KnownWords) {
+  const std::map<std::string, std::vector<std::string>> known = {
+      {"ni3 hao3", {"35", "214"}},
+      {"ni3 men5", {"21", "44"}},
+      {"wo3 hen3 hao3", {"35", "35", "214"}},
+      {"zhong1 guo2", {"55", "35"}},
+      {"xie4 xie5", {"51", "11"}},
+      {"nv3 er2", {"21", "35"}},
+  };
+  for (const auto& [text, contours] : known) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> said;
+    for (const std::string& word : phonemeWords(text)) said.push_back(contourOf(word));
+    EXPECT_EQ(said, contours);
+  }
+}
+
+}  // namespace

@@ -27,26 +27,11 @@ bool readText(const std::string& name, std::string& text, std::string& error) {
   return true;
 }
 
-// The dictionary's characters that have no rank, those in the most entries
-// first, then in the order of their bytes: the numbers after the last rank.
-std::vector<std::string> unrankedCharacters(const CharacterData& data) {
-  std::vector<std::string> unranked;
-  for (const auto& [character, facts] : data.facts) {
-    if (!data.numberOf.count(character) && facts.ownEntry)
-      unranked.push_back(character);
-  }
-  std::sort(unranked.begin(), unranked.end(), [&](const std::string& a, const std::string& b) {
-    const int wordsA = data.facts.at(a).words, wordsB = data.facts.at(b).words;
-    return wordsA != wordsB ? wordsA > wordsB : a < b;
-  });
-  return unranked;
-}
-
-common::CharacterRecord recordOf(int number, const CharacterFacts* facts, const LineFit& fit) {
+common::CharacterRecord recordOf(int number, const NumberedPair& pair, const LineFit& fit) {
   common::CharacterRecord record = common::newCharacter();
   record.dictionaryNumber = static_cast<int16_t>(number);
-  if (facts != nullptr && facts->known) {
-    const SoundOfSyllable sound = soundOfSyllable(facts->reading);
+  if (pair.known) {
+    const SoundOfSyllable sound = soundOfSyllable(pair.reading);
     record.pinyin.assign(padded(sound.letters, 8));
     record.toneNumber = static_cast<uint8_t>(sound.toneNumber);
     record.tonePlace = static_cast<uint8_t>(sound.tonePlace);
@@ -59,10 +44,11 @@ common::CharacterRecord recordOf(int number, const CharacterFacts* facts, const 
 
 }  // namespace
 
-std::string longFormOf(const CharacterData& data, const std::string& shortForm) {
-  const auto facts = data.facts.find(shortForm);
-  return facts == data.facts.end() || facts->second.traditional.empty() ? shortForm
-                                                                        : facts->second.traditional;
+const NumberedPair* pairOf(const CharacterData& data, int number) {
+  if (number < 1 || number > LAST_IMPORTED_NUMBER)
+    return nullptr;
+  const NumberedPair& pair = data.numbering.pairs[static_cast<size_t>(number)];
+  return pair.shortForm.empty() ? nullptr : &pair;
 }
 
 std::string padded(const std::string& letters, size_t width) {
@@ -72,7 +58,8 @@ std::string padded(const std::string& letters, size_t width) {
 
 ImportSources sourcesUnder(const std::string& folder) {
   return {folder + "/hanzi-writer-data", folder + "/hanzi/lib/data/cedict_ts.u8.js",
-          folder + "/hanzi/lib/data/frequencyjunda.txt.js"};
+          folder + "/hanzi/lib/data/frequencyjunda.txt.js",
+          folder + "/hanzi/lib/data/leidenfreqdata.txt.js"};
 }
 
 bool loadCharacterData(const ImportSources& sources, CharacterData& data, std::string& error) {
@@ -85,30 +72,23 @@ bool loadCharacterData(const ImportSources& sources, CharacterData& data, std::s
     error = sources.dictionaryFile + ": " + error;
     return false;
   }
-  data.facts = characterFacts(data.dictionary);
   if (!readText(sources.frequencyFile, text, error))
     return false;
-  std::unordered_map<std::string, int> ranks;
-  if (!parseFrequencyList(unwrappedText(text), ranks, error)) {
+  FrequencyList list;
+  if (!parseFrequencyList(unwrappedText(text), list, error)) {
     error = sources.frequencyFile + ": " + error;
     return false;
   }
-  data.characterOf.assign(LAST_IMPORTED_NUMBER + 1, "");
-  int lastRank = 0;
-  for (const auto& [character, rank] : ranks) {
-    if (rank < 1 || rank > LAST_IMPORTED_NUMBER || !data.characterOf[rank].empty())
-      continue;
-    data.numberOf[character] = rank;
-    data.characterOf[rank] = character;
-    lastRank = std::max(lastRank, rank);
+  WordFrequencies frequencies;
+  if (!sources.wordFrequencyFile.empty()) {
+    if (!readText(sources.wordFrequencyFile, text, error))
+      return false;
+    if (!parseWordFrequencies(unwrappedText(text), frequencies, error)) {
+      error = sources.wordFrequencyFile + ": " + error;
+      return false;
+    }
   }
-  int next = lastRank + 1;
-  for (const std::string& character : unrankedCharacters(data)) {
-    if (next > LAST_IMPORTED_NUMBER)
-      break;
-    data.numberOf[character] = next;
-    data.characterOf[next++] = character;
-  }
+  data.numbering = numberCharacters(data.dictionary, list, frequencies);
   std::vector<std::string> names;
   const int result = platform::folderFileNames(sources.strokeFolder, names);
   if (result != platform::IO_OK) {
@@ -198,29 +178,28 @@ bool importOne(const CharacterData& data, const StrokeTexts& texts, int number,
                ImportedCharacter& character, std::string& why) {
   character = {};
   character.number = number;
-  if (number < 1 || number > LAST_IMPORTED_NUMBER || data.characterOf[number].empty()) {
+  const NumberedPair* pair = pairOf(data, number);
+  if (pair == nullptr) {
     why = "no character has this number";
     return false;
   }
-  character.shortForm = data.characterOf[number];
-  const auto facts = data.facts.find(character.shortForm);
-  const CharacterFacts* known = facts == data.facts.end() ? nullptr : &facts->second;
-  character.hasReading = known != nullptr && known->known;
-  character.longForm = longFormOf(data, character.shortForm);
+  character.shortForm = pair->shortForm;
+  character.longForm = pair->longForm;
+  character.hasReading = pair->known;
   if (!data.withStrokes.count(character.shortForm)) {
     why = "no stroke data";
     return false;
   }
   if (!fitOf(texts, data.strokeFolder, character.shortForm, character.shortFit, why))
     return false;
-  character.shortRecord = recordOf(number, known, character.shortFit);
+  character.shortRecord = recordOf(number, *pair, character.shortFit);
   if (character.longForm == character.shortForm) {
     character.longFit = character.shortFit;
     character.longRecord = character.shortRecord;
     character.hasLong = true;
   } else if (fitOf(texts, data.strokeFolder, character.longForm, character.longFit,
                    character.longWhy)) {
-    character.longRecord = recordOf(number, known, character.longFit);
+    character.longRecord = recordOf(number, *pair, character.longFit);
     character.hasLong = true;
   }
   why.clear();
@@ -235,11 +214,11 @@ void importCharacters(const CharacterData& data, const std::vector<int>& numbers
   // reader at a time is what it is made for.
   StrokeTexts texts;
   for (int number : numbers) {
-    if (number < 1 || number > LAST_IMPORTED_NUMBER)
+    const NumberedPair* pair = pairOf(data, number);
+    if (pair == nullptr)
       continue;
-    const std::string& shortForm = data.characterOf[number];
-    for (const std::string& form : {shortForm, longFormOf(data, shortForm)}) {
-      if (form.empty() || texts.count(form) || !data.withStrokes.count(form))
+    for (const std::string& form : {pair->shortForm, pair->longForm}) {
+      if (texts.count(form) || !data.withStrokes.count(form))
         continue;
       StrokeText text;
       readText(data.strokeFolder + "/" + form + STROKE_FILE_EXTENSION, text.text, text.error);

@@ -229,82 +229,13 @@ void indexWords(Dictionary& dictionary) {
   }
 }
 
-bool parseFrequencyList(const std::string& text, std::unordered_map<std::string, int>& ranks,
-                        std::string& error) {
-  ranks.clear();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    const std::vector<std::string> fields = splitOn(text.substr(start, end - start), '\t');
-    start = end + 1;
-    if (fields.size() < 2 || fields[0].empty() ||
-        !std::all_of(fields[0].begin(), fields[0].end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-      continue;
-    const std::vector<std::string> characters = utf8Characters(trimmed(fields[1]));
-    if (characters.size() != 1 || fields[0].size() > 6)
-      continue;
-    ranks.emplace(characters[0], std::stoi(fields[0]));
+bool isReference(const std::string& meaning) {
+  for (const char* start : {"variant of", "old variant of", "see ", "used in", "surname ",
+                            "CL:", "also written", "archaic variant", "Japanese variant"}) {
+    if (meaning.rfind(start, 0) == 0)
+      return true;
   }
-  if (ranks.empty()) {
-    error = "no ranked characters (lines of rank, tab, character)";
-    return false;
-  }
-  return true;
-}
-
-std::unordered_map<std::string, CharacterFacts> characterFacts(const Dictionary& dictionary) {
-  struct Counts {
-    // Ordered so that ties go the same way on every machine.
-    std::map<std::pair<std::string, int>, int> readings;
-    std::map<std::string, int> traditional;
-    // Readings of the character where it stands as a long form: for the
-    // characters that the dictionary never writes as short forms.
-    std::map<std::pair<std::string, int>, int> longReadings;
-    int words = 0;
-    bool ownEntry = false;
-  };
-  std::unordered_map<std::string, Counts> counts;
-  counts.reserve(40000);
-  for (const DictionaryEntry& entry : dictionary.entries) {
-    if (entry.simplified.size() == 1)
-      counts[entry.simplified[0]].ownEntry = true;
-    for (size_t i = 0; i < entry.simplified.size(); ++i) {
-      Counts& c = counts[entry.simplified[i]];
-      ++c.words;
-      ++c.traditional[entry.traditional[i]];
-      if (entry.syllablesLineUp)
-        ++c.readings[{entry.syllables[i].letters, entry.syllables[i].tone}];
-      if (entry.syllablesLineUp && entry.traditional[i] != entry.simplified[i])
-        ++counts[entry.traditional[i]]
-              .longReadings[{entry.syllables[i].letters, entry.syllables[i].tone}];
-    }
-  }
-  std::unordered_map<std::string, CharacterFacts> facts;
-  for (const auto& [character, c] : counts) {
-    CharacterFacts f;
-    f.words = c.words;
-    f.ownEntry = c.ownEntry;
-    int best = 0;
-    for (const auto& [reading, n] : c.readings.empty() ? c.longReadings : c.readings) {
-      if (n > best) {
-        best = n;
-        f.reading = {reading.first, reading.second};
-        f.known = true;
-      }
-    }
-    best = 0;
-    for (const auto& [form, n] : c.traditional) {
-      if (n > best || (n == best && form == character)) {
-        best = n;
-        f.traditional = form;
-      }
-    }
-    facts.emplace(character, f);
-  }
-  return facts;
+  return false;
 }
 
 SoundOfSyllable soundOfSyllable(const Syllable& syllable) {

@@ -54,22 +54,9 @@ std::string unwrappedText(const std::string& fileText);
 // False with a message naming the line when no entry could be read at all.
 bool parseDictionary(const std::string& text, Dictionary& dictionary, std::string& error);
 
-// Character -> rank (1 the most common).
-bool parseFrequencyList(const std::string& text, std::unordered_map<std::string, int>& ranks,
-                        std::string& error);
-
-// What the dictionary says of one simplified character: its most common
-// reading (the one the most entries give it, counting every word it is part
-// of) and its most common traditional form (likewise; itself when the
-// dictionary knows none).
-struct CharacterFacts {
-  bool known = false;
-  Syllable reading;
-  std::string traditional;
-  int words = 0;          // entries the character is part of
-  bool ownEntry = false;  // an entry of the character alone, as a short form
-};
-std::unordered_map<std::string, CharacterFacts> characterFacts(const Dictionary& dictionary);
+// True when a meaning only refers to other entries ("variant of ...", "see
+// ...", "CL:...", "surname ..."): it teaches nothing by itself.
+bool isReference(const std::string& meaning);
 
 // A syllable as the records store it: capitals, the tone number of the marks
 // (1..4; 5 neutral, no mark; 6 the third tone over ü, 7 the two dots of ü

@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <map>
 #include <ostream>
+#include <fstream>
 #include <set>
 #include <sstream>
 
+#include "common/settings.h"
 #include "platform/storage/record_file.h"
 #include "tools/cardtool.h"
 #include "tools/character_import.h"
 #include "tools/character_sheet.h"
+#include "tools/character_table.h"
 #include "tools/data_file.h"
 #include "tools/word_lessons.h"
 
@@ -63,19 +66,19 @@ std::string valueOr(const Options& options, const std::string& name, const std::
   return found == options.values.end() ? value : found->second;
 }
 
-const std::set<std::string> SOURCE_OPTIONS = {"--data", "--strokes", "--dictionary", "--frequency"};
+const std::set<std::string> SOURCE_OPTIONS = {"--data", "--strokes", "--dictionary", "--frequency",
+                                              "--word-frequency"};
 
 bool sourcesOf(const Options& options, ImportSources& sources, std::string& error) {
   if (options.values.count("--data")) {
     sources = sourcesUnder(options.values.at("--data"));
   }
-  for (const char* name : {"--strokes", "--dictionary", "--frequency"}) {
-    if (!options.values.count(name))
-      continue;
-    std::string& field = std::string(name) == "--strokes"      ? sources.strokeFolder
-                         : std::string(name) == "--dictionary" ? sources.dictionaryFile
-                                                               : sources.frequencyFile;
-    field = options.values.at(name);
+  for (const auto& [name, field] :
+       {std::pair{"--strokes", &sources.strokeFolder}, {"--dictionary", &sources.dictionaryFile},
+        {"--frequency", &sources.frequencyFile},
+        {"--word-frequency", &sources.wordFrequencyFile}}) {
+    if (options.values.count(name))
+      *field = options.values.at(name);
   }
   if (sources.strokeFolder.empty() || sources.dictionaryFile.empty() ||
       sources.frequencyFile.empty()) {
@@ -216,7 +219,7 @@ class ImportCommand {
     Options options;
     std::string error;
     std::set<std::string> valued = SOURCE_OPTIONS;
-    valued.insert({"--short", "--long", "--report"});
+    valued.insert({"--short", "--long", "--report", "--hanzi"});
     if (!parseOptions(args, valued, {"--replace"}, options, error))
       return fail(error);
     if (!options.operands.empty())
@@ -228,7 +231,7 @@ class ImportCommand {
       return fail(error);
     std::vector<int> numbers;
     for (int number = 1; number <= LAST_IMPORTED_NUMBER; ++number)
-      if (!data.characterOf[number].empty())
+      if (pairOf(data, number) != nullptr)
         numbers.push_back(number);
     std::vector<ImportedCharacter> characters;
     std::vector<std::string> why;
@@ -251,17 +254,18 @@ class ImportCommand {
                   ": no character could be drawn from its stroke files; nothing written");
     }
     std::vector<MergedFile> files;
-    if (!prepareFiles(options, shortRecords, longRecords, files, error))
+    if (!prepareFiles(options, shortRecords, longRecords, options.flags.count("--replace") != 0,
+                      files, error))
       return fail(error);
-    return writeFiles(options, files, report);
+    return writeFiles(options, data, shortRecords, files, report);
   }
 
   int words(const std::vector<std::string>& args) {
     Options options;
     std::string error;
     std::set<std::string> valued = SOURCE_OPTIONS;
-    valued.insert({"--short", "--long", "--name", "--seed"});
-    if (!parseOptions(args, valued, {}, options, error))
+    valued.insert({"--short", "--long", "--name", "--seed", "--hanzi"});
+    if (!parseOptions(args, valued, {"--replace", "--ready"}, options, error))
       return fail(error);
     if (options.operands.size() != 1)
       return fail("words takes one word list");
@@ -277,10 +281,10 @@ class ImportCommand {
           "--name takes five letters of the author's name and the series letter "
           "(for example FOREIB), not \"" +
           plan.name + "\"");
-    std::vector<uint8_t> list;
-    const int result = readWholeFile(options.operands[0], list);
-    if (result != platform::IO_OK)
-      return fail(options.operands[0] + ": cannot read it (" + ioMessage(result) + ")");
+    const std::string& listName = options.operands[0];
+    std::ifstream list(listName, std::ios::binary);
+    if (!list)
+      return fail(listName + ": cannot read it (" + ioMessage(platform::IO_FILE_NOT_FOUND) + ")");
     ImportSources sources;
     CharacterData data;
     if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error) ||
@@ -288,11 +292,27 @@ class ImportCommand {
       return fail(error);
     indexWords(data.dictionary);
     LessonSet lessons;
-    if (!makeLessons(std::string(list.begin(), list.end()), data, plan, lessons, error))
-      return fail(options.operands[0] + ": " + error);
+    if (!makeLessons(list, data, plan, lessons, error))
+      return fail(listName + ": " + error);
+    // A lesson file that is there may hold the user's own edits: replaced only
+    // when asked to, and then nothing is written before every name is checked.
+    if (!options.flags.count("--replace")) {
+      std::vector<std::string> there;
+      for (const LessonFile& lesson : lessons.files) {
+        std::vector<uint8_t> bytes;
+        if (readWholeFile(lesson.fileName, bytes) != platform::IO_FILE_NOT_FOUND)
+          there.push_back(lesson.fileName);
+      }
+      if (!there.empty()) {
+        std::string names;
+        for (const std::string& name : there) names += (names.empty() ? "" : ", ") + name;
+        return fail(names + (there.size() == 1 ? " is" : " are") +
+                    " there already; nothing written (--replace writes over lesson files)");
+      }
+    }
     for (const LeftOut& word : lessons.leftOut)
-      out_ << options.operands[0] << ": line " << word.line << ": " << word.word
-           << " left out: " << word.reason << "\n";
+      out_ << listName << ": line " << word.line << ": " << word.word << " left out: " << word.reason
+           << "\n";
     std::vector<ImportedCharacter> characters;
     std::vector<std::string> why;
     importCharacters(data, lessons.characterNumbers, characters, why);
@@ -307,9 +327,10 @@ class ImportCommand {
       longRecords.push_back(characters[i].longRecord);
     }
     // The character files are checked before any lesson is written, so that
-    // a damaged one leaves no lessons without their characters.
+    // a damaged one leaves no lessons without their characters. Here
+    // --replace is about the lesson files: the records that are there are kept.
     std::vector<MergedFile> files;
-    if (!prepareFiles(options, shortRecords, longRecords, files, error))
+    if (!prepareFiles(options, shortRecords, longRecords, false, files, error))
       return fail(error);
     for (const LessonFile& lesson : lessons.files) {
       std::vector<std::vector<uint8_t>> records;
@@ -330,7 +351,10 @@ class ImportCommand {
              << " screens left out: a sound this method cannot spell or longer than 15 letters)";
       out_ << "\n";
     }
-    return writeFiles(options, files, report);
+    const int written = writeFiles(options, data, shortRecords, files, report);
+    if (written != EXIT_OK || !options.flags.count("--ready"))
+      return written;
+    return makeReady(lessons.files.front().fileName);
   }
 
   int sheet(const std::vector<std::string>& args) {
@@ -377,13 +401,38 @@ class ImportCommand {
   }
 
  private:
+  // ZUZO.SHU names the first lesson, as TIBREN's vocabulary dialog would
+  // write it; a missing file is made with TIBREN's defaults first.
+  int makeReady(const std::string& lessonFile) {
+    const std::string name = common::SETTINGS_FILE_NAME;
+    std::vector<uint8_t> bytes;
+    const int result = readWholeFile(name, bytes);
+    common::SettingsRecord settings = common::defaultSettings(common::ProgramId::tibren);
+    if (result == platform::IO_OK) {
+      if (bytes.size() != common::SETTINGS_RECORD_SIZE)
+        return fail(name + ": not one settings record of " +
+                    std::to_string(common::SETTINGS_RECORD_SIZE) +
+                    " bytes; left as it is (cardtool check tells more)");
+      settings = common::decodeSettings(bytes.data());
+    } else if (result != platform::IO_FILE_NOT_FOUND) {
+      return fail(name + ": cannot read it (" + ioMessage(result) + ")");
+    }
+    settings.lessonFile.assign(lessonFile);
+    const auto record = common::encodeSettings(settings);
+    const int written = writeWholeFile(name, std::vector<uint8_t>(record.begin(), record.end()));
+    if (written != platform::IO_OK)
+      return fail(name + ": cannot write it (" + ioMessage(written) + ")");
+    out_ << name << ": lesson file " << lessonFile
+         << (result == platform::IO_FILE_NOT_FOUND ? " (a new settings file)" : "") << "\n";
+    return EXIT_OK;
+  }
+
   // SHORT.FRM and LONG.FRM with the records merged in, both read and checked
   // before either is written: a damaged LONG.FRM leaves SHORT.FRM as it was too.
   bool prepareFiles(const Options& options,
                     const std::vector<common::CharacterRecord>& shortRecords,
-                    const std::vector<common::CharacterRecord>& longRecords,
+                    const std::vector<common::CharacterRecord>& longRecords, bool replace,
                     std::vector<MergedFile>& files, std::string& error) {
-    const bool replace = options.flags.count("--replace") != 0;
     files.assign(2, MergedFile{});
     if (!mergedCharacterFile(valueOr(options, "--short", "SHORT.FRM"), shortRecords, replace,
                              files[0], error) ||
@@ -398,12 +447,24 @@ class ImportCommand {
     return true;
   }
 
-  int writeFiles(const Options& options, const std::vector<MergedFile>& files,
-                 const ImportReport& report) {
+  int writeFiles(const Options& options, const CharacterData& data,
+                 const std::vector<common::CharacterRecord>& shortRecords,
+                 const std::vector<MergedFile>& files, const ImportReport& report) {
     std::string error;
     if (!writeMergedFiles(files, error))
       return fail(error);
     for (const MergedFile& file : files) out_ << mergeLine(file.name, file.counts);
+    CharacterTable table;
+    for (const common::CharacterRecord& record : shortRecords) {
+      const NumberedPair* pair = pairOf(data, record.dictionaryNumber);
+      if (pair != nullptr)
+        table[record.dictionaryNumber] = {pair->shortForm, pair->longForm};
+    }
+    const std::string tableName = valueOr(
+        options, "--hanzi", characterTableBeside(valueOr(options, "--short", "SHORT.FRM")));
+    if (!mergeIntoCharacterTable(tableName, table, error))
+      return fail(error);
+    out_ << tableName << ": the characters of " << table.size() << " numbers\n";
     out_ << report.summary();
     if (options.values.count("--report")) {
       const std::string& text = report.details();

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <sstream>
+#include <tuple>
 
 #include "tools/romanization.h"
 
@@ -42,18 +44,9 @@ bool allowedInField(char c) {
          c == '\'' || c == '.' || c == ',' || c == '-';
 }
 
-// A meaning that only refers to another entry teaches nothing.
-bool onlyAReference(const std::string& meaning) {
-  for (const char* start : {"variant of", "old variant of", "see ", "used in", "surname ",
-                            "CL:", "also written", "archaic variant", "Japanese variant"}) {
-    if (meaning.rfind(start, 0) == 0)
-      return true;
-  }
-  return false;
-}
-
 // The syllables of a piece of letters, joined, by the dictionary's syllables:
 // for every count of syllables the first split found, longest syllables first.
+// An r after a syllable at the end of the piece is its erhua (哪儿 nar).
 void splits(const std::string& letters, size_t at, const std::set<std::string>& known,
             std::vector<size_t>& cuts, std::map<size_t, std::vector<size_t>>& byCount) {
   if (at == letters.size()) {
@@ -61,7 +54,8 @@ void splits(const std::string& letters, size_t at, const std::set<std::string>& 
     return;
   }
   for (size_t length = std::min<size_t>(6, letters.size() - at); length >= 1; --length) {
-    if (!known.count(letters.substr(at, length)))
+    const bool erhua = length == 1 && at > 0 && at + 1 == letters.size() && letters[at] == 'r';
+    if (!erhua && !known.count(letters.substr(at, length)))
       continue;
     cuts.push_back(at + length);
     splits(letters, at + length, known, cuts, byCount);
@@ -103,10 +97,17 @@ std::vector<Piece> piecesOf(const std::string& text) {
   return pieces;
 }
 
-// The dictionary entries of a word, by either spelling, the common words
-// before the names.
-std::vector<const DictionaryEntry*> entriesOf(const Dictionary& dictionary,
+// The dictionary entries of a word, by either spelling, the one to teach
+// first: the words before names and references, entries with a reading for
+// each character first; then for a word of one character those whose syllable
+// is the reading the character teaches (on its main pair), for a longer word
+// those with the most meanings (东西 dong1xi5 "thing" before dong1xi1 "east and
+// west") and then the longer definitions (多少 "how much?; how many?/..."
+// before "number; amount/somewhat"), the readings last; else in the
+// dictionary's order.
+std::vector<const DictionaryEntry*> entriesOf(const CharacterData& data,
                                               const std::string& word) {
+  const Dictionary& dictionary = data.dictionary;
   std::vector<const DictionaryEntry*> entries;
   for (const auto* index : {&dictionary.bySimplified, &dictionary.byTraditional}) {
     const auto found = index->find(word);
@@ -118,41 +119,55 @@ std::vector<const DictionaryEntry*> entriesOf(const Dictionary& dictionary,
         entries.push_back(entry);
     }
   }
-  std::stable_partition(entries.begin(), entries.end(),
-                        [](const DictionaryEntry* e) { return !e->properNoun; });
-  return entries;
+  auto score = [&](const DictionaryEntry* e) {
+    int points = 0;
+    for (size_t i = 0; e->syllablesLineUp && i < e->simplified.size(); ++i) {
+      const int number = numberOfPair(data.numbering, e->simplified[i], e->traditional[i]);
+      const NumberedPair* pair = pairOf(data, number);
+      if (pair != nullptr && pair->known && pair->reading == e->syllables[i])
+        points += 2;
+      const auto main = data.numbering.numberOfShort.find(e->simplified[i]);
+      if (main != data.numbering.numberOfShort.end() && main->second == number)
+        ++points;
+    }
+    return points;
+  };
+  const bool oneCharacter = utf8Characters(word).size() == 1;
+  std::vector<std::tuple<bool, bool, bool, long, long, long, size_t>> keys;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const long readings = -score(entries[i]), meanings = -teachingMeanings(*entries[i]);
+    const long length = -static_cast<long>(entries[i]->definitions.size());
+    keys.emplace_back(entries[i]->properNoun, !isWord(*entries[i]), !entries[i]->syllablesLineUp,
+                      oneCharacter ? readings : meanings, oneCharacter ? meanings : length,
+                      oneCharacter ? length : readings, i);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<const DictionaryEntry*> sorted;
+  for (const auto& key : keys) sorted.push_back(entries[std::get<6>(key)]);
+  return sorted;
 }
 
 std::string firstMeaning(const DictionaryEntry& entry) {
   for (const std::string& meaning : meaningsOf(entry)) {
-    if (!onlyAReference(meaning) && !lessonMeaning(meaning).empty())
+    if (!isReference(meaning) && !lessonMeaning(meaning).empty())
       return meaning;
   }
   return "";
 }
 
-// The number of a character of the list: its own, or that of its short form
-// when the list is written in long forms.
-int numberOfCharacter(const CharacterData& data, const std::string& character) {
-  const auto own = data.numberOf.find(character);
-  if (own != data.numberOf.end())
-    return own->second;
-  const auto asLong = data.dictionary.byTraditional.find(character);
-  if (asLong == data.dictionary.byTraditional.end())
-    return 0;
-  for (size_t i : asLong->second) {
-    const auto shortForm = data.numberOf.find(data.dictionary.entries[i].simplified[0]);
-    if (shortForm != data.numberOf.end())
-      return shortForm->second;
-  }
-  return 0;
-}
-
 class WordReader {
  public:
   WordReader(const CharacterData& data) : data_(data) {
-    for (const DictionaryEntry& entry : data.dictionary.entries)
-      for (const Syllable& s : entry.syllables) known_.insert(s.letters);
+    // The syllables a PinYin text is split into: the dictionary's, each with
+    // its tone digit; a single letter is none but a, e, o (an r after a
+    // syllable is its erhua).
+    for (const DictionaryEntry& entry : data.dictionary.entries) {
+      if (!entry.syllablesLineUp)
+        continue;
+      for (const Syllable& s : entry.syllables)
+        if (s.letters.size() > 1 || std::string("aeo").find(s.letters) != std::string::npos)
+          known_.insert(s.letters);
+    }
   }
 
   // The word of a line, or the reason it is left out.
@@ -162,17 +177,7 @@ class WordReader {
       why = "more than four characters";
       return false;
     }
-    for (const std::string& c : characters) {
-      const int number = numberOfCharacter(data_, c);
-      std::string lacking;
-      if (number == 0 || !importable(number, lacking)) {
-        why =
-            "the character " + c + " is not in the data" + (lacking.empty() ? "" : ": " + lacking);
-        return false;
-      }
-      word.numbers.push_back(number);
-    }
-    const std::vector<const DictionaryEntry*> entries = entriesOf(data_.dictionary, word.text);
+    const std::vector<const DictionaryEntry*> entries = entriesOf(data_, word.text);
     const std::string givenPinyin = fields.size() > 1 ? trimmed(fields[1]) : "";
     const std::string givenMeaning = fields.size() > 2 ? trimmed(fields[2]) : "";
     std::vector<Syllable> syllables;
@@ -190,26 +195,38 @@ class WordReader {
         }
       }
     } else {
+      // The word's own entry, never its characters one by one.
       for (const DictionaryEntry* entry : entries) {
         if (entry->syllablesLineUp) {
           chosen = entry;
           break;
         }
       }
-      if (chosen != nullptr) {
-        syllables = chosen->syllables;
-      } else {
-        // A word the dictionary lacks is read character by character.
-        for (const std::string& c : characters) {
-          const auto facts =
-              data_.facts.find(data_.characterOf[static_cast<size_t>(numberOfCharacter(data_, c))]);
-          if (facts == data_.facts.end() || !facts->second.known) {
-            why = "no PinYin given and the dictionary has no reading for " + c;
-            return false;
-          }
-          syllables.push_back(facts->second.reading);
-        }
+      if (chosen == nullptr) {
+        why = entries.empty() ? "no PinYin given and the dictionary does not have the word"
+                              : "no PinYin given and the dictionary gives the word no reading";
+        return false;
       }
+      syllables = chosen->syllables;
+    }
+    // The numbers: the pairs of the word's entry (the long forms it writes),
+    // else each character's own.
+    const DictionaryEntry* spelling = chosen != nullptr ? chosen
+                                      : entries.empty() ? nullptr
+                                                        : entries.front();
+    for (size_t i = 0; i < characters.size(); ++i) {
+      const std::string& c = characters[i];
+      const int number =
+          spelling != nullptr && spelling->simplified.size() == characters.size()
+              ? numberOfPair(data_.numbering, spelling->simplified[i], spelling->traditional[i])
+              : numberOfCharacter(data_.numbering, c);
+      std::string lacking;
+      if (number == 0 || !importable(number, lacking)) {
+        why =
+            "the character " + c + " is not in the data" + (lacking.empty() ? "" : ": " + lacking);
+        return false;
+      }
+      word.numbers.push_back(number);
     }
     word.syllables = syllables;
     if (!soundOfWord(syllables, word.sound)) {
@@ -220,8 +237,10 @@ class WordReader {
     if (meaning.empty() && chosen != nullptr)
       meaning = firstMeaning(*chosen);
     if (meaning.empty()) {
+      // Another entry of the same reading.
       for (const DictionaryEntry* entry : entries) {
-        meaning = firstMeaning(*entry);
+        if (entry->syllablesLineUp && entry->syllables == syllables)
+          meaning = firstMeaning(*entry);
         if (!meaning.empty())
           break;
       }
@@ -240,16 +259,15 @@ class WordReader {
   }
 
  private:
-  // Whether the data draw both forms of the character.
+  // Whether the data draw both forms of the number's pair.
   bool importable(int number, std::string& why) const {
-    const std::string& shortForm = data_.characterOf[static_cast<size_t>(number)];
-    if (!data_.withStrokes.count(shortForm)) {
+    const NumberedPair* pair = pairOf(data_, number);
+    if (pair == nullptr || !data_.withStrokes.count(pair->shortForm)) {
       why = "no stroke data";
       return false;
     }
-    const std::string longForm = longFormOf(data_, shortForm);
-    if (!data_.withStrokes.count(longForm)) {
-      why = "its long form " + longForm + " has no stroke data";
+    if (!data_.withStrokes.count(pair->longForm)) {
+      why = "its long form " + pair->longForm + " has no stroke data";
       return false;
     }
     return true;
@@ -360,9 +378,11 @@ std::string lessonMeaning(const std::string& text) {
     kept.pop_back();
   if (kept.size() <= MEANING_LETTERS)
     return kept;
-  // The last whole word that fits; a word longer than the field is cut.
-  size_t cut = kept.rfind(' ', MEANING_LETTERS);
-  if (cut == std::string::npos || cut == 0)
+  // The last whole word that fits (one that ends just at the field's end, before
+  // a blank or a comma, fits too); a word longer than the field is cut.
+  size_t cut = MEANING_LETTERS;
+  while (cut > 0 && kept[cut] != ' ' && kept[cut] != ',') --cut;
+  if (cut == 0)
     cut = MEANING_LETTERS;
   std::string shortened = kept.substr(0, cut);
   // A bracket opened and not closed, or a dangling comma, is cut off too.
@@ -410,10 +430,14 @@ bool syllablesOfPinyin(const std::string& text, size_t count,
       for (const auto& [at, tone] : pieces[p].marks)
         if (at >= start && at < cuts[i])
           syllable.tone = tone;
-      if (i + 1 == cuts.size() && pieces[p].digitTone != 0)
-        syllable.tone = pieces[p].digitTone;
       syllables.push_back(syllable);
       start = cuts[i];
+    }
+    // The tone digit belongs to the piece's last syllable; after an erhua r
+    // (nar3) to the syllable the r ends.
+    if (pieces[p].digitTone != 0) {
+      const bool erhua = cuts.size() > 1 && syllables.back().letters == "r";
+      syllables[syllables.size() - (erhua ? 2 : 1)].tone = pieces[p].digitTone;
     }
   }
   return true;
@@ -440,41 +464,137 @@ bool soundOfWord(const std::vector<Syllable>& syllables, WordSound& sound, char 
   return sound.text.size() <= SOUND_LETTERS;
 }
 
+bool validUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size() || (length == 2 && lead < 0xC2) ||
+        (length == 4 && lead > 0xF4))
+      return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2)
+        return false;
+    if (length == 3) {
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0))
+        return false;  // overlong, or a surrogate
+    }
+    if (length == 4) {
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+        return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+namespace {
+
+// At most LIST_ECHO_MAX characters of a text, for a message.
+std::string echoed(const std::string& text) {
+  const std::vector<std::string> characters = utf8Characters(text);
+  if (characters.size() <= LIST_ECHO_MAX)
+    return text;
+  std::string cut;
+  for (size_t i = 0; i < LIST_ECHO_MAX; ++i) cut += characters[i];
+  return cut + "...";
+}
+
+// The next line of the list without its line break; false at the end. A line
+// longer than LIST_LINE_MAX is read past and comes back cut, `tooLong` set.
+bool nextLine(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::istream::int_type c;
+  bool any = false;
+  while ((c = in.get()) != std::istream::traits_type::eof()) {
+    any = true;
+    if (c == '\n')
+      return true;
+    if (line.size() < LIST_LINE_MAX)
+      line += static_cast<char>(c);
+    else
+      tooLong = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+std::vector<WordReading> readWords(const CharacterData& data, const std::vector<std::string>& lines) {
+  WordReader reader(data);
+  std::vector<WordReading> readings;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> fields = splitOn(line, '\t');
+    Word word;
+    word.text = trimmed(fields[0]);
+    WordReading reading;
+    reading.used = reader.read(fields, word, reading.why);
+    reading.syllables = word.syllables;
+    reading.meaning = word.meaning;
+    reading.numbers = word.numbers;
+    readings.push_back(reading);
+  }
+  return readings;
+}
+
 bool makeLessons(const std::string& listText, const CharacterData& data, const LessonPlan& plan,
+                 LessonSet& lessons, std::string& error) {
+  std::istringstream list(listText);
+  return makeLessons(list, data, plan, lessons, error);
+}
+
+bool makeLessons(std::istream& list, const CharacterData& data, const LessonPlan& plan,
                  LessonSet& lessons, std::string& error) {
   lessons = {};
   WordReader reader(data);
   std::vector<Word> words;
   std::map<std::string, int> seen;
   int lineNumber = 0;
-  size_t start = 0;
-  while (start < listText.size()) {
-    size_t end = listText.find('\n', start);
-    if (end == std::string::npos)
-      end = listText.size();
-    const std::string line = listText.substr(start, end - start);
-    start = end + 1;
+  std::string line;
+  bool tooLong = false;
+  while (nextLine(list, line, tooLong)) {
     ++lineNumber;
+    if (lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+      line.erase(0, 3);  // a byte-order mark
+    if (tooLong) {
+      // Cut at a character's end for the echo.
+      while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
+        line.pop_back();
+      if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0)
+        line.pop_back();
+    }
+    if (!validUtf8(line)) {
+      error = "line " + std::to_string(lineNumber) +
+              " is not UTF-8 text (save the list as UTF-8); nothing written";
+      return false;
+    }
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
     const std::vector<std::string> fields = splitOn(line, '\t');
     Word word;
     word.line = lineNumber;
     word.text = trimmed(fields[0]);
-    if (lineNumber == 1 && word.text.rfind("\xEF\xBB\xBF", 0) == 0)
-      word.text.erase(0, 3);  // a byte-order mark
     if (word.text.empty() || word.text[0] == '#')
       continue;
     std::string why;
     const auto earlier = seen.find(word.text);
-    if (earlier != seen.end()) {
+    if (tooLong) {
+      why = "the line is longer than " + std::to_string(LIST_LINE_MAX) + " bytes";
+    } else if (earlier != seen.end()) {
       why = "the list has it on line " + std::to_string(earlier->second) + " already";
     } else if (!reader.read(fields, word, why)) {
       // why says it
+    } else if (words.size() >= static_cast<size_t>(99 * LESSON_SCREENS_MAX)) {
+      error = "more words than 99 lessons hold (line " + std::to_string(lineNumber) + ")";
+      return false;
     } else {
       seen.emplace(word.text, lineNumber);
       words.push_back(word);
       continue;
     }
-    lessons.leftOut.push_back({lineNumber, word.text, why});
+    lessons.leftOut.push_back({lineNumber, echoed(word.text), echoed(why)});
   }
   if (words.size() < 4) {
     error = "a lesson needs at least four words (the word and three wrong alternatives); " +

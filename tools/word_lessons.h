@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,7 +75,28 @@ struct WordSound {
 };
 bool soundOfWord(const std::vector<Syllable>& syllables, WordSound& sound, char method = 'P');
 
+// The list is read a line at a time: a line longer than LIST_LINE_MAX bytes is
+// left out unread, and at most LIST_ECHO_MAX characters of a left-out line are
+// shown. A line that is not UTF-8 stops the reading: false, with its number.
+constexpr size_t LIST_LINE_MAX = 4096;
+constexpr size_t LIST_ECHO_MAX = 80;
+bool makeLessons(std::istream& list, const CharacterData& data, const LessonPlan& plan,
+                 LessonSet& lessons, std::string& error);
 bool makeLessons(const std::string& listText, const CharacterData& data, const LessonPlan& plan,
                  LessonSet& lessons, std::string& error);
+
+// How the lines of a list are read, each on its own: the word's syllables,
+// meaning (as a lesson holds it) and character numbers, or why it is left out.
+struct WordReading {
+  bool used = false;
+  std::vector<Syllable> syllables;
+  std::string meaning;
+  std::vector<int> numbers;
+  std::string why;
+};
+std::vector<WordReading> readWords(const CharacterData& data, const std::vector<std::string>& lines);
+
+// True when the text is well-formed UTF-8.
+bool validUtf8(const std::string& text);
 
 }  // namespace cardtool

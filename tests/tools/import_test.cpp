@@ -17,7 +17,9 @@
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cardtool.h"
+#include "tools/character_table.h"
 #include "tools/check.h"
+#include "tools/numbering.h"
 #include "tools/data_file.h"
 #include "tools/word_lessons.h"
 #include "trainer/tibren.h"
@@ -289,12 +291,14 @@ TEST_F(SmallData, TheSameListAndSeedGiveTheSameLessons) {
   writeText("words.txt", "你好\n你们\n好人\n人\n好\n子\n");
   ASSERT_EQ(cardtool(withSources({"words", "words.txt", "--name", "TESTSA"})).code, 0);
   const Bytes first = testsupport::readFileBytes("TESTSA01.PIN");
-  ASSERT_EQ(cardtool(withSources({"words", "words.txt", "--name", "TESTSA"})).code, 0);
+  ASSERT_EQ(cardtool(withSources({"words", "words.txt", "--name", "TESTSA", "--replace"})).code, 0);
   EXPECT_EQ(testsupport::readFileBytes("TESTSA01.PIN"), first);
   std::set<Bytes> others;
   for (const char* seed : {"2", "3", "4"}) {
-    ASSERT_EQ(
-        cardtool(withSources({"words", "words.txt", "--name", "TESTSA", "--seed", seed})).code, 0);
+    ASSERT_EQ(cardtool(withSources(
+                  {"words", "words.txt", "--name", "TESTSA", "--seed", seed, "--replace"}))
+                  .code,
+              0);
     others.insert(testsupport::readFileBytes("TESTSA01.PIN"));
   }
   others.insert(first);
@@ -305,6 +309,60 @@ TEST_F(SmallData, TheSameListAndSeedGiveTheSameLessons) {
   writeText("few.txt", "你好\n人\n");
   EXPECT_NE(cardtool(withSources({"words", "few.txt", "--name", "TESTSA"})).err.find("four words"),
             std::string::npos);
+}
+
+TEST_F(SmallData, WordsKeepALessonThatIsThereAndMakeTheFolderReadyWhenAsked) {
+  writeText("words.txt", "你好\n你们\n好人\n人\n");
+  ASSERT_EQ(cardtool(withSources({"words", "words.txt", "--name", "TESTSA", "--ready"})).code, 0);
+  // ZUZO.SHU as TIBREN makes it, naming the first lesson as its V command does.
+  common::SettingsRecord expected = common::defaultSettings(common::ProgramId::tibren);
+  expected.lessonFile.assign("TESTSA01.PIN");
+  const auto record = common::encodeSettings(expected);
+  EXPECT_EQ(testsupport::readFileBytes("ZUZO.SHU"), Bytes(record.begin(), record.end()));
+  expectClean("ZUZO.SHU");
+  // A lesson changed since is kept, and nothing else is written either.
+  writeText("TESTSA01.YAL", "edited in MELDOR");
+  const Bytes shortFile = testsupport::readFileBytes("SHORT.FRM");
+  writeText("words.txt", "你好\n你们\n好人\n人\n好\n");
+  const ToolRun again = cardtool(withSources({"words", "words.txt", "--name", "TESTSA"}));
+  EXPECT_EQ(again.code, 2);
+  EXPECT_NE(again.err.find("TESTSA01.PIN, TESTSA01.YAL, TESTSA01.WAD are there already"),
+            std::string::npos)
+      << again.err;
+  EXPECT_EQ(testsupport::readFileBytes("TESTSA01.YAL"), Bytes({'e', 'd', 'i', 't', 'e', 'd', ' ',
+                                                                'i', 'n', ' ', 'M', 'E', 'L', 'D',
+                                                                'O', 'R'}));
+  EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), shortFile);
+  // An existing ZUZO.SHU keeps its other fields.
+  common::SettingsRecord mine = expected;
+  mine.strokeDelay = 100;
+  const auto minebytes = common::encodeSettings(mine);
+  testsupport::writeFileBytes("ZUZO.SHU", Bytes(minebytes.begin(), minebytes.end()));
+  ASSERT_EQ(cardtool(withSources({"words", "words.txt", "--name", "OTHERA", "--ready"})).code, 0);
+  mine.lessonFile.assign("OTHERA01.PIN");
+  EXPECT_EQ(common::decodeSettings(testsupport::readFileBytes("ZUZO.SHU").data()), mine);
+}
+
+TEST_F(SmallData, AListThatIsNotUtf8OrHasHugeLinesIsToldByLine) {
+  writeText("latin1.txt", "你好\n人\n\xE9t\xE9\n好人\n");
+  const ToolRun bad = cardtool(withSources({"words", "latin1.txt", "--name", "TESTSA"}));
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("latin1.txt: line 3 is not UTF-8 text"), std::string::npos) << bad.err;
+  EXPECT_FALSE(std::filesystem::exists("TESTSA01.PIN"));
+  EXPECT_FALSE(std::filesystem::exists("SHORT.FRM"));
+  // A line of 100,000 characters is left out and shown with 80 of them.
+  std::string huge;
+  for (int i = 0; i < 100000; ++i) huge += "好";
+  writeText("huge.txt", "你好\n" + huge + "\n你们\n好人\n人\n" + std::string(200, 'x') + "\n");
+  const ToolRun run = cardtool(withSources({"words", "huge.txt", "--name", "TESTSA"}));
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::string shown;
+  for (int i = 0; i < 80; ++i) shown += "好";
+  EXPECT_NE(run.out.find("line 2: " + shown + "... left out: the line is longer than 4096 bytes"),
+            std::string::npos)
+      << run.out.substr(0, 400);
+  EXPECT_NE(run.out.find("line 6: " + std::string(80, 'x') + "... left out"), std::string::npos);
+  EXPECT_NE(run.out.find("TESTSA01.PIN: 4 screens"), std::string::npos);
 }
 
 TEST_F(SmallData, TheTrainerStudiesAndTestsTheLessonWithEveryCharacterDrawn) {
@@ -397,6 +455,8 @@ TEST(WordLessons, MeaningsAreCutAtAWordBoundaryToTheLettersALessonHolds) {
       {"a really extraordinarily long word", "a really extraordinarily"},
       {"supercalifragilisticexpialidocious", "supercalifragilisticexpia"},
       {"(biology) cell", "(biology) cell"},
+      // A word that ends at the field's end before a comma fits.
+      {"to be in charge of events, or things", "to be in charge of events"},
       {"工人", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(cardtool::lessonMeaning(c.text), c.meaning) << c.text;
@@ -446,6 +506,145 @@ TEST_F(SmallData, TheSheetDrawsTheCharactersAtTheTrainersThreeScales) {
   }
   EXPECT_NE(cardtool({"sheet", "SHORT.FRM", "-o", "p", "--numbers", "3-1"}).err.find("--numbers"),
             std::string::npos);
+}
+
+// A short form with two long forms in use (发: 發 in 发现, 髮 in 头发), a
+// character that is only a long form (這, ranked on its own), and the words
+// of the PinYin rules.
+class PairData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeText("dict.u8",
+              "大 大 [da4] /big/\n"
+              "學 学 [xue2] /to learn/\n"
+              "大學 大学 [da4 xue2] /university/\n"
+              "D版 D版 [D ban3] /pirated edition/\n"
+              "哪 哪 [na3] /which/\n"
+              "兒 儿 [er2] /son/\n"
+              "哪兒 哪儿 [na3 r5] /where?/\n"
+              "發 发 [fa1] /to send out/\n"
+              "髮 发 [fa4] /hair/\n"
+              "頭 头 [tou2] /head/\n"
+              "頭髮 头发 [tou2 fa5] /hair (on the head)/\n"
+              "現 现 [xian4] /now/\n"
+              "發現 发现 [fa1 xian4] /to notice/to discover/\n"
+              "這 这 [zhe4] /this/\n");
+    writeText("freq.txt",
+              "1\t大\t9\t1\tda4\tbig\n"
+              "2\t这\t8\t2\tzhe4\tthis\n"
+              "3\t這\t7\t3\tzhe4\tthis\n"
+              "4\t发\t6\t4\tfa1/fa4\tsend, hair\n"
+              "5\t头\t5\t5\ttou2\thead\n"
+              "6\t学\t4\t6\txue2\tlearn\n"
+              "7\t哪\t3\t7\tna3\twhich\n"
+              "8\t儿\t2\t8\ter2/er\tson\n"
+              "9\t现\t1\t9\txian4\tnow\n");
+    int height = 100;
+    for (const char* c : {"大", "学", "學", "哪", "儿", "兒", "发", "發", "髮", "头", "頭", "现",
+                          "現", "这", "這"})
+      strokeFile(c, height += 50);
+  }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
+  cardtool::CharacterData data;
+  std::string error;
+  ASSERT_TRUE(cardtool::loadCharacterData({"strokes", "dict.u8", "freq.txt", ""}, data, error))
+      << error;
+  const cardtool::Numbering& numbering = data.numbering;
+  // 這 is no short form: its rank 3 is free, and goes to the second pair of 发.
+  EXPECT_EQ(numbering.pairs[2].shortForm + numbering.pairs[2].longForm, "这這");
+  EXPECT_EQ(numbering.pairs[3].shortForm + numbering.pairs[3].longForm, "发髮");
+  EXPECT_EQ(numbering.pairs[4].shortForm + numbering.pairs[4].longForm, "发發");
+  EXPECT_EQ(numbering.pairs[3].reading, (cardtool::Syllable{"fa", 4}));
+  EXPECT_EQ(numbering.pairs[4].reading, (cardtool::Syllable{"fa", 1}));
+  EXPECT_EQ(cardtool::numberOfCharacter(numbering, "這"), 2);
+  EXPECT_EQ(cardtool::numberOfCharacter(numbering, "发"), 4);
+
+  writeText("simplified.txt", "头发\n发现\n大学\n哪儿\tnar3\n这\n");
+  writeText("traditional.txt", "頭髮\n發現\n大學\n哪兒\tnǎr\n這\n");
+  ToolRun run = cardtool(withSources({"words", "simplified.txt", "--name", "SIMPLA"}));
+  ASSERT_EQ(run.code, 0) << run.err;
+  // Single letters are no syllables: da4 is not D'A.
+  const std::vector<cardtool::WordReading> read = cardtool::readWords(data, {"大学\tda4"});
+  EXPECT_EQ(read[0].why, "the PinYin \"da4\" does not make 2 syllables");
+  run = cardtool(withSources({"words", "traditional.txt", "--name", "TRADIA"}));
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto simplified = screens("SIMPLA01.PIN");
+  const auto traditional = screens("TRADIA01.PIN");
+  ASSERT_EQ(simplified.size(), 5u);
+  ASSERT_EQ(traditional.size(), 5u);
+  for (size_t i = 0; i < simplified.size(); ++i) {
+    EXPECT_EQ(simplified[i].characterNumber[0], traditional[i].characterNumber[0]) << i;
+    EXPECT_EQ(simplified[i].sound[0], traditional[i].sound[0]) << i;
+  }
+  EXPECT_EQ(simplified[0].characterNumber[0], (std::array<int16_t, 4>{5, 3, 0, 0}));  // 头髮
+  EXPECT_EQ(simplified[1].characterNumber[0], (std::array<int16_t, 4>{4, 9, 0, 0}));  // 發现
+  // The erhua's tone on its vowel: NAR with the third tone over the A.
+  EXPECT_EQ(simplified[3].sound[0].str(), "NAR            ");
+  EXPECT_EQ(simplified[3].toneNumber[0], (std::array<uint8_t, 4>{3, 5, 5, 5}));
+  EXPECT_EQ(simplified[3].tonePlace[0], (std::array<uint8_t, 4>{2, 0, 0, 0}));
+
+  // LONG.FRM draws 髮 for 3 and 發 for 4; SHORT.FRM 发 for both; the table
+  // beside them names the characters.
+  std::map<int, common::CharacterRecord> shortForms, longForms;
+  for (const auto& c : characters("SHORT.FRM")) shortForms[c.dictionaryNumber] = c;
+  for (const auto& c : characters("LONG.FRM")) longForms[c.dictionaryNumber] = c;
+  EXPECT_EQ(shortForms[3].lines, shortForms[4].lines);
+  EXPECT_NE(longForms[3].lines, longForms[4].lines);
+  EXPECT_EQ(shortForms[3].pinyin.str(), "FA      ");
+  EXPECT_EQ(shortForms[3].toneNumber, 4);
+  EXPECT_EQ(shortForms[4].toneNumber, 1);
+  cardtool::CharacterTable table;
+  bool found = false;
+  ASSERT_TRUE(cardtool::readCharacterTable("HANZI.TXT", table, found, error)) << error;
+  EXPECT_TRUE(found);
+  EXPECT_EQ(table[3], (std::pair<std::string, std::string>{"发", "髮"}));
+  EXPECT_EQ(table[2], (std::pair<std::string, std::string>{"这", "這"}));
+  EXPECT_EQ(table.size(), shortForms.size() - 1);
+}
+
+TEST(Numbering, AReadingIsTheListsFirstUnlessTheWordsUseAnotherClearlyMore) {
+  cardtool::Dictionary dictionary;
+  std::string error;
+  ASSERT_TRUE(cardtool::parseDictionary("了 了 [le5] /(completed action marker)/\n"
+                                        "了 了 [liao3] /to finish/to understand/\n"
+                                        "了解 了解 [liao3 jie3] /to understand/\n"
+                                        "說 说 [shui4] /to persuade/\n"
+                                        "說 说 [shuo1] /to speak/to say/\n"
+                                        "說話 说话 [shuo1 hua4] /to speak/\n"
+                                        "長 长 [chang2] /long/length/\n"
+                                        "長 长 [zhang3] /to grow/\n"
+                                        "校長 校长 [xiao4 zhang3] /headmaster/\n"
+                                        "兒 儿 [er2] /son/\n"
+                                        "哪兒 哪儿 [na3 r5] /where?/\n"
+                                        "兒子 儿子 [er2 zi5] /son/\n",
+                                        dictionary, error))
+      << error;
+  cardtool::FrequencyList list;
+  ASSERT_TRUE(cardtool::parseFrequencyList("1\t了\t9\t1\tle/liao3\t\n"
+                                           "2\t说\t8\t2\tshui4/shuo1\t\n"
+                                           "3\t长\t7\t3\tchang2/zhang3\t\n"
+                                           "4\t儿\t6\t4\ter2/er\t\n",
+                                           list, error));
+  cardtool::WordFrequencies frequencies;
+  ASSERT_TRUE(cardtool::parseWordFrequencies(
+      "了,1000\n了解,300\n说,50\n说话,400\n长,300\n校长,200\n哪儿,900\n儿子,100\n", frequencies,
+      error));
+  auto reading = [&](const cardtool::WordFrequencies& f, int number) {
+    const cardtool::NumberedPair pair =
+        cardtool::numberCharacters(dictionary, list, f).pairs[static_cast<size_t>(number)];
+    return pair.reading.letters + std::to_string(pair.reading.tone);
+  };
+  // The particle takes the character's own frequency; 说 is spoken shuo1 far
+  // more; 校长 is not clearly more than 长 chang2; the erhua r is no reading of 儿.
+  EXPECT_EQ(reading(frequencies, 1), "le5");
+  EXPECT_EQ(reading(frequencies, 2), "shuo1");
+  EXPECT_EQ(reading(frequencies, 3), "chang2");
+  EXPECT_EQ(reading(frequencies, 4), "er2");
+  // Without frequencies, the list's first reading.
+  EXPECT_EQ(reading({}, 2), "shui4");
 }
 
 }  // namespace

@@ -314,36 +314,4 @@ TEST(Readings, YaleAndWadeGilesSpellTheSyllablesWhereTheirLettersAllow) {
   }
 }
 
-TEST(Readings, TheMostCommonReadingAndLongFormComeFromEveryWordOfTheCharacter) {
-  const std::string text =
-      "# a comment\n"
-      "了 了 [le5] /(completed action marker)/\n"
-      "了 了 [liao3] /to finish/\n"
-      "了解 了解 [liao3 jie3] /to understand/\n"
-      "為了 为了 [wei4 le5] /in order to/\n"
-      "除了 除了 [chu2 le5] /besides/\n"
-      "乾 干 [gan1] /dry/\n"
-      "幹 干 [gan4] /to do/\n"
-      "幹部 干部 [gan4 bu4] /cadre/\n"
-      "幹活 干活 [gan4 huo2] /to work/\n"
-      "A型 A型 [A xing2] /type A/\n"
-      "not an entry\n";
-  cardtool::Dictionary dictionary;
-  std::string error;
-  ASSERT_TRUE(cardtool::parseDictionary(text, dictionary, error)) << error;
-  EXPECT_EQ(dictionary.entries.size(), 10u);
-  const auto facts = cardtool::characterFacts(dictionary);
-  EXPECT_EQ(facts.at("了").reading, (cardtool::Syllable{"le", 5}));
-  EXPECT_EQ(facts.at("了").traditional, "了");
-  EXPECT_EQ(facts.at("干").reading, (cardtool::Syllable{"gan", 4}));
-  EXPECT_EQ(facts.at("干").traditional, "幹");
-  EXPECT_EQ(facts.at("为").reading, (cardtool::Syllable{"wei", 4}));
-  EXPECT_EQ(facts.at("为").traditional, "為");
-  // A word with a letter in it gives its characters no reading.
-  EXPECT_EQ(facts.at("型").words, 1);
-  EXPECT_FALSE(facts.at("型").known);
-  // The dictionary file is also read when it comes wrapped as a script module.
-  EXPECT_EQ(cardtool::unwrappedText("module.exports = `a\nb`;"), "a\nb");
-}
-
 }  // namespace

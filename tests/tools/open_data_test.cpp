@@ -1,0 +1,200 @@
+// The import's numbering and readings over the whole open data set, as
+// `./dev data` fetches it; skipped where it has not been fetched. The small
+// fixtures of import_test.cpp show each rule on its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/character_import.h"
+#include "tools/numbering.h"
+#include "tools/word_lessons.h"
+
+namespace {
+
+std::string dataFolder() {
+  if (const char* folder = std::getenv("FLASHCARDS_DATA"))
+    return folder;
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"))
+    return std::string(cache) + "/flashcards/data";
+  const char* home = std::getenv("HOME");
+  return std::string(home == nullptr ? "" : home) + "/.cache/flashcards/data";
+}
+
+std::string spelled(const cardtool::Syllable& s) {
+  return s.letters + std::to_string(s.tone);
+}
+
+class OpenData : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const cardtool::ImportSources sources = cardtool::sourcesUnder(dataFolder());
+    if (!std::filesystem::exists(sources.dictionaryFile))
+      return;
+    auto data = std::make_unique<cardtool::CharacterData>();
+    std::string error;
+    if (!cardtool::loadCharacterData(sources, *data, error)) {
+      std::cerr << "the open data cannot be read: " << error << "\n";
+      return;
+    }
+    cardtool::indexWords(data->dictionary);
+    data_ = std::move(data);
+  }
+  static void TearDownTestSuite() { data_.reset(); }
+  void SetUp() override {
+    if (!data_)
+      GTEST_SKIP() << "the open data are not fetched here (./dev data)";
+  }
+  static const cardtool::NumberedPair& pairOfCharacter(const std::string& c) {
+    static const cardtool::NumberedPair NONE;
+    const cardtool::NumberedPair* pair =
+        cardtool::pairOf(*data_, cardtool::numberOfCharacter(data_->numbering, c));
+    return pair == nullptr ? NONE : *pair;
+  }
+  static std::unique_ptr<cardtool::CharacterData> data_;
+};
+std::unique_ptr<cardtool::CharacterData> OpenData::data_;
+
+TEST_F(OpenData, TheMostCommonCharactersHaveTheReadingALearnerIsTaughtFirst) {
+  // The 120 most common short forms of Jun Da's list, then the polyphonic and
+  // particle characters that a rule of "the most entries" got wrong.
+  const char* const TAUGHT[][2] = {
+      {"的", "de5"},     {"一", "yi1"},    {"是", "shi4"},   {"不", "bu4"},     {"了", "le5"},
+      {"在", "zai4"},    {"人", "ren2"},   {"有", "you3"},   {"我", "wo3"},     {"他", "ta1"},
+      {"这", "zhe4"},    {"个", "ge4"},    {"们", "men5"},   {"中", "zhong1"},  {"来", "lai2"},
+      {"上", "shang4"},  {"大", "da4"},    {"和", "he2"},    {"国", "guo2"},    {"地", "di4"},
+      {"到", "dao4"},    {"以", "yi3"},    {"说", "shuo1"},  {"时", "shi2"},    {"要", "yao4"},
+      {"就", "jiu4"},    {"出", "chu1"},   {"会", "hui4"},   {"可", "ke3"},     {"也", "ye3"},
+      {"你", "ni3"},     {"对", "dui4"},   {"生", "sheng1"}, {"能", "neng2"},   {"而", "er2"},
+      {"子", "zi3"},     {"那", "na4"},    {"得", "de2"},    {"于", "yu2"},     {"着", "zhe5"},
+      {"下", "xia4"},    {"自", "zi4"},    {"之", "zhi1"},   {"年", "nian2"},   {"过", "guo4"},
+      {"发", "fa1"},     {"后", "hou4"},   {"作", "zuo4"},   {"里", "li3"},     {"用", "yong4"},
+      {"道", "dao4"},    {"行", "xing2"},  {"所", "suo3"},   {"然", "ran2"},    {"家", "jia1"},
+      {"种", "zhong3"},  {"事", "shi4"},   {"成", "cheng2"}, {"方", "fang1"},   {"多", "duo1"},
+      {"经", "jing1"},   {"么", "me5"},    {"去", "qu4"},    {"法", "fa3"},     {"学", "xue2"},
+      {"如", "ru2"},     {"都", "dou1"},   {"同", "tong2"},  {"现", "xian4"},   {"当", "dang1"},
+      {"没", "mei2"},    {"动", "dong4"},  {"面", "mian4"},  {"起", "qi3"},     {"看", "kan4"},
+      {"定", "ding4"},   {"天", "tian1"},  {"分", "fen1"},   {"还", "hai2"},    {"进", "jin4"},
+      {"好", "hao3"},    {"小", "xiao3"},  {"部", "bu4"},    {"其", "qi2"},     {"些", "xie1"},
+      {"主", "zhu3"},    {"样", "yang4"},  {"理", "li3"},    {"心", "xin1"},    {"她", "ta1"},
+      {"本", "ben3"},    {"前", "qian2"},  {"开", "kai1"},   {"但", "dan4"},    {"因", "yin1"},
+      {"只", "zhi3"},    {"从", "cong2"},  {"想", "xiang3"}, {"实", "shi2"},    {"日", "ri4"},
+      {"军", "jun1"},    {"者", "zhe3"},   {"意", "yi4"},    {"无", "wu2"},     {"力", "li4"},
+      {"它", "ta1"},     {"与", "yu3"},    {"长", "chang2"}, {"把", "ba3"},     {"机", "ji1"},
+      {"十", "shi2"},    {"民", "min2"},   {"第", "di4"},    {"公", "gong1"},   {"此", "ci3"},
+      {"已", "yi3"},     {"工", "gong1"},  {"使", "shi3"},   {"情", "qing2"},   {"明", "ming2"},
+      {"将", "jiang1"},  {"重", "zhong4"}, {"儿", "er2"},    {"几", "ji3"},     {"呢", "ne5"},
+      {"吧", "ba5"},     {"什", "shen2"},  {"曾", "ceng2"},  {"乐", "le4"},     {"女", "nv3"},
+      {"绿", "lv4"},     {"干", "gan1"},   {"少", "shao3"},  {"难", "nan2"},    {"觉", "jue2"},
+      {"便", "bian4"},   {"数", "shu4"},   {"教", "jiao4"},  {"相", "xiang1"},  {"吗", "ma5"},
+      {"啊", "a5"},      {"给", "gei3"},   {"谁", "shei2"},  {"哪", "na3"},     {"调", "diao4"}};
+  std::string wrong;
+  for (const auto& [character, reading] : TAUGHT) {
+    const cardtool::NumberedPair& pair = pairOfCharacter(character);
+    const std::string got = pair.known ? spelled(pair.reading) : "none";
+    if (got != reading)
+      wrong += std::string(character) + " " + got + " (taught " + reading + ")\n";
+  }
+  EXPECT_EQ(wrong, "");
+}
+
+TEST_F(OpenData, AWordTakesItsReadingAndMeaningFromItsOwnEntry) {
+  // word, reading, the start of its meaning
+  const char* const WORDS[][3] = {
+      {"哪儿", "na3 r5", "where"},         {"这儿", "zhe4 r5", "here"},
+      {"玩儿", "wan2 r5", "to play"},      {"那儿", "na4 r5", "there"},
+      {"一会儿", "yi1 hui4 r5", "a moment"}, {"朋友", "peng2 you5", "friend"},
+      {"东西", "dong1 xi5", "thing"},      {"妈妈", "ma1 ma5", "mama"},
+      {"谢谢", "xie4 xie5", "to thank"},   {"桌子", "zhuo1 zi5", "table"},
+      {"什么", "shen2 me5", "what"},       {"我们", "wo3 men5", "we"},
+      {"喜欢", "xi3 huan5", "to like"},    {"衣服", "yi1 fu5", "clothes"},
+      {"客气", "ke4 qi5", "polite"},       {"漂亮", "piao4 liang5", "pretty"},
+      {"名字", "ming2 zi5", "name"},       {"时候", "shi2 hou5", "time"},
+      {"学生", "xue2 sheng5", "student"},  {"孩子", "hai2 zi5", "child"},
+      {"多少", "duo1 shao5", "how much"},  {"地方", "di4 fang5", "place"},
+      {"大夫", "dai4 fu5", "doctor"},      {"一起", "yi1 qi3", "(in) the same"},
+      {"一样", "yi1 yang4", "same"},       {"一定", "yi1 ding4", "surely"},
+      {"一下", "yi1 xia4", "(after a verb)"}, {"不是", "bu4 shi4", "no"},
+      {"不要", "bu4 yao4", "don't"},       {"不客气", "bu4 ke4 qi5", "you're welcome"},
+      {"对不起", "dui4 bu5 qi3", "I'm sorry"}, {"差不多", "cha4 bu5 duo1", "almost"},
+      {"银行", "yin2 hang2", "bank"},      {"行人", "xing2 ren2", "pedestrian"},
+      {"自行车", "zi4 xing2 che1", "bicycle"}, {"校长", "xiao4 zhang3", "(college"},
+      {"长大", "zhang3 da4", "to grow up"}, {"长城", "chang2 cheng2", "the Great Wall"},
+      {"音乐", "yin1 yue4", "music"},      {"快乐", "kuai4 le4", "happy"},
+      {"还是", "hai2 shi5", "still"},      {"觉得", "jue2 de5", "to think"},
+      {"得到", "de2 dao4", "to get"},      {"了解", "liao3 jie3", "to understand"},
+      {"为了", "wei4 le5", "for"},         {"头发", "tou2 fa5", "hair"},
+      {"发现", "fa1 xian4", "to notice"},  {"干净", "gan1 jing4", "clean"},
+      {"干活", "gan4 huo2", "to work"},    {"重新", "chong2 xin1", "again"},
+      {"要求", "yao1 qiu2", "to request"}, {"中国", "zhong1 guo2", "China"},
+      {"吧", "ba5", "(modal particle"},    {"绿", "lv4", "green"},
+      {"了", "le5", "(completed action"},  {"得", "de2", "to obtain"},
+      {"还", "hai2", "still"},             {"行", "xing2", "(bound form) to walk"},
+      {"长", "chang2", "long"},            {"乐", "le4", "happy"}};
+  std::vector<std::string> lines;
+  for (const auto& w : WORDS) lines.push_back(w[0]);
+  const std::vector<cardtool::WordReading> readings = cardtool::readWords(*data_, lines);
+  std::string wrong;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string got;
+    for (const cardtool::Syllable& s : readings[i].syllables)
+      got += (got.empty() ? "" : " ") + spelled(s);
+    const bool meaningRight = readings[i].meaning.rfind(WORDS[i][2], 0) == 0;
+    if (!readings[i].used || got != WORDS[i][1] || !meaningRight)
+      wrong += lines[i] + ": " + got + " \"" + readings[i].meaning + "\" " + readings[i].why +
+               " (wanted " + WORDS[i][1] + " \"" + WORDS[i][2] + "...\")\n";
+  }
+  EXPECT_EQ(wrong, "");
+  EXPECT_GE(lines.size(), 50u);
+}
+
+// The figure of the closing note: of the dictionary's two-character words
+// (names left out) made of the 1,000 most common characters, those whose long
+// forms are not the ones that LONG.FRM draws for their numbers.
+TEST_F(OpenData, TwoCharacterWordsDrawTheirOwnLongForms) {
+  const cardtool::Numbering& numbering = data_->numbering;
+  auto common = [&](const std::string& c) {
+    const auto main = numbering.numberOfShort.find(c);
+    return main != numbering.numberOfShort.end() && main->second <= 1000;
+  };
+  int words = 0;
+  std::vector<std::string> wrong, noDrawing;
+  for (const cardtool::DictionaryEntry& entry : data_->dictionary.entries) {
+    if (entry.properNoun || entry.simplified.size() != 2 || !common(entry.simplified[0]) ||
+        !common(entry.simplified[1]))
+      continue;
+    ++words;
+    std::string text = entry.simplified[0] + entry.simplified[1] + " " + entry.traditional[0] +
+                       entry.traditional[1];
+    for (size_t i = 0; i < 2; ++i) {
+      const int number =
+          cardtool::numberOfPair(numbering, entry.simplified[i], entry.traditional[i]);
+      const cardtool::NumberedPair* pair = cardtool::pairOf(*data_, number);
+      if (pair == nullptr || pair->longForm != entry.traditional[i]) {
+        wrong.push_back(text + ": " + entry.traditional[i] + " is drawn as " +
+                        (pair == nullptr ? "nothing" : pair->longForm) +
+                        (cardtool::isWord(entry) ? "" : " (the entry only refers to another)"));
+        break;
+      }
+      if (!data_->withStrokes.count(pair->longForm)) {
+        noDrawing.push_back(text + ": no stroke data for " + pair->longForm);
+        break;
+      }
+    }
+  }
+  std::cout << "two-character words of the 1,000 most common characters: " << words
+            << "\nlong form drawn wrong: " << wrong.size() << "\n";
+  for (const std::string& line : wrong) std::cout << "  " << line << "\n";
+  std::cout << "long form without a drawing (not in LONG.FRM): " << noDrawing.size() << "\n";
+  for (const std::string& line : noDrawing) std::cout << "  " << line << "\n";
+  // Every word gets its own pairs: only the entries that merely refer to
+  // another one may lack theirs.
+  for (const std::string& line : wrong)
+    EXPECT_NE(line.find("only refers"), std::string::npos) << line;
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "tools/character_table.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/storage/record_file.h"
+#include "tools/data_file.h"
+#include "tools/dictionary.h"
+
+namespace cardtool {
+
+std::string characterTableBeside(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of('/');
+  return slash == std::string::npos ? CHARACTER_TABLE_NAME
+                                    : fileName.substr(0, slash + 1) + CHARACTER_TABLE_NAME;
+}
+
+std::string characterTableText(const CharacterTable& table) {
+  std::string text =
+      "# The characters of the numbers in SHORT.FRM and LONG.FRM (cardtool import, words)\n"
+      "# number\tshort form\tlong form\n";
+  for (const auto& [number, forms] : table)
+    text += std::to_string(number) + "\t" + forms.first + "\t" + forms.second + "\n";
+  return text;
+}
+
+bool parseCharacterTable(const std::string& text, CharacterTable& table, std::string& error) {
+  table.clear();
+  int lineNumber = 0;
+  for (const std::string& raw : splitOn(text, '\n')) {
+    ++lineNumber;
+    const std::string line = trimmed(raw);
+    if (line.empty() || line[0] == '#')
+      continue;
+    const std::vector<std::string> fields = splitOn(line, '\t');
+    const bool digits = !fields[0].empty() && fields[0].size() <= 4 &&
+                        fields[0].find_first_not_of("0123456789") == std::string::npos;
+    if (fields.size() != 3 || !digits || utf8Characters(trimmed(fields[1])).size() != 1 ||
+        utf8Characters(trimmed(fields[2])).size() != 1) {
+      error = "line " + std::to_string(lineNumber) +
+              ": not a line of number, tab, short form, tab, long form";
+      return false;
+    }
+    table[std::stoi(fields[0])] = {trimmed(fields[1]), trimmed(fields[2])};
+  }
+  return true;
+}
+
+bool readCharacterTable(const std::string& name, CharacterTable& table, bool& found,
+                        std::string& error) {
+  table.clear();
+  found = false;
+  std::vector<uint8_t> bytes;
+  const int result = readWholeFile(name, bytes);
+  if (result == platform::IO_FILE_NOT_FOUND)
+    return true;
+  if (result != platform::IO_OK) {
+    error = name + ": cannot read it (" + ioMessage(result) + ")";
+    return false;
+  }
+  found = true;
+  if (!parseCharacterTable(std::string(bytes.begin(), bytes.end()), table, error)) {
+    error = name + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool mergeIntoCharacterTable(const std::string& name, const CharacterTable& numbers,
+                             std::string& error) {
+  CharacterTable table;
+  bool found = false;
+  if (!readCharacterTable(name, table, found, error))
+    return false;
+  for (const auto& [number, forms] : numbers) table[number] = forms;
+  const std::string text = characterTableText(table);
+  const int written = writeWholeFile(name, std::vector<uint8_t>(text.begin(), text.end()));
+  if (written != platform::IO_OK) {
+    error = name + ": cannot write it (" + ioMessage(written) + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cardtool

@@ -1,0 +1,34 @@
+// The character table HANZI.TXT: the Chinese characters behind the numbers of
+// SHORT.FRM and LONG.FRM, which the records themselves do not hold. UTF-8
+// text, one number a line, "number<TAB>short form<TAB>long form", ascending,
+// after comment lines that start with #. `cardtool import` and `words` write it
+// beside the character files; `export` and `dump` read it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace cardtool {
+
+constexpr const char* CHARACTER_TABLE_NAME = "HANZI.TXT";
+
+using CharacterTable = std::map<int, std::pair<std::string, std::string>>;  // short, long
+
+// The table's name beside a file: HANZI.TXT in the same folder.
+std::string characterTableBeside(const std::string& fileName);
+
+std::string characterTableText(const CharacterTable& table);
+// False with a message naming the line for a line that is not a table line.
+bool parseCharacterTable(const std::string& text, CharacterTable& table, std::string& error);
+
+// Reads the table; a file that does not exist is an empty table and `found`
+// false. False with a message for a file that cannot be read or parsed.
+bool readCharacterTable(const std::string& name, CharacterTable& table, bool& found,
+                        std::string& error);
+
+// The table with these numbers added or set (the others kept), written whole.
+bool mergeIntoCharacterTable(const std::string& name, const CharacterTable& numbers,
+                             std::string& error);
+
+}  // namespace cardtool

@@ -1,0 +1,384 @@
+#include "tools/numbering.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <set>
+
+namespace cardtool {
+
+namespace {
+
+using Pair = std::pair<std::string, std::string>;
+using Reading = std::pair<std::string, int>;  // letters, tone: ordered, unlike Syllable
+
+Reading readingOf(const Syllable& s) {
+  return {s.letters, s.tone};
+}
+
+std::string joined(const std::vector<std::string>& characters) {
+  std::string text;
+  for (const std::string& c : characters) text += c;
+  return text;
+}
+
+bool particleOrMarker(const DictionaryEntry& entry) {
+  return entry.definitions.find("particle") != std::string::npos ||
+         entry.definitions.find("marker") != std::string::npos;
+}
+
+}  // namespace
+
+int teachingMeanings(const DictionaryEntry& entry) {
+  int count = 0;
+  for (const std::string& meanings : meaningsOf(entry)) {
+    for (const std::string& piece : splitOn(meanings, ';')) {
+      const std::string meaning = trimmed(piece);
+      if (meaning.empty() || isReference(meaning))
+        continue;
+      bool dated = false;
+      for (const char* mark : {"(literary)", "(archaic)", "(old)", "(classical)"})
+        dated = dated || meaning.rfind(mark, 0) == 0;
+      if (!dated)
+        ++count;
+    }
+  }
+  return std::max(count, 1);
+}
+
+namespace {
+
+// How often each pair is used with each reading (see numbering.h).
+struct Usage {
+  std::map<Reading, double> toned, neutral;
+  std::map<Reading, int> entries;  // entries of the pair with the reading
+};
+
+std::map<Pair, Usage> usageOfPairs(const Dictionary& dictionary,
+                                   const WordFrequencies& frequencies) {
+  std::unordered_map<std::string, int> entriesOfWord;
+  std::unordered_map<std::string, std::vector<const DictionaryEntry*>> oneCharacter;
+  for (const DictionaryEntry& entry : dictionary.entries) {
+    if (!isWord(entry) || !entry.syllablesLineUp)
+      continue;
+    ++entriesOfWord[joined(entry.simplified)];
+    if (entry.simplified.size() == 1)
+      oneCharacter[entry.simplified[0]].push_back(&entry);
+  }
+  auto frequencyOf = [&](const std::string& word) {
+    const auto found = frequencies.find(word);
+    return found == frequencies.end() ? 0.0 : found->second;
+  };
+  std::map<Pair, Usage> usage;
+  for (const DictionaryEntry& entry : dictionary.entries) {
+    if (!isWord(entry) || !entry.syllablesLineUp)
+      continue;
+    const std::string word = joined(entry.simplified);
+    const double share = frequencyOf(word) / entriesOfWord.at(word);
+    for (size_t i = 0; i < entry.simplified.size(); ++i) {
+      Usage& u = usage[{entry.simplified[i], entry.traditional[i]}];
+      const Reading reading = readingOf(entry.syllables[i]);
+      ++u.entries[reading];
+      if (entry.simplified.size() > 1)
+        (reading.second == 5 ? u.neutral : u.toned)[reading] += share;
+    }
+  }
+  // The character as a word of its own.
+  for (const auto& [character, entries] : oneCharacter) {
+    const double frequency = frequencyOf(character);
+    if (frequency <= 0)
+      continue;
+    auto credit = [&](const DictionaryEntry* entry, double amount) {
+      usage[{entry->simplified[0], entry->traditional[0]}]
+          .toned[readingOf(entry->syllables[0])] += amount;
+    };
+    const auto particle = std::find_if(entries.begin(), entries.end(), [](const auto* e) {
+      return e->syllables[0].tone == 5 && particleOrMarker(*e);
+    });
+    if (particle != entries.end()) {
+      credit(*particle, frequency);
+      continue;
+    }
+    std::vector<const DictionaryEntry*> toned;
+    for (const DictionaryEntry* e : entries)
+      if (e->syllables[0].tone != 5)
+        toned.push_back(e);
+    if (toned.empty())
+      toned = entries;
+    int meanings = 0;
+    for (const DictionaryEntry* e : toned) meanings += teachingMeanings(*e);
+    for (const DictionaryEntry* e : toned) credit(e, frequency * teachingMeanings(*e) / meanings);
+  }
+  return usage;
+}
+
+NumberedPair readingOfPair(const Pair& pair, const std::vector<Syllable>* listed,
+                           const std::map<Pair, Usage>& usage,
+                           const std::map<std::string, std::vector<Reading>>& anyReadings) {
+  NumberedPair numbered{pair.first, pair.second, false, {}};
+  static const Usage NONE;
+  const auto found = usage.find(pair);
+  const Usage& u = found == usage.end() ? NONE : found->second;
+  std::vector<Reading> candidates;
+  if (listed != nullptr)
+    for (const Syllable& s : *listed) candidates.push_back(readingOf(s));
+  if (candidates.empty()) {
+    // The pair's own readings, those of the most entries first.
+    std::vector<std::pair<int, Reading>> counted;
+    for (const auto& [reading, n] : u.entries) counted.push_back({-n, reading});
+    std::sort(counted.begin(), counted.end());
+    for (const auto& c : counted) candidates.push_back(c.second);
+  }
+  if (candidates.empty()) {
+    const auto any = anyReadings.find(pair.first);
+    if (any == anyReadings.end())
+      return numbered;
+    candidates = any->second;
+  }
+  auto weightOf = [&](const Reading& r, bool withNeutral) {
+    double w = 0;
+    if (const auto t = u.toned.find(r); t != u.toned.end())
+      w += t->second;
+    if (withNeutral)
+      if (const auto n = u.neutral.find(r); n != u.neutral.end())
+        w += n->second;
+    return w;
+  };
+  bool tonedInUse = false;
+  for (const Reading& r : candidates)
+    if (r.second != 5 && weightOf(r, false) > 0)
+      tonedInUse = true;
+  std::vector<double> weights;
+  for (const Reading& r : candidates) weights.push_back(weightOf(r, !tonedInUse));
+  size_t best = 0;
+  for (size_t i = 1; i < candidates.size(); ++i)
+    if (weights[i] > weights[best])
+      best = i;
+  size_t chosen = 0;
+  if (weights[best] > 0) {
+    // The list's first reading that is used about as much as the most used one.
+    while (weights[best] >= READING_CLEARLY_MORE * weights[chosen]) ++chosen;
+  } else {
+    // No frequencies to go by: the list's first reading that the pair's words use.
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (u.entries.count(candidates[i])) {
+        chosen = i;
+        break;
+      }
+    }
+  }
+  numbered.known = true;
+  numbered.reading = {candidates[chosen].first, candidates[chosen].second};
+  return numbered;
+}
+
+}  // namespace
+
+bool isWord(const DictionaryEntry& entry) {
+  if (entry.properNoun)
+    return false;
+  for (const std::string& meaning : meaningsOf(entry))
+    if (!isReference(meaning))
+      return true;
+  return false;
+}
+
+bool parseFrequencyList(const std::string& text, FrequencyList& list, std::string& error) {
+  list = {};
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::vector<std::string> fields = splitOn(text.substr(start, end - start), '\t');
+    start = end + 1;
+    if (fields.size() < 2 || fields[0].empty() || fields[0].size() > 6 ||
+        !std::all_of(fields[0].begin(), fields[0].end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      continue;
+    const std::vector<std::string> characters = utf8Characters(trimmed(fields[1]));
+    if (characters.size() != 1)
+      continue;
+    if (!list.ranks.emplace(characters[0], std::stoi(fields[0])).second)
+      continue;
+    if (fields.size() > 4) {
+      std::vector<Syllable>& readings = list.readings[characters[0]];
+      for (const std::string& word : splitOn(trimmed(fields[4]), '/')) {
+        Syllable s;
+        if (parseSyllable(trimmed(word), s) &&
+            std::find(readings.begin(), readings.end(), s) == readings.end())
+          readings.push_back(s);
+      }
+    }
+  }
+  if (list.ranks.empty()) {
+    error = "no ranked characters (lines of rank, tab, character)";
+    return false;
+  }
+  return true;
+}
+
+bool parseWordFrequencies(const std::string& text, WordFrequencies& counts, std::string& error) {
+  counts.clear();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = trimmed(text.substr(start, end - start));
+    start = end + 1;
+    const size_t comma = line.rfind(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 == line.size() ||
+        line.size() - comma > 12 ||
+        !std::all_of(line.begin() + static_cast<long>(comma) + 1, line.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      continue;
+    counts[line.substr(0, comma)] += std::stod(line.substr(comma + 1));
+  }
+  if (counts.empty()) {
+    error = "no word frequencies (lines of word, comma, count)";
+    return false;
+  }
+  return true;
+}
+
+Numbering numberCharacters(const Dictionary& dictionary, const FrequencyList& list,
+                           const WordFrequencies& frequencies) {
+  // How many words (and entries of any kind) write each pair.
+  std::map<Pair, std::pair<int, int>> pairCounts;  // words, all entries
+  std::set<std::string> shortForms, longForms;
+  std::map<std::string, int> entriesOf;  // entries a short form is part of
+  std::set<std::string> ownEntry;        // short forms with an entry of their own
+  std::map<std::string, std::vector<Reading>> anyReadings;
+  for (const DictionaryEntry& entry : dictionary.entries) {
+    const bool word = isWord(entry);
+    if (entry.simplified.size() == 1)
+      ownEntry.insert(entry.simplified[0]);
+    for (size_t i = 0; i < entry.simplified.size(); ++i) {
+      auto& counts = pairCounts[{entry.simplified[i], entry.traditional[i]}];
+      counts.first += word ? 1 : 0;
+      ++counts.second;
+      shortForms.insert(entry.simplified[i]);
+      if (entry.traditional[i] != entry.simplified[i])
+        longForms.insert(entry.traditional[i]);
+      ++entriesOf[entry.simplified[i]];
+      if (entry.syllablesLineUp) {
+        std::vector<Reading>& readings = anyReadings[entry.simplified[i]];
+        const Reading r = readingOf(entry.syllables[i]);
+        if (std::find(readings.begin(), readings.end(), r) == readings.end())
+          readings.push_back(r);
+      }
+    }
+  }
+  // Each short form's pairs, the main one first, then those the most words use.
+  std::map<std::string, std::vector<Pair>> pairsOf;
+  for (const auto& [pair, counts] : pairCounts) pairsOf[pair.first].push_back(pair);
+  for (auto& [shortForm, pairs] : pairsOf) {
+    std::sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) {
+      const auto& ca = pairCounts.at(a);
+      const auto& cb = pairCounts.at(b);
+      if (ca != cb)
+        return ca > cb;
+      if ((a.second == a.first) != (b.second == b.first))
+        return a.second == a.first;
+      return a.second < b.second;
+    });
+  }
+  const std::map<Pair, Usage> usage = usageOfPairs(dictionary, frequencies);
+
+  Numbering numbering;
+  numbering.pairs.assign(LAST_IMPORTED_NUMBER + 1, NumberedPair{});
+  auto give = [&](int number, const Pair& pair) {
+    const auto listed = list.readings.find(pair.first);
+    numbering.pairs[static_cast<size_t>(number)] =
+        readingOfPair(pair, listed == list.readings.end() ? nullptr : &listed->second, usage,
+                      anyReadings);
+    numbering.numberOfPair.emplace(pair, number);
+    numbering.numberOfShort.emplace(pair.first, number);
+  };
+  auto mainPair = [&](const std::string& shortForm) {
+    const auto found = pairsOf.find(shortForm);
+    return found == pairsOf.end() ? Pair{shortForm, shortForm} : found->second.front();
+  };
+
+  // 1. The ranks.
+  std::vector<std::pair<int, std::string>> ranked;
+  for (const auto& [character, rank] : list.ranks) ranked.push_back({rank, character});
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<bool> taken(LAST_IMPORTED_NUMBER + 1, false);
+  std::vector<std::string> rankedShortForms;
+  for (const auto& [rank, character] : ranked) {
+    if (rank < 1 || rank > LAST_IMPORTED_NUMBER || taken[static_cast<size_t>(rank)])
+      continue;
+    const bool onlyLong = longForms.count(character) && !shortForms.count(character);
+    if (onlyLong || numbering.numberOfShort.count(character))
+      continue;
+    taken[static_cast<size_t>(rank)] = true;
+    give(rank, mainPair(character));
+    rankedShortForms.push_back(character);
+  }
+  // 2. The free numbers.
+  std::vector<int> free;
+  for (int n = 1; n <= LAST_IMPORTED_NUMBER; ++n)
+    if (!taken[static_cast<size_t>(n)])
+      free.push_back(n);
+  size_t next = 0;
+  auto otherPairs = [&](const std::vector<std::string>& characters) {
+    for (const std::string& character : characters) {
+      const auto found = pairsOf.find(character);
+      if (found == pairsOf.end())
+        continue;
+      for (size_t i = 1; i < found->second.size() && next < free.size(); ++i)
+        if (pairCounts.at(found->second[i]).first > 0)
+          give(free[next++], found->second[i]);
+    }
+  };
+  otherPairs(rankedShortForms);
+  std::vector<std::string> unranked;
+  for (const std::string& character : ownEntry)
+    if (!numbering.numberOfShort.count(character))
+      unranked.push_back(character);
+  std::sort(unranked.begin(), unranked.end(), [&](const std::string& a, const std::string& b) {
+    const int ea = entriesOf[a], eb = entriesOf[b];
+    return ea != eb ? ea > eb : a < b;
+  });
+  std::vector<std::string> numberedUnranked;
+  for (const std::string& character : unranked) {
+    if (next >= free.size())
+      break;
+    give(free[next++], mainPair(character));
+    numberedUnranked.push_back(character);
+  }
+  otherPairs(numberedUnranked);
+
+  // A long form stands for the pair of it that the most words use.
+  std::map<std::string, std::pair<std::pair<int, int>, int>> bestLong;
+  for (const auto& [pair, number] : numbering.numberOfPair) {
+    const auto key = std::pair{pairCounts.count(pair) ? pairCounts.at(pair) : std::pair{0, 0},
+                               -number};
+    auto [at, added] = bestLong.emplace(pair.second, key);
+    if (!added && key > at->second)
+      at->second = key;
+  }
+  for (const auto& [longForm, key] : bestLong) numbering.numberOfLong[longForm] = -key.second;
+  return numbering;
+}
+
+int numberOfPair(const Numbering& numbering, const std::string& shortForm,
+                 const std::string& longForm) {
+  const auto pair = numbering.numberOfPair.find({shortForm, longForm});
+  if (pair != numbering.numberOfPair.end())
+    return pair->second;
+  const auto main = numbering.numberOfShort.find(shortForm);
+  return main == numbering.numberOfShort.end() ? 0 : main->second;
+}
+
+int numberOfCharacter(const Numbering& numbering, const std::string& character) {
+  const auto main = numbering.numberOfShort.find(character);
+  if (main != numbering.numberOfShort.end())
+    return main->second;
+  const auto asLong = numbering.numberOfLong.find(character);
+  return asLong == numbering.numberOfLong.end() ? 0 : asLong->second;
+}
+
+}  // namespace cardtool

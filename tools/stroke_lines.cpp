@@ -94,9 +94,15 @@ class MedianIndex {
       x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
       x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     }
+    // Cells of a grid unit, smaller where the median crowds the box: about
+    // two units of its length to a cell.
+    double length = 0;
+    for (size_t s = 0; s + 1 < median.size(); ++s)
+      length += std::hypot(median[s + 1].x - median[s].x, median[s + 1].y - median[s].y);
+    cell_ = std::clamp(std::sqrt(2 * (x1 - x0) * (y1 - y0) / std::max(length, 1.0)), 0.05, 1.0);
     x0_ = std::floor(x0), y0_ = std::floor(y0);
-    columns_ = static_cast<int>(std::floor(x1 - x0_)) + 1;
-    rows_ = static_cast<int>(std::floor(y1 - y0_)) + 1;
+    columns_ = column(x1) + 1;
+    rows_ = row(y1) + 1;
     // Each segment in every cell that it crosses (the cells whose centre lies
     // within half a diagonal of it), counted first, then filed.
     std::vector<uint32_t> count(static_cast<size_t>(columns_) * rows_ + 1, 0);
@@ -106,8 +112,8 @@ class MedianIndex {
       const int r0 = row(std::min(a.y, b.y)), r1 = row(std::max(a.y, b.y));
       for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
-          const GridPoint centre{x0_ + c + 0.5, y0_ + r + 0.5};
-          if (squaredDistanceToSegment(centre, a, b) <= 0.5 + 1e-9)
+          const GridPoint centre{x0_ + (c + 0.5) * cell_, y0_ + (r + 0.5) * cell_};
+          if (squaredDistanceToSegment(centre, a, b) <= 0.5 * cell_ * cell_ + 1e-9)
             file(static_cast<size_t>(r) * columns_ + c);
         }
     };
@@ -150,10 +156,10 @@ class MedianIndex {
       // Every segment not seen yet lies wholly outside the cells looked at.
       const bool all = c - k <= 0 && r - k <= 0 && c + k >= columns_ - 1 && r + k >= rows_ - 1;
       const double inf = std::numeric_limits<double>::max();
-      const double left = c - k <= 0 ? inf : p.x - (x0_ + c - k);
-      const double right = c + k >= columns_ - 1 ? inf : x0_ + c + k + 1 - p.x;
-      const double top = r - k <= 0 ? inf : p.y - (y0_ + r - k);
-      const double bottom = r + k >= rows_ - 1 ? inf : y0_ + r + k + 1 - p.y;
+      const double left = c - k <= 0 ? inf : p.x - (x0_ + (c - k) * cell_);
+      const double right = c + k >= columns_ - 1 ? inf : x0_ + (c + k + 1) * cell_ - p.x;
+      const double top = r - k <= 0 ? inf : p.y - (y0_ + (r - k) * cell_);
+      const double bottom = r + k >= rows_ - 1 ? inf : y0_ + (r + k + 1) * cell_ - p.y;
       const double clear = std::max(0.0, std::min({left, right, top, bottom}));
       if (all || best <= clear * clear)
         return std::sqrt(best);
@@ -162,8 +168,8 @@ class MedianIndex {
 
  private:
   static constexpr size_t SCAN_ALL = 48;
-  int column(double x) const { return static_cast<int>(std::floor(x - x0_)); }
-  int row(double y) const { return static_cast<int>(std::floor(y - y0_)); }
+  int column(double x) const { return static_cast<int>(std::floor((x - x0_) / cell_)); }
+  int row(double y) const { return static_cast<int>(std::floor((y - y0_) / cell_)); }
   double squaredToSegment(GridPoint p, size_t s) const {
     return median_.size() < 2 ? squaredDistanceToSegment(p, median_[0], median_[0])
                               : squaredDistanceToSegment(p, median_[s], median_[s + 1]);
@@ -171,7 +177,7 @@ class MedianIndex {
 
   const Median& median_;
   size_t segments_ = 0;
-  double x0_ = 0, y0_ = 0;
+  double x0_ = 0, y0_ = 0, cell_ = 1;
   int columns_ = 0, rows_ = 0;
   std::vector<uint32_t> start_, entries_;
   mutable std::vector<uint32_t> seen_;

@@ -158,11 +158,16 @@ TEST(MediansToLines, TheFitIsMeasuredBothWays) {
        3,
        0},
   };
-  for (const Case& c : cases) {
-    const cardtool::StrokeDistances d = cardtool::strokeDistances(median, c.lines);
-    EXPECT_NEAR(d.medianToLines, c.medianToLines, 1e-9) << c.what;
-    EXPECT_NEAR(d.linesToMedian, c.linesToMedian, 1e-9) << c.what;
-    EXPECT_NEAR(d.endGap, c.endGap, 1e-9) << c.what;
+  // The same median given by 2,001 points: a long one is looked up through cells.
+  Median dense;
+  for (int i = 0; i <= 2000; ++i) dense.push_back({10 + i * 0.005, 10});
+  for (const Median* m : {&median, static_cast<const Median*>(&dense)}) {
+    for (const Case& c : cases) {
+      const cardtool::StrokeDistances d = cardtool::strokeDistances(*m, c.lines);
+      EXPECT_NEAR(d.medianToLines, c.medianToLines, 1e-9) << c.what << ", " << m->size();
+      EXPECT_NEAR(d.linesToMedian, c.linesToMedian, 1e-9) << c.what << ", " << m->size();
+      EXPECT_NEAR(d.endGap, c.endGap, 1e-9) << c.what << ", " << m->size();
+    }
   }
 }
 

@@ -150,6 +150,18 @@ void setChangeObserver(void (*observer)()) {
   changeObserver = observer;
 }
 
+namespace {
+OuterLock outer;
+}  // namespace
+
+void setOuterLock(const OuterLock& lock) {
+  outer = lock;
+}
+
+const OuterLock& outerLock() {
+  return outer;
+}
+
 int statFile(int fd, struct stat* status) {
   return ::fstat(fd, status);
 }

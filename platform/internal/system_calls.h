@@ -47,4 +47,16 @@ bool listFolder(const std::string& folder, std::vector<std::string>& names);
 // lasts from there, so what a program reports saved is kept. None by default.
 void setChangeObserver(void (*observer)());
 
+// A lock beside the system's, for a folder that other programs reach by other
+// means than this file system (the page's folder, shared by the browser's
+// tabs): taken when a first holder in this process takes the folder's lock,
+// or when its shared hold becomes exclusive (true: granted within the wait),
+// and let go when the last holder lets go. None by default.
+struct OuterLock {
+  bool (*take)(bool exclusive, int wait_ms) = nullptr;
+  void (*release)() = nullptr;
+};
+void setOuterLock(const OuterLock& lock);
+const OuterLock& outerLock();
+
 }  // namespace platform::sys

@@ -64,6 +64,18 @@ bool lockWithin(int fd, LockKind kind) {
   }
 }
 
+// The outer lock (when there is one) of this kind within the wait.
+bool takeOuter(LockKind kind) {
+  const sys::OuterLock& outer = sys::outerLock();
+  return outer.take == nullptr || outer.take(kind == LockKind::exclusive, lockWait_ms);
+}
+
+void releaseOuter() {
+  const sys::OuterLock& outer = sys::outerLock();
+  if (outer.release != nullptr)
+    outer.release();
+}
+
 int freeSlot() {
   for (size_t k = 0; k < entries.size(); ++k) {
     if (entries[k].holders == 0)
@@ -109,8 +121,9 @@ int FolderLock::take(std::string_view name, LockKind kind) {
       // Held shared here and wanted exclusive: the system lets go of the
       // shared lock before it grants the exclusive one, so whatever was read
       // under the shared lock is to be read again.
-      if (!lockWithin(entry.fd, LockKind::exclusive)) {
+      if (!lockWithin(entry.fd, LockKind::exclusive) || !takeOuter(LockKind::exclusive)) {
         lockWithin(entry.fd, LockKind::shared);
+        takeOuter(LockKind::shared);
         return IO_ACCESS_DENIED;
       }
       entry.exclusive = true;
@@ -121,6 +134,10 @@ int FolderLock::take(std::string_view name, LockKind kind) {
   }
   if (!lockWithin(fd, kind)) {
     sys::closeFile(fd);
+    return IO_ACCESS_DENIED;
+  }
+  if (!takeOuter(kind)) {
+    sys::closeFile(fd);  // closing lets go of the system's lock
     return IO_ACCESS_DENIED;
   }
   entry_ = freeSlot();
@@ -135,8 +152,10 @@ void FolderLock::release() {
   entry_ = -1;
   if (--entry.holders > 0)
     return;
-  if (entry.fd >= 0)
+  if (entry.fd >= 0) {
+    releaseOuter();
     sys::closeFile(entry.fd);  // closing lets go of the lock
+  }
   entry = Entry{};
 }
 

@@ -3,7 +3,9 @@ DevTools protocol with real key events: the same key scripts as the native
 headless programs give the same trace and the same screen; saved files
 survive a reload and download byte for byte; a damaged upload is refused;
 a program idle at its menu costs next to nothing; the title tune keeps its
-length on the page's clock.
+length on the page's clock. Tabs share the one folder: saves at once in several
+tabs all kept, an out-of-date tab's upload and download, a tab killed in the
+middle of its save (PAGE_TAB_ROUNDS=1000 for a long run of the saves at once).
 
 usage: page_test.py NATIVE_BIN_DIR SITE_DIR STARTER_DATA_DIR
 """
@@ -333,6 +335,222 @@ def test_named_program(browser, url):
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
+# ---- One folder, many tabs.
+# Each FENDU tab appends characters of its own numbers, each MELDOR tab screens
+# to the first lesson; every round all tabs save at once.
+TAB_ROUNDS = int(os.environ.get("PAGE_TAB_ROUNDS", "2"))
+SCREEN_BYTES = 235
+CHARACTER_BYTES = 214
+
+
+def open_tab(browser, url):
+    page = Page(browser, url)
+    page.wait_for("window.suitePage && suitePage.state === 'start'", what="a new tab's start screen")
+    return page
+
+
+def read_file(browser, url, name):
+    """A file as a tab opened now finds it."""
+    page = open_tab(browser, url)
+    data = page.eval("(() => { const p = '/data/%s', FS = suitePage.tool.FS;"
+                     " if (!FS.analyzePath(p).exists) return null;"
+                     " const b = FS.readFile(p); let s = '';"
+                     " for (let i = 0; i < b.length; i++) s += String.fromCharCode(b[i]);"
+                     " return btoa(s); })()" % name)
+    browser.send("Target.closeTarget", {"targetId": page.target})
+    return None if data is None else base64.b64decode(data)
+
+
+def character_numbers(bin_dir, work, data):
+    path = os.path.join(work, "numbers.FRM")
+    with open(path, "wb") as f:
+        f.write(data)
+    dump = subprocess.run([os.path.join(bin_dir, "cardtool"), "dump", path], capture_output=True,
+                          text=True, check=True).stdout
+    return [int(l.split()[1]) for l in dump.splitlines() if l.startswith("dictionaryNumber ")]
+
+
+def sound(bin_dir, work, name, data):
+    path = os.path.join(work, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    return subprocess.run([os.path.join(bin_dir, "cardtool"), "check", path],
+                          capture_output=True).returncode == 0
+
+
+def send_keys(page, codes):
+    """Typed ahead, as fast as the keyboard sends them."""
+    for event in key_events(codes):
+        press(page, event)
+
+
+def wait_keys_taken(pages, targets, timeout):
+    deadline = time.monotonic() + timeout
+    for page, target in zip(pages, targets):
+        page.wait_for("suitePage.keysTaken >= %d && suitePage.waiting" % target,
+                      timeout=max(1, deadline - time.monotonic()),
+                      what="every key of the round taken")
+
+
+def save_keys(program, number):
+    if program == "fendu":
+        return parse_keys(r"AN%d\rYQS" % number)
+    return parse_keys(r"AS%d\rxQS" % number)
+
+
+FIRST_SCREEN, LAST_SCREEN = 16, 99  # new screen numbers for the first lesson
+
+
+def put_file(page, work, name, data):
+    """Through the page's upload."""
+    folder = os.path.join(work, "put")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+    page.eval("document.getElementById('file-message').textContent = ''")
+    set_upload(page, [os.path.join(folder, name)])
+    page.wait_for("document.getElementById('file-message').textContent.includes('%s')" % name,
+                  what="the upload of " + name)
+
+
+def test_tabs(browser, url, bin_dir, work):
+    """Tabs saving at once in one folder lose nothing: two FENDU and one MELDOR,
+    then two MELDOR, each round all of them together. PAGE_TAB_ROUNDS sets the
+    rounds of each (a long run: 1000)."""
+    check_tab = open_tab(browser, url)
+    short0 = character_numbers(bin_dir, work, read_file(browser, url, "SHORT.FRM"))
+    lesson0 = read_file(browser, url, "FOREIA01.PIN")
+    saved_numbers, started = [], time.monotonic()
+    next_number = iter(range(6000, 9999))
+    screens = {"next": FIRST_SCREEN, "saved": 0, "lost": 0}
+
+    def check_lesson():
+        """The screens saved since the lesson was last put back, all there."""
+        lesson = read_file(browser, url, "FOREIA01.PIN")
+        count = screens["next"] - FIRST_SCREEN
+        screens["saved"] += count
+        if len(lesson) != len(lesson0) + count * SCREEN_BYTES or not sound(
+                bin_dir, work, "FOREIA01.PIN", lesson):
+            screens["lost"] += count - (len(lesson) - len(lesson0)) // SCREEN_BYTES
+            check(False, "every tab's lesson screen is kept and the lesson sound (%d of %d)"
+                  % ((len(lesson) - len(lesson0)) // SCREEN_BYTES, count))
+        put_file(check_tab, work, "FOREIA01.PIN", lesson0)
+        screens["next"] = FIRST_SCREEN
+
+    for programs in (["fendu", "fendu", "meldor"], ["meldor", "meldor"]):
+        tabs = [open_tab(browser, url) for _ in programs]
+        targets = []
+        for tab, program in zip(tabs, programs):
+            start_program(tab, "3" if program == "fendu" else "2")
+            send_keys(tab, parse_keys(" " if program == "fendu" else "t"))
+            targets.append(1)
+        wait_keys_taken(tabs, targets, 30)
+        for _ in range(TAB_ROUNDS):
+            if screens["next"] + programs.count("meldor") > LAST_SCREEN + 1:
+                check_lesson()
+            for k, (tab, program) in enumerate(zip(tabs, programs)):
+                if program == "fendu":
+                    number = next(next_number)
+                    saved_numbers.append(number)
+                else:
+                    number = screens["next"]
+                    screens["next"] += 1
+                keys = save_keys(program, number)
+                send_keys(tab, keys)
+                targets[k] += len(keys)
+            wait_keys_taken(tabs, targets, 60)
+        for tab in tabs:
+            browser.send("Target.closeTarget", {"targetId": tab.target})
+    check_lesson()
+    seconds = time.monotonic() - started
+    short = read_file(browser, url, "SHORT.FRM")
+    numbers = character_numbers(bin_dir, work, short)
+    missing = sorted(set(saved_numbers) - set(numbers))
+    print("PAGE tabs rounds=%d character_saves=%d screen_saves=%d seconds=%.0f "
+          "characters_missing=%d screens_missing=%d"
+          % (TAB_ROUNDS, len(saved_numbers), screens["saved"], seconds, len(missing),
+             screens["lost"]))
+    check(not missing and len(numbers) == len(short0) + len(saved_numbers),
+          "every tab's character is kept (%d missing: %s)" % (len(missing), missing[:10]))
+    check(sound(bin_dir, work, "SHORT.FRM", short), "the character file the tabs saved is sound")
+    browser.send("Target.closeTarget", {"targetId": check_tab.target})
+
+
+def set_upload(page, paths):
+    document = page.send("DOM.getDocument")["root"]["nodeId"]
+    node = page.send("DOM.querySelector", {"nodeId": document, "selector": "#upload"})["nodeId"]
+    page.send("DOM.setFileInputFiles", {"nodeId": node, "files": paths})
+
+
+def test_stale_tab(browser, url, bin_dir, work):
+    """A tab opened before another one saved: its upload changes the uploaded
+    file only, its download hands out the file as it is now."""
+    stale = open_tab(browser, url)
+    other = open_tab(browser, url)
+    start_program(other, "1")
+    type_script(other, parse_keys("xdL1Q"))  # TIBREN writes ZUZO.SHU
+    press(other, key_events([ord("q")])[0])
+    other.wait_for("suitePage.state === 'start'", what="TIBREN's end")
+    start_program(other, "3")
+    type_script(other, parse_keys(r" AN6999\rYQS"))
+    saved = read_file(browser, url, "SHORT.FRM")
+    settings = read_file(browser, url, "ZUZO.SHU")
+    lesson = read_file(browser, url, "FOREIA02.PIN")[:-SCREEN_BYTES]
+    folder = os.path.join(work, "stale")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "FOREIA02.PIN"), "wb") as f:
+        f.write(lesson)
+    stale.eval("window.SuiteFolder && (SuiteFolder.onChange = () => {})")  # no word from the other
+    set_upload(stale, [os.path.join(folder, "FOREIA02.PIN")])
+    stale.wait_for("document.getElementById('file-message').textContent.includes('FOREIA02.PIN')",
+                   what="the stale tab's upload message")
+    check(settings is not None and read_file(browser, url, "ZUZO.SHU") == settings,
+          "a stale tab's upload leaves another tab's new file")
+    check(read_file(browser, url, "SHORT.FRM") == saved,
+          "a stale tab's upload leaves another tab's save")
+    check(read_file(browser, url, "FOREIA02.PIN") == lesson, "the stale tab's upload is kept")
+    downloads = os.path.join(work, "stale-downloads")
+    os.makedirs(downloads)
+    browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    stale.eval("document.querySelector('button[data-file=\"SHORT.FRM\"]').click()")
+    target = os.path.join(downloads, "SHORT.FRM")
+    deadline = time.monotonic() + 20
+    while not os.path.exists(target) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    time.sleep(0.2)
+    check(os.path.exists(target) and open(target, "rb").read() == saved,
+          "a stale tab's download is the file as it is now")
+    for page in (stale, other):
+        browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+def test_killed_mid_save(browser, url, bin_dir, work):
+    """A tab that ends in the middle of its save (holding the folder's lock)
+    leaves the files sound and the lock free for the next tab."""
+    doomed = open_tab(browser, url + "?savedelay=3000")
+    start_program(doomed, "3")
+    send_keys(doomed, parse_keys(r" AN6801\rYQS"))
+    doomed.wait_for("window.SuiteFolder.saving > 0", what="the doomed tab's save", timeout=30)
+    try:
+        doomed.send("Page.crash", timeout=2)
+    except Exception:
+        pass
+    browser.send("Target.closeTarget", {"targetId": doomed.target})
+    survivor = open_tab(browser, url)
+    start_program(survivor, "3")
+    started = time.monotonic()
+    type_script(survivor, parse_keys(r" AN6802\rYQS"))
+    print("PAGE save_after_killed_tab_ms=%.0f" % ((time.monotonic() - started) * 1000))
+    short = read_file(browser, url, "SHORT.FRM")
+    numbers = character_numbers(bin_dir, work, short)
+    check(6802 in numbers and 6801 not in numbers and sound(bin_dir, work, "SHORT.FRM", short),
+          "after a tab killed mid-save the next tab's save is kept, the file sound")
+    names = survivor.eval("Array.from(document.querySelectorAll('#file-list tr'))"
+                          ".map(r => r.cells[0].textContent)")
+    check(not [n for n in names if ".tmp-" in n], "no copy left behind: %s" % names)
+    browser.send("Target.closeTarget", {"targetId": survivor.target})
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".js": "text/javascript"})
@@ -358,6 +576,14 @@ def main():
         test_files(browser, page, natives, work)
         test_idle(browser, page)
         test_named_program(browser, url)
+    finally:
+        browser.close()
+    # Tabs: a browser of their own, whose folder starts from the starter data.
+    browser = Chromium()
+    try:
+        test_stale_tab(browser, url, bin_dir, work)
+        test_tabs(browser, url, bin_dir, work)
+        test_killed_mid_save(browser, url, bin_dir, work)
     finally:
         browser.close()
         server.shutdown()

@@ -36,28 +36,27 @@ EM_JS(void, pageWake, (), {
 });
 EM_JS(void, pageSleep_ms, (double ms),
       { Asyncify.handleSleep(function(wakeUp) { setTimeout(wakeUp, ms); }); });
+// The folder: the module's own in-memory /data, a copy of the files kept in
+// IndexedDB that all tabs share (folder.js), brought up to date whenever the
+// folder's lock is taken and written through, file by file, after a change.
 EM_JS(void, pageOpenFolder, (), {
   Asyncify.handleSleep(function(wakeUp) {
     FS.mkdir('/data');
-    FS.mount(IDBFS, {}, '/data');
-    FS.syncfs(
-        true, function(error) {
-          if (error)
-            Module.suite.problem('The files kept in this browser cannot be read.');
-          FS.chdir('/data');
-          wakeUp();
-        });
+    FS.chdir('/data');
+    Module.folder = Module.suite.openFolder(FS, '/data');
+    Module.folder.start().then(wakeUp);
   });
 });
-EM_JS(void, pagePersistFolder, (), {
-  Asyncify.handleSleep(function(wakeUp) {
-    FS.syncfs(
-        false, function(error) {
-          if (error)
-            Module.suite.problem('A file could not be kept in this browser.');
-          wakeUp();
-        });
+EM_JS(int, pageTakeFolderLock, (int exclusive, int wait_ms), {
+  return Asyncify.handleSleep(function(wakeUp) {
+    Module.folder.take(!!exclusive, wait_ms).then(function(granted) { wakeUp(granted ? 1 : 0); });
   });
+});
+EM_JS(void, pageReleaseFolderLock, (), {
+  Asyncify.handleSleep(function(wakeUp) { Module.folder.release().then(wakeUp); });
+});
+EM_JS(void, pagePersistFolder, (), {
+  Asyncify.handleSleep(function(wakeUp) { Module.folder.changed().then(wakeUp); });
 });
 EM_JS(void, pageOpenScreen, (const char* title), { Module.suite.openScreen(UTF8ToString(title)); });
 EM_JS(void, pagePaint, (const uint32_t* rgba, int width, int height),
@@ -79,6 +78,7 @@ EM_JS(void, pageToggleFullScreen, (), { Module.suite.toggleFullScreen(); });
 EM_JS(void, pageDownload, (const char* path, const char* name),
       { Module.suite.download(UTF8ToString(path), UTF8ToString(name)); });
 EM_JS(void, pageWaitingForKey, (int waiting), { Module.suite.waitingForKey(waiting); });
+EM_JS(void, pageKeyTaken, (int code), { Module.suite.keyTaken(code); });
 EM_JS(void, pageProgramEnded, (int code), { Module.suite.programEnded(code); });
 
 }  // namespace
@@ -144,6 +144,7 @@ class WebBackend : public Backend {
       pageWaitingForKey(0);
     }
     key = keys_.pop();
+    pageKeyTaken(key);
     return true;
   }
 
@@ -315,6 +316,10 @@ void persistFolder() {
   pagePersistFolder();
 }
 
+bool takeFolderLock(bool exclusive, int wait_ms) {
+  return pageTakeFolderLock(exclusive ? 1 : 0, wait_ms) != 0;
+}
+
 }  // namespace
 
 int runProgram(const char* programName, int (*entry)(), int argc, char** argv, const char*) {
@@ -329,10 +334,12 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
   }
   pageOpenFolder();
   sys::setChangeObserver(&persistFolder);
+  sys::setOuterLock({&takeFolderLock, &pageReleaseFolderLock});
   installMachine(std::make_unique<WebBackend>(options), options);
   const int code = runOnMachine(entry);
   uninstallMachine();
   sys::setChangeObserver(nullptr);
+  sys::setOuterLock({});
   pageProgramEnded(code);
   return code;
 }

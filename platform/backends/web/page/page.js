@@ -13,9 +13,12 @@
   ];
   const FOLDER = '/data';
   const SEEDED = FOLDER + '/.seeded';  // the starter data went in once
+  const folder = window.SuiteFolder;
   const SILENCE_SUSPEND_MS = 500;      // the audio clock rests after this much silence
   const AUDIO_LEAD_S = 0.03;           // tones are scheduled this far ahead
   const params = new URLSearchParams(location.search);
+  // Tests: each save holds the folder's lock this long first (?savedelay=MS).
+  if (params.has('savedelay')) folder.saveDelay_ms = +params.get('savedelay');
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
   const context = canvas.getContext('2d');
@@ -30,6 +33,7 @@
     last: null,       // the last program's module (its trace stays readable)
     state: 'loading', // loading, start, running
     keyWaits: 0,      // how many times a program waited for a key
+    keysTaken: 0,     // how many keys (bytes) the program took
     waiting: false,   // a program waits for a key now
     firstFrame_ms: null,
   };
@@ -130,6 +134,7 @@
   const suite = {
     sleeping: null,
     problem(text) { showFileMessage(text, true); },
+    openFolder(FS, dir) { return folder.copy(FS, dir); },
     openScreen(title) {
       document.title = title;
       $('program-name').textContent = title;
@@ -172,6 +177,7 @@
       saveBytes(FS.readFile(path), name, 'image/png');
       FS.unlink(path);
     },
+    keyTaken() { page.keysTaken++; },
     waitingForKey(waiting) {
       page.waiting = !!waiting;
       if (waiting) page.keyWaits++;
@@ -196,38 +202,50 @@
     setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
 
-  function sync(FS, populate) {
-    return new Promise((resolve, reject) =>
-      FS.syncfs(populate, (error) => (error ? reject(error) : resolve())));
-  }
-
   function showFileMessage(text, error) {
     const p = $('file-message');
     p.textContent = text;
     p.className = error ? 'error' : '';
   }
+  folder.onProblem = (text) => showFileMessage(text, true);
 
-  function listFiles() {
-    const FS = page.tool.FS;
+  // The tool's copy of the folder, current under the lock.
+  function underLock(exclusive, body) {
+    return page.files.under(exclusive, body);
+  }
+
+  // The list of files as they are now, in every tab.
+  async function listFiles() {
+    const names = await underLock(false, (copy) => Array.from(copy.files().entries())
+      .filter(([name]) => !name.startsWith('.'))
+      .map(([name, file]) => [name, file.bytes.length]));
+    names.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
     const body = $('file-list');
     body.textContent = '';
-    const names = FS.readdir(FOLDER).filter((n) => !n.startsWith('.')).sort();
-    for (const name of names) {
-      const path = FOLDER + '/' + name;
-      const stat = FS.stat(path);
-      if (!FS.isFile(stat.mode)) continue;
+    for (const [name, size] of names) {
       const row = body.insertRow();
       row.insertCell().textContent = name;
-      const size = row.insertCell();
-      size.className = 'size';
-      size.textContent = stat.size;
+      const cell = row.insertCell();
+      cell.className = 'size';
+      cell.textContent = size;
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = 'Download';
       button.dataset.file = name;
-      button.onclick = () => saveBytes(FS.readFile(path), name, 'application/octet-stream');
+      button.onclick = () => download(name);
       row.insertCell().appendChild(button);
     }
+  }
+
+  // The file as it is now, not as this tab last saw it.
+  async function download(name) {
+    const bytes = await underLock(false, (copy) => {
+      const path = FOLDER + '/' + name;
+      return copy.FS.analyzePath(path).exists ? copy.FS.readFile(path) : null;
+    });
+    if (bytes) saveBytes(bytes, name, 'application/octet-stream');
+    else showFileMessage(name + ' is no longer there (another tab removed it).', true);
+    listFiles();
   }
 
   async function openTool() {
@@ -239,52 +257,58 @@
     });
     tool.output = lines;
     tool.FS.mkdir(FOLDER);
-    tool.FS.mount(tool.IDBFS || tool.FS.filesystems.IDBFS, {}, FOLDER);
-    await sync(tool.FS, true);
-    if (!tool.FS.analyzePath(SEEDED).exists) {
-      for (const name of tool.FS.readdir('/starter')) {
-        if (name === '.' || name === '..') continue;
-        if (!tool.FS.analyzePath(FOLDER + '/' + name).exists)
-          tool.FS.writeFile(FOLDER + '/' + name, tool.FS.readFile('/starter/' + name));
-      }
-      tool.FS.writeFile(SEEDED, '');
-      await sync(tool.FS, false);
-    }
     page.tool = tool;
+    page.files = folder.copy(tool.FS, FOLDER);
+    await folder.open();
+    await underLock(true, (copy) => {
+      if (copy.FS.analyzePath(SEEDED).exists) return;
+      for (const name of copy.FS.readdir('/starter')) {
+        if (name === '.' || name === '..') continue;
+        if (!copy.FS.analyzePath(FOLDER + '/' + name).exists)
+          copy.FS.writeFile(FOLDER + '/' + name, copy.FS.readFile('/starter/' + name));
+      }
+      copy.FS.writeFile(SEEDED, '');
+    });
   }
 
-  // An upload is checked by the data tool first; only a sound file goes in.
+  // An upload is checked by the data tool first; only a sound file goes in,
+  // and only that file changes: the folder is read afresh under the lock.
   async function upload(files) {
-    const FS = page.tool.FS;
+    const checked = [];
     const messages = [];
     let damaged = false;
+    const FS = page.tool.FS;
     for (const file of files) {
       const name = file.name.replace(/[\\/]/g, '');
       const bytes = new Uint8Array(await file.arrayBuffer());
       if (!FS.analyzePath('/check').exists) FS.mkdir('/check');
-      const checked = '/check/' + name;
-      FS.writeFile(checked, bytes);
+      const path = '/check/' + name;
+      FS.writeFile(path, bytes);
       page.tool.output.length = 0;
-      const code = page.tool.callMain(['check', checked]);
-      const findings = page.tool.output.map((l) => l.replace(checked + ': ', '')).join('\n');
-      FS.unlink(checked);
+      const code = page.tool.callMain(['check', path]);
+      const findings = page.tool.output.map((l) => l.replace(path + ': ', '')).join('\n');
+      FS.unlink(path);
       if (code !== 0) {
         damaged = true;
         messages.push(name + ' is damaged and was not added:\n' + findings);
         continue;
       }
-      // The files come from a world where letter case does not count: an
-      // upload replaces the file of the same name in any case.
-      const same = FS.readdir(FOLDER).find((n) => n.toUpperCase() === name.toUpperCase());
-      const target = FOLDER + '/' + (same || name);
-      FS.writeFile(target + '.upload', bytes);
-      FS.rename(target + '.upload', target);
-      messages.push((same ? same + ' replaced' : name + ' added') + ' (' + bytes.length + ' bytes).');
+      checked.push({ name, bytes });
     }
-    await sync(FS, false);
-    listFiles();
+    await underLock(true, (copy) => {
+      for (const { name, bytes } of checked) {
+        // The files come from a world where letter case does not count: an
+        // upload replaces the file of the same name in any case.
+        const same = copy.FS.readdir(FOLDER).find((n) => n.toUpperCase() === name.toUpperCase());
+        const target = FOLDER + '/' + (same || name);
+        copy.FS.writeFile(target, bytes);
+        messages.push((same ? same + ' replaced' : name + ' added') + ' (' + bytes.length + ' bytes).');
+      }
+    });
+    await listFiles();
     showFileMessage(messages.join('\n'), damaged);
   }
+  folder.onChange = () => { if (page.state === 'start') listFiles(); };
 
   // ---- Running a program.
   const factories = {};
@@ -305,6 +329,7 @@
     if (byUser) allowSound();  // the click or key that starts a program lets the page sound
     page.state = 'running';
     page.keyWaits = 0;
+    page.keysTaken = 0;
     page.tones = [];
     consoleLines = [];
     frameShown = false;
@@ -343,9 +368,8 @@
           (consoleLines.length ? ':\n' + consoleLines.join('\n') : '.');
       ended.className = 'error';
     }
-    await sync(page.tool.FS, true);  // what the program saved
-    listFiles();
     page.state = 'start';
+    await listFiles();  // what the program saved
   }
 
   // ---- The start screen.
@@ -383,7 +407,7 @@
     buildStart();
     await loadScript('cardtool');
     await openTool();
-    listFiles();
+    await listFiles();
     page.state = 'start';
     // A link may name the program to start (?run=tibren): then no click or
     // key came first, and the first tone waits for one.

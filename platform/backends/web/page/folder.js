@@ -1,0 +1,320 @@
+// The one folder of the site, shared by every tab: its files are kept in
+// IndexedDB (the database and records the page has always used: '/data',
+// FILE_DATA, a record per file with its time stamp, mode and contents), and
+// each module (a program, the data tool) works on an in-memory copy of them.
+//
+// One lock, shared by all tabs of the site (Web Locks), guards the folder as
+// the desktop's folder lock does: shared to read, exclusive to change. Whoever
+// takes it first brings its copy up to date (only the files whose stamp
+// changed are read); a change is written through at once and file by file:
+// the files that differ from what was last read or written, in one
+// transaction, and nothing else. A tab that ends while holding the lock lets
+// go of it with its end; a transaction it did not finish leaves no trace.
+'use strict';
+window.SuiteFolder = (function () {
+  const DB_NAME = '/data';
+  const DB_VERSION = 21;
+  const STORE = 'FILE_DATA';
+  const LOCK = 'flashcards-folder';
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(LOCK) : null;
+
+  const folder = {
+    kept: true,          // false: the files live in this tab's memory only
+    sharedLock: !!(navigator.locks && navigator.locks.request),
+    problem: null,       // what went wrong keeping the files, for the page to say
+    onProblem: () => {},
+    onChange: () => {},  // another tab changed files
+    onFirstSave: () => {},
+    saveDelay_ms: 0,     // tests: a save holds its lock this long before it writes
+    saving: 0,           // saves in progress in this tab
+    saves: 0,            // transactions written by this tab
+  };
+
+  // ---- Where the records live: IndexedDB, or a map in this tab's memory.
+  function request(r) {
+    return new Promise((resolve, reject) => {
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+  }
+  function done(transaction) {
+    return new Promise((resolve, reject) => {
+      transaction.oncomplete = () => resolve();
+      transaction.onerror = () => reject(transaction.error);
+      transaction.onabort = () => reject(transaction.error || new Error('the transaction was aborted'));
+    });
+  }
+
+  const indexed = {
+    db: null,
+    async open() {
+      if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('no IndexedDB');
+      const r = indexedDB.open(DB_NAME, DB_VERSION);
+      r.onupgradeneeded = () => {
+        const store = r.result.objectStoreNames.contains(STORE)
+          ? r.transaction.objectStore(STORE) : r.result.createObjectStore(STORE);
+        if (!store.indexNames.contains('timestamp'))
+          store.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      r.onblocked = () => {};
+      this.db = await request(r);
+      // Another version of the page asks for the database: this one lets go.
+      this.db.onversionchange = () => this.db.close();
+    },
+    // The stamps of the files under prefix, without their contents.
+    async stamps(prefix) {
+      const transaction = this.db.transaction([STORE], 'readonly');
+      const index = transaction.objectStore(STORE).index('timestamp');
+      const stamps = new Map();
+      await new Promise((resolve, reject) => {
+        const r = index.openKeyCursor();
+        r.onsuccess = () => {
+          const cursor = r.result;
+          if (!cursor) return resolve();
+          const key = String(cursor.primaryKey);
+          if (key.startsWith(prefix) && key.indexOf('/', prefix.length) < 0)
+            stamps.set(key.slice(prefix.length), +cursor.key);
+          cursor.continue();
+        };
+        r.onerror = () => reject(r.error);
+      });
+      return stamps;
+    },
+    async read(prefix, names) {
+      const transaction = this.db.transaction([STORE], 'readonly');
+      const store = transaction.objectStore(STORE);
+      const entries = await Promise.all(names.map((n) => request(store.get(prefix + n))));
+      return entries;
+    },
+    async write(prefix, puts, removes) {
+      const transaction = this.db.transaction([STORE], 'readwrite', { durability: 'strict' });
+      const store = transaction.objectStore(STORE);
+      for (const p of puts)
+        store.put({ timestamp: new Date(p.stamp), mode: p.mode, contents: p.bytes }, prefix + p.name);
+      for (const name of removes) store.delete(prefix + name);
+      await done(transaction);
+    },
+  };
+
+  const memory = {
+    records: new Map(),
+    async open() {},
+    async stamps(prefix) {
+      const stamps = new Map();
+      for (const [key, entry] of this.records) {
+        if (key.startsWith(prefix)) stamps.set(key.slice(prefix.length), +entry.timestamp);
+      }
+      return stamps;
+    },
+    async read(prefix, names) { return names.map((n) => this.records.get(prefix + n)); },
+    async write(prefix, puts, removes) {
+      for (const p of puts)
+        this.records.set(prefix + p.name, { timestamp: new Date(p.stamp), mode: p.mode, contents: p.bytes });
+      for (const name of removes) this.records.delete(prefix + name);
+    },
+  };
+
+  let backing = indexed;
+  let opened = null;
+  // IndexedDB when the browser gives it (not in every private window, not
+  // with site data blocked); this tab's memory otherwise.
+  folder.open = function () {
+    if (!opened) {
+      opened = indexed.open().then(() => true, (error) => {
+        backing = memory;
+        folder.kept = false;
+        folder.problem = error;
+        return false;
+      });
+    }
+    return opened;
+  };
+
+  // ---- The lock.
+  // Resolves to the function that lets go of it, or to null when it was not
+  // granted within wait_ms (0: no limit).
+  function lock(exclusive, wait_ms) {
+    if (!folder.sharedLock) return Promise.resolve(() => {});  // one tab's page, one module at a time
+    return new Promise((resolve) => {
+      const options = { mode: exclusive ? 'exclusive' : 'shared' };
+      let timer = 0;
+      if (wait_ms > 0) {
+        const abort = new AbortController();
+        options.signal = abort.signal;
+        timer = setTimeout(() => abort.abort(), wait_ms);
+      }
+      navigator.locks.request(LOCK, options, () => {
+        clearTimeout(timer);
+        return new Promise((release) => resolve(release));
+      }).catch(() => resolve(null));
+    });
+  }
+  folder.lock = lock;
+
+  function sameBytes(a, b) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
+  }
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  // ---- A module's copy of the folder.
+  class Copy {
+    constructor(FS, dir) {
+      this.FS = FS;
+      this.dir = dir;
+      this.prefix = dir + '/';
+      this.known = new Map();  // name -> { stamp, bytes }: as last read or written
+      this.held = null;        // { exclusive, release }
+    }
+
+    // The files in the copy: name -> { bytes, mode }.
+    files() {
+      const FS = this.FS;
+      const files = new Map();
+      for (const name of FS.readdir(this.dir)) {
+        if (name === '.' || name === '..') continue;
+        const stat = FS.stat(this.prefix + name);
+        if (FS.isFile(stat.mode)) files.set(name, { bytes: FS.readFile(this.prefix + name), mode: stat.mode });
+      }
+      return files;
+    }
+
+    // Brings the copy up to date: what another module or tab wrote since.
+    async refresh() {
+      const FS = this.FS;
+      const stamps = await backing.stamps(this.prefix);
+      const changed = [];
+      for (const [name, stamp] of stamps) {
+        const known = this.known.get(name);
+        if (!known || known.stamp !== stamp) changed.push(name);
+      }
+      const entries = await backing.read(this.prefix, changed);
+      changed.forEach((name, i) => {
+        const entry = entries[i];
+        if (!entry || !entry.contents || FS.isDir(entry.mode)) return;
+        const bytes = new Uint8Array(entry.contents);
+        const path = this.prefix + name;
+        if (FS.analyzePath(path).exists) FS.chmod(path, 0o666);
+        FS.writeFile(path, bytes);
+        FS.chmod(path, entry.mode);
+        this.known.set(name, { stamp: +entry.timestamp, bytes: bytes.slice() });
+      });
+      for (const name of Array.from(this.known.keys())) {
+        if (stamps.has(name)) continue;
+        if (FS.analyzePath(this.prefix + name).exists) FS.unlink(this.prefix + name);
+        this.known.delete(name);
+      }
+      return changed.length;
+    }
+
+    // Writes through what changed in the copy since it was last read or
+    // written: the changed and new files, and the removal of files it had.
+    async store() {
+      const files = this.files();
+      const puts = [];
+      for (const [name, file] of files) {
+        const known = this.known.get(name);
+        if (known && sameBytes(known.bytes, file.bytes)) continue;
+        puts.push({ name, bytes: file.bytes, mode: file.mode,
+                    stamp: Math.max(Date.now(), known ? known.stamp + 1 : 0) });
+      }
+      const removes = Array.from(this.known.keys()).filter((name) => !files.has(name));
+      if (puts.length === 0 && removes.length === 0) return 0;
+      folder.saving++;
+      try {
+        if (folder.saveDelay_ms) await pause(folder.saveDelay_ms);
+        await backing.write(this.prefix, puts, removes);
+      } finally {
+        folder.saving--;
+      }
+      for (const p of puts) this.known.set(p.name, { stamp: p.stamp, bytes: p.bytes.slice() });
+      for (const name of removes) this.known.delete(name);
+      folder.saves++;
+      if (folder.saves === 1) folder.onFirstSave();
+      if (channel) channel.postMessage({ changed: puts.map((p) => p.name).concat(removes) });
+      return puts.length + removes.length;
+    }
+
+    // The folder's lock, the copy brought up to date under it. A shared hold
+    // that is to become exclusive lets go first, as the desktop's lock does:
+    // what was read under it is read again.
+    async take(exclusive, wait_ms = 0) {
+      if (this.held) {
+        if (this.held.exclusive || !exclusive) return true;
+        this.held.release();
+        this.held = null;
+      }
+      const release = await lock(exclusive, wait_ms);
+      if (!release) return false;
+      this.held = { exclusive, release };
+      try {
+        await this.refresh();
+      } catch (error) {
+        report('The files kept in this browser cannot be read.', error);
+      }
+      return true;
+    }
+
+    async release() {
+      const held = this.held;
+      if (!held) return;
+      try {
+        if (held.exclusive) await this.store();
+      } catch (error) {
+        report('A file could not be kept in this browser.', error);
+      }
+      this.held = null;
+      held.release();
+    }
+
+    // After a change in the copy (a flush, a rename, a removal): written
+    // through at once, under the exclusive lock.
+    async changed() {
+      try {
+        if (this.held && this.held.exclusive) {
+          await this.store();
+          return;
+        }
+        // A change made without the lock (none of the programs' own): kept
+        // as it is, without reading the folder first.
+        const release = await lock(true, 0);
+        try { await this.store(); } finally { release(); }
+      } catch (error) {
+        report('A file could not be kept in this browser.', error);
+      }
+    }
+
+    // The copy made current once, for a program's start.
+    async start() {
+      await folder.open();
+      if (await this.take(false)) await this.release();
+    }
+
+    // Runs body(copy) with the lock held and the copy current; a change it
+    // makes is written through when it ends. One at a time, in turn.
+    under(exclusive, body) {
+      const run = async () => {
+        await folder.open();
+        await this.take(exclusive);
+        try {
+          return await body(this);
+        } finally {
+          await this.release();
+        }
+      };
+      const result = (this.turn || Promise.resolve()).then(run);
+      this.turn = result.catch(() => {});
+      return result;
+    }
+  }
+
+  function report(text, error) {
+    folder.problem = error;
+    folder.onProblem(text, error);
+  }
+
+  folder.copy = (FS, dir) => new Copy(FS, dir);
+  if (channel) channel.onmessage = (event) => folder.onChange(event.data);
+  return folder;
+})();

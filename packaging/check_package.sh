@@ -60,7 +60,7 @@ done
 # The programs as installed.
 export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config"
 mkdir -p "$HOME"
-"$tree/usr/bin/tibren" --version | grep -q '^tibren [0-9]' || fail "tibren --version"
+"$tree/usr/bin/tibren" --version | grep -q '^tibren (flashcards) [0-9]' || fail "tibren --version"
 "$tree/usr/bin/tibren" --help | grep -q 'Alt+Enter' || fail "tibren --help"
 "$tree/usr/bin/cardtool" --help | grep -q 'usage: cardtool' || fail "cardtool --help"
 run_tibren() {  # ARGS...: a headless run in the user data folder, past the title to Q

@@ -67,10 +67,6 @@ using common::FormField;
 using common::FormStep;
 using common::StepAnswer;
 
-bool isYesOrNo(char letter) {
-  return letter == 'Y' || letter == 'N';
-}
-
 enum class NumberValue { number, okay };
 constexpr FormField NUMBER_FIELD = FormField::number(80, 120, MAX_DICTIONARY_NUMBER, 4);
 constexpr FormStep<NumberValue> NUMBER_STEPS[] = {
@@ -180,12 +176,7 @@ void enterDictionaryNumber(FenduState& fendu, char& answer) {
       fendu.currentCharacter.dictionaryNumber = static_cast<int16_t>(field.value);
       return StepAnswer::next;
     }
-    if (!isYesOrNo(field.letter())) {
-      common::showMessage(fendu.session, NUMBER_Y_OR_N);
-      return StepAnswer::again;
-    }
-    answer = field.letter();
-    return StepAnswer::ends;
+    return common::yesOrNoStep(fendu.session, field, NUMBER_Y_OR_N, answer);
   };
   // Backing out of the number leaves the form as done; out of the question, as N.
   auto undo = [&](NumberValue value) { answer = value == NumberValue::number ? 'Y' : 'N'; };
@@ -217,14 +208,10 @@ void enterPinyinAndTone(FenduState& fendu, char& answer) {
       case PinyinValue::correct:
         break;
     }
-    if (!isYesOrNo(field.letter())) {
-      common::showMessage(fendu.session, PINYIN_Y_OR_N);
-      return StepAnswer::again;
-    }
-    answer = field.letter();
-    if (answer == 'N')
+    const StepAnswer step = common::yesOrNoStep(fendu.session, field, PINYIN_Y_OR_N, answer);
+    if (step == StepAnswer::ends && answer == 'N')
       clearPinyinAndTone(character);
-    return StepAnswer::ends;
+    return step;
   };
   auto undo = [&](PinyinValue value) {
     switch (value) {
@@ -265,12 +252,7 @@ void enterLine(FenduState& fendu, char& answer) {
         index = field.value;
         return StepAnswer::next;
       case LineValue::another:
-        if (!isYesOrNo(field.letter())) {
-          common::showMessage(fendu.session, LINE_Y_OR_N);
-          return StepAnswer::again;
-        }
-        answer = field.letter();
-        return StepAnswer::ends;
+        return common::yesOrNoStep(fendu.session, field, LINE_Y_OR_N, answer);
       default:
         lineByte(line(), value) = static_cast<uint8_t>(field.value);
         return StepAnswer::next;

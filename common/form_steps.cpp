@@ -17,6 +17,16 @@ FieldAnswer askField(Session& session, const FormField& field, bool& backedOut) 
   return answer;
 }
 
+StepAnswer yesOrNoStep(Session& session, const FieldAnswer& field, const std::string& complaint,
+                       char& answer) {
+  if (field.letter() != 'Y' && field.letter() != 'N') {
+    showMessage(session, complaint);
+    return StepAnswer::again;
+  }
+  answer = field.letter();
+  return StepAnswer::ends;
+}
+
 void eraseCells(const Session& session, const CellRun& cells) {
   for (int k = 0; k < cells.count; ++k) eraseCell(session, cells.x + cells.dx * k, cells.y);
 }

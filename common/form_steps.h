@@ -64,6 +64,11 @@ struct FormStep {
 // or the end of the form.
 enum class StepAnswer { next, again, ends };
 
+// The Y/N question that closes a form: Y or N ends the form with that letter in
+// `answer`; any other letter is answered with `complaint` and asked again.
+StepAnswer yesOrNoStep(Session& session, const FieldAnswer& field, const std::string& complaint,
+                       char& answer);
+
 // Asks the field; backedOut tells whether the user backed out of it.
 FieldAnswer askField(Session& session, const FormField& field, bool& backedOut);
 void eraseCells(const Session& session, const CellRun& cells);

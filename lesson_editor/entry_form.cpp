@@ -177,20 +177,17 @@ void enterChoice(MeldorState& state, char& result) {
         if (s == SLOT_COUNT - 1)
           common::sayChoice(screen, c, session.settings.lessonFile.str());
         break;
-      case Kind::done:
+      case Kind::done: {
         // With speech, R at the closing question says the choice again.
         if (field.letter() == 'R' && platform::speechOn()) {
           common::sayChoice(screen, c, session.settings.lessonFile.str());
           return StepAnswer::again;
         }
-        if (field.letter() == 'N')
+        const StepAnswer step = common::yesOrNoStep(session, field, "Must be Y or N", result);
+        if (step == StepAnswer::ends && result == 'N')
           clearChoice(screen, c);
-        if (field.letter() == 'Y' || field.letter() == 'N') {
-          result = field.letter();
-          return StepAnswer::ends;
-        }
-        common::showMessage(session, "Must be Y or N");
-        return StepAnswer::again;
+        return step;
+      }
     }
     return StepAnswer::next;
   };

@@ -284,9 +284,8 @@ Replacement replaceWhole(const std::string& name, const std::vector<std::vector<
 
 // Opens `path` if it is a regular file. Opening a pipe for reading would wait
 // for a writer, so nothing is opened in a way that can wait: the type is
-// looked at first and once more on the open descriptor.
-int openRegular(const std::string& path, int flags, int& fd) {
-  struct stat status;
+// looked at first and once more on the open descriptor, whose status is kept.
+int openRegular(const std::string& path, int flags, int& fd, struct stat& status) {
   if (sys::statPath(path, &status) == 0 && !S_ISREG(status.st_mode))
     return IO_ACCESS_DENIED;
   fd = sys::openFile(path, flags | O_NONBLOCK | O_NOCTTY);
@@ -331,7 +330,8 @@ int RecordFile::open(std::string_view name, int recordSize, Needs needs) {
 int RecordFile::openLocked(const std::string& path, Needs needs) {
   bool writable = needs != Needs::readingOnly;
   int fd = -1;
-  int result = openRegular(path, writable ? O_RDWR : O_RDONLY, fd);
+  struct stat status;
+  int result = openRegular(path, writable ? O_RDWR : O_RDONLY, fd, status);
   if (result == -1 && writable) {
     const int error = errno;
     const bool refusesWriting =
@@ -339,14 +339,13 @@ int RecordFile::openLocked(const std::string& path, Needs needs) {
     if (!refusesWriting || needs == Needs::writing)
       return dosCode(error, path);
     writable = false;
-    result = openRegular(path, O_RDONLY, fd);
+    result = openRegular(path, O_RDONLY, fd, status);
   }
   if (result == -1)
     return dosCode(errno, path);
   if (result != IO_OK)
     return result;
-  struct stat status;
-  if (sys::statFile(fd, &status) != 0 || (readOnlyByMode(status) && needs == Needs::writing)) {
+  if (readOnlyByMode(status) && needs == Needs::writing) {
     sys::closeFile(fd);
     return IO_ACCESS_DENIED;
   }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -315,19 +316,8 @@ class SdlBackend : public Backend {
     // opens the device starts at the beginning of its first block.
     const int64_t at = microsSince(start_);
     frequency_hz_ = frequency_hz;
-    if (frequency_hz > 0 && audioDevice_ == 0)
-      openAudio();
-    if (audioDevice_ == 0)
-      return;
-    SDL_LockAudioDevice(audioDevice_);
     // A beep's end still to come would cut this tone short.
-    std::erase_if(audio_->events, [at](const ToneEvent& e) { return e.time_us > at; });
-    audio_->events.push_back({at, frequency_hz});
-    SDL_UnlockAudioDevice(audioDevice_);
-    if (frequency_hz > 0 && audioResting_) {
-      SDL_PauseAudioDevice(audioDevice_, 0);
-      audioResting_ = false;
-    }
+    addToneEvents({{at, frequency_hz}}, frequency_hz > 0, true);
   }
 
   // The voice plays through the speaker's device, mixed, and never waits.
@@ -562,15 +552,24 @@ class SdlBackend : public Backend {
     if (frequency_hz_ > 0)
       return;
     const int64_t at = microsSince(start_);
-    if (audioDevice_ == 0)
+    addToneEvents({{at, BEEP_HZ}, {at + BEEP_MS * 1000, 0}}, true, false);
+  }
+
+  // Puts tone changes on the sound's timeline. A sounding change opens the
+  // device when none is open yet and wakes it when it rests; dropLater first
+  // drops the changes still to come after the first of these.
+  void addToneEvents(std::initializer_list<ToneEvent> changes, bool sounding, bool dropLater) {
+    if (sounding && audioDevice_ == 0)
       openAudio();
     if (audioDevice_ == 0)
       return;
+    const int64_t at = changes.begin()->time_us;
     SDL_LockAudioDevice(audioDevice_);
-    audio_->events.push_back({at, BEEP_HZ});
-    audio_->events.push_back({at + BEEP_MS * 1000, 0});
+    if (dropLater)
+      std::erase_if(audio_->events, [at](const ToneEvent& e) { return e.time_us > at; });
+    audio_->events.insert(audio_->events.end(), changes.begin(), changes.end());
     SDL_UnlockAudioDevice(audioDevice_);
-    if (audioResting_) {
+    if (sounding && audioResting_) {
       SDL_PauseAudioDevice(audioDevice_, 0);
       audioResting_ = false;
     }

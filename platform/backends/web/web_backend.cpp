@@ -153,9 +153,11 @@ class WebBackend : public Backend {
       const uint64_t now = now_ms();
       if (now >= deadline_ms)
         return true;
-      if (dirty_ && now >= lastPaint_ms_ + MIN_FRAME_MS)
+      if (dirty_ && now >= lastPaint_ms_ + MIN_FRAME_MS) {
         paint();
-      uint64_t wait = deadline_ms - now_ms();
+        continue;  // the paint took time: the deadline is looked at afresh
+      }
+      uint64_t wait = deadline_ms - now;
       if (dirty_)
         wait = std::min<uint64_t>(wait, MIN_FRAME_MS);
       pageSleep_ms(static_cast<double>(wait));

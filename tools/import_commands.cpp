@@ -345,10 +345,11 @@ class ImportCommand {
       if (written != platform::IO_OK)
         return fail(lesson.fileName + ": cannot write it (" + ioMessage(written) + ")");
       out_ << lesson.fileName << ": " << lesson.screens.size() << " screens, "
-           << lesson.characterCount << " characters";
+           << lesson.characterCount << " characters, " << lesson.screensOfOneLength
+           << " with alternatives of the word's length";
       if (lesson.screensLeftOut > 0)
-        out_ << " (" << lesson.screensLeftOut
-             << " screens left out: a sound this method cannot spell or longer than 15 letters)";
+        out_ << " (" << lesson.screensLeftOut << (lesson.screensLeftOut == 1 ? " word" : " words")
+             << " left out: a sound this method cannot spell or longer than 15 letters)";
       out_ << "\n";
     }
     const int written = writeFiles(options, data, shortRecords, files, report);

@@ -71,7 +71,8 @@ const std::map<std::string, std::string> YALE_WHOLE = {
     {"shi", "shr"}, {"ri", "r"},      {"zi", "dz"},     {"ci", "tsz"},    {"si", "sz"},
     {"a", "a"},     {"o", "o"},       {"e", "e"},       {"ai", "ai"},     {"ei", "ei"},
     {"ao", "au"},   {"ou", "ou"},     {"an", "an"},     {"en", "en"},     {"ang", "ang"},
-    {"eng", "eng"}, {"er", "er"},     {"xi", "syi"},    {"xin", "syin"},  {"xing", "sying"}};
+    {"eng", "eng"}, {"er", "er"},     {"xi", "syi"},    {"xin", "syin"},  {"xing", "sying"},
+    {"r", "r"}};  // the erhua r, joined to the syllable before it as PinYin does
 
 bool yale(const std::string& letters, std::string& spelled) {
   const auto whole = YALE_WHOLE.find(letters);
@@ -119,7 +120,13 @@ const std::map<std::string, std::string> WADE_WHOLE = {
     {"si", "ssu"},    {"e", "o"},       {"ge", "ko"},     {"ke", "k'o"},    {"he", "ho"},
     {"gui", "kuei"},  {"kui", "k'uei"}, {"er", "erh"},    {"a", "a"},       {"o", "o"},
     {"ai", "ai"},     {"ei", "ei"},     {"ao", "ao"},     {"ou", "ou"},     {"an", "an"},
-    {"en", "en"},     {"ang", "ang"},   {"eng", "eng"}};
+    {"en", "en"},     {"ang", "ang"},   {"eng", "eng"},   {"r", "rh"},
+    // ü, written v here until the tone marks with the dots take it
+    {"yu", "yv"},     {"yue", "yveh"},  {"yuan", "yvan"}, {"yun", "yvn"}};
+
+// The finals with ü: after j, q, x the dictionary's u, after l and n its v.
+const std::map<std::string, std::string> WADE_U_FINALS = {
+    {"u", "v"}, {"ue", "veh"}, {"uan", "van"}, {"un", "vn"}, {"v", "v"}, {"ve", "veh"}};
 
 // After these initials uo is written o (to, lo, tso, cho).
 bool uoIsO(const std::string& initial) {
@@ -138,9 +145,13 @@ bool wade(const std::string& letters, std::string& spelled) {
   if (initial == WADE_INITIALS.end())
     return false;
   const bool palatal = parts.initial == "j" || parts.initial == "q" || parts.initial == "x";
-  // ü, which these letters cannot write.
-  if (parts.final.find('v') != std::string::npos || (palatal && parts.final[0] == 'u'))
-    return false;
+  if (parts.final.find('v') != std::string::npos || (palatal && parts.final[0] == 'u')) {
+    const auto final = WADE_U_FINALS.find(parts.final);
+    if (final == WADE_U_FINALS.end())
+      return false;
+    spelled = initial->second + final->second;
+    return true;
+  }
   const auto final = WADE_FINALS.find(parts.final);
   if (final == WADE_FINALS.end())
     return false;
@@ -157,6 +168,17 @@ bool spellSyllable(const Syllable& syllable, char method, SoundOfSyllable& sound
     return false;
   sound.toneNumber = syllable.tone >= 1 && syllable.tone <= 4 ? syllable.tone : 5;
   sound.tonePlace = sound.toneNumber == 5 ? 0 : static_cast<int>(markedLetter(spelled)) + 1;
+  const size_t u = spelled.find('v');
+  if (u != std::string::npos) {
+    // Wade-Giles ü: a U under the marks that have the dots, the third tone's
+    // (6) and the dots alone for the neutral tone (7); the other tones have
+    // none, and the records' letters no ü.
+    if (syllable.tone != 3 && syllable.tone != 5)
+      return false;
+    spelled[u] = 'u';
+    sound.toneNumber = syllable.tone == 3 ? 6 : 7;
+    sound.tonePlace = static_cast<int>(u) + 1;
+  }
   for (char& c : spelled) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   sound.letters = spelled;
   return true;

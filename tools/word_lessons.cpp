@@ -323,31 +323,42 @@ void setChoice(common::LessonScreen& screen, int choice, const Word& word) {
   }
 }
 
-// Three other words of the lesson, each differing from the word and from one
-// another in characters, meaning and sound; words of the same length first,
-// which are the harder to tell apart.
-std::vector<size_t> alternativesFor(const std::vector<Word>& lesson, size_t k, SplitMix& random) {
+// The sound of a word without its tones, as PinYin letters: two words that
+// differ only in tones are told apart by nothing a learner can see but marks.
+std::string tonelessSound(const Word& word) {
+  std::string sound;
+  for (const Syllable& s : word.syllables) sound += s.letters + " ";
+  return sound;
+}
+
+// Three other words of the pool (the words of the lesson that the method
+// spells), each differing from the word and from one another in characters,
+// meaning and sound (tones left aside); words of as many syllables as the word
+// first, which are the harder to tell apart.
+std::vector<size_t> alternativesFor(const std::vector<Word>& lesson,
+                                    const std::vector<size_t>& pool, size_t k,
+                                    SplitMix& random) {
   std::vector<size_t> order;
-  for (size_t i = 0; i < lesson.size(); ++i)
+  for (size_t i : pool)
     if (i != k)
       order.push_back(i);
   for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[random.below(i)]);
   std::stable_partition(order.begin(), order.end(), [&](size_t i) {
-    return lesson[i].numbers.size() == lesson[k].numbers.size();
+    return lesson[i].syllables.size() == lesson[k].syllables.size();
   });
   std::vector<size_t> chosen;
-  auto differs = [&](size_t i) {
-    for (size_t j : chosen) {
-      if (lesson[j].meaning == lesson[i].meaning || lesson[j].text == lesson[i].text ||
-          lesson[j].sound.text == lesson[i].sound.text)
-        return false;
-    }
-    return lesson[i].meaning != lesson[k].meaning && lesson[i].text != lesson[k].text &&
-           lesson[i].sound.text != lesson[k].sound.text;
+  auto alike = [&](size_t a, size_t b) {
+    return lesson[a].meaning == lesson[b].meaning || lesson[a].text == lesson[b].text ||
+           lesson[a].sound.text == lesson[b].sound.text ||
+           tonelessSound(lesson[a]) == tonelessSound(lesson[b]);
   };
   for (size_t i : order) {
-    if (chosen.size() < 3 && differs(i))
-      chosen.push_back(i);
+    if (chosen.size() == 3)
+      break;
+    if (alike(i, k) || std::any_of(chosen.begin(), chosen.end(),
+                                   [&](size_t j) { return alike(i, j); }))
+      continue;
+    chosen.push_back(i);
   }
   return chosen;
 }
@@ -454,8 +465,8 @@ bool soundOfWord(const std::vector<Syllable>& syllables, WordSound& sound, char 
     if (!sound.text.empty() && method == 'P' &&
         std::string("AEO").find(one.letters[0]) != std::string::npos)
       sound.text += '\'';
-    if (!sound.text.empty() && method == 'W')
-      sound.text += '-';
+    if (!sound.text.empty() && method == 'W' && syllable.letters != "r")
+      sound.text += '-';  // but the erhua stays with its syllable
     const int start = static_cast<int>(sound.text.size());
     sound.text += one.letters;
     sound.toneNumbers.push_back(one.toneNumber);
@@ -606,40 +617,45 @@ bool makeLessons(std::istream& list, const CharacterData& data, const LessonPlan
     error = "more words than 99 lessons hold";
     return false;
   }
-  SplitMix random(plan.seed);
   std::set<int> all;
+  const char METHODS[] = {'P', 'Y', 'W'};
+  // One generator for each method: the PinYin lessons are the same whatever
+  // the others can spell.
+  std::vector<SplitMix> randoms;
+  for (size_t m = 0; m < 3; ++m) randoms.emplace_back(plan.seed + 0x100000000ull * m);
   for (size_t g = 0; g < groups.size(); ++g) {
-    const std::vector<Word>& lesson = groups[g];
-    // The words of each screen: the word, then its alternatives.
-    std::vector<std::vector<size_t>> screenWords;
-    for (size_t k = 0; k < lesson.size(); ++k) {
-      std::vector<size_t> words{k};
-      for (size_t i : alternativesFor(lesson, k, random)) words.push_back(i);
-      screenWords.push_back(words);
-    }
-    const std::set<int> characters = charactersOf(lesson);
+    const std::vector<Word>& group = groups[g];
+    const std::set<int> characters = charactersOf(group);
     all.insert(characters.begin(), characters.end());
     char number[8];
     std::snprintf(number, sizeof number, "%02d", static_cast<int>(g + 1));
-    for (const char method : {'P', 'Y', 'W'}) {
+    for (size_t m = 0; m < 3; ++m) {
+      const char method = METHODS[m];
+      // The words as this method spells them; the screens and their
+      // alternatives only from those it can.
+      std::vector<Word> lesson = group;
+      std::vector<size_t> pool;
+      for (size_t i = 0; i < lesson.size(); ++i)
+        if (method == 'P' || soundOfWord(lesson[i].syllables, lesson[i].sound, method))
+          pool.push_back(i);
       LessonFile file;
       file.fileName = plan.name + number + "." + common::lessonFileExtension(method);
       file.characterCount = static_cast<int>(characters.size());
-      for (const std::vector<size_t>& words : screenWords) {
+      file.screensLeftOut = static_cast<int>(lesson.size() - pool.size());
+      for (size_t k : pool) {
         common::LessonScreen screen;
         common::clearLessonScreen(screen);
         screen.screenNumber = static_cast<int16_t>(file.screens.size() + 1);
-        bool spelled = true;
-        for (size_t c = 0; c < words.size() && spelled; ++c) {
-          Word word = lesson[words[c]];
-          spelled = method == 'P' || soundOfWord(word.syllables, word.sound, method);
-          if (spelled)
-            setChoice(screen, static_cast<int>(c + 1), word);
+        setChoice(screen, 1, lesson[k]);
+        const std::vector<size_t> alternatives = alternativesFor(lesson, pool, k, randoms[m]);
+        bool sameLength = alternatives.size() == 3;
+        for (size_t c = 0; c < alternatives.size(); ++c) {
+          setChoice(screen, static_cast<int>(c + 2), lesson[alternatives[c]]);
+          sameLength = sameLength &&
+                       lesson[alternatives[c]].syllables.size() == lesson[k].syllables.size();
         }
-        if (spelled)
-          file.screens.push_back(screen);
-        else
-          ++file.screensLeftOut;
+        file.screensOfOneLength += sameLength ? 1 : 0;
+        file.screens.push_back(screen);
       }
       if (!file.screens.empty())
         lessons.files.push_back(std::move(file));

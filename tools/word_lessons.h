@@ -2,7 +2,8 @@
 // characters, then optionally the PinYin (tone numbers or marks) and the
 // English meaning; what a line leaves out comes from the dictionary. Each
 // word becomes a screen with three other words of its lesson as the wrong
-// alternatives.
+// alternatives: of the word's number of syllables where the lesson has them,
+// never of its characters, meaning or sound (tones aside).
 #pragma once
 
 #include <cstdint>
@@ -41,9 +42,12 @@ struct LessonFile {
   std::string fileName;  // e.g. FOREIB01.PIN, FOREIB01.YAL, FOREIB01.WAD
   std::vector<common::LessonScreen> screens;
   int characterCount = 0;
-  // Screens of the PinYin lesson that another method cannot spell (a
-  // Wade-Giles ü, a sound longer than 15 letters): not in this file.
+  // Words of the lesson that this method cannot spell (a Wade-Giles ü with
+  // the first, second or fourth tone, a sound longer than 15 letters): they
+  // have no screen here and are no alternative on another.
   int screensLeftOut = 0;
+  // Screens whose three wrong alternatives have as many syllables as the word.
+  int screensOfOneLength = 0;
 };
 
 struct LessonSet {

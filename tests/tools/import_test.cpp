@@ -564,12 +564,13 @@ TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
 
   writeText("simplified.txt", "头发\n发现\n大学\n哪儿\tnar3\n这\n");
   writeText("traditional.txt", "頭髮\n發現\n大學\n哪兒\tnǎr\n這\n");
-  ToolRun run = cardtool(withSources({"words", "simplified.txt", "--name", "SIMPLA"}));
-  ASSERT_EQ(run.code, 0) << run.err;
+  const ToolRun simplifiedRun =
+      cardtool(withSources({"words", "simplified.txt", "--name", "SIMPLA"}));
+  ASSERT_EQ(simplifiedRun.code, 0) << simplifiedRun.err;
   // Single letters are no syllables: da4 is not D'A.
   const std::vector<cardtool::WordReading> read = cardtool::readWords(data, {"大学\tda4"});
   EXPECT_EQ(read[0].why, "the PinYin \"da4\" does not make 2 syllables");
-  run = cardtool(withSources({"words", "traditional.txt", "--name", "TRADIA"}));
+  const ToolRun run = cardtool(withSources({"words", "traditional.txt", "--name", "TRADIA"}));
   ASSERT_EQ(run.code, 0) << run.err;
   const auto simplified = screens("SIMPLA01.PIN");
   const auto traditional = screens("TRADIA01.PIN");
@@ -585,6 +586,25 @@ TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
   EXPECT_EQ(simplified[3].sound[0].str(), "NAR            ");
   EXPECT_EQ(simplified[3].toneNumber[0], (std::array<uint8_t, 4>{3, 5, 5, 5}));
   EXPECT_EQ(simplified[3].tonePlace[0], (std::array<uint8_t, 4>{2, 0, 0, 0}));
+
+  // Wrong alternatives of the word's length where the lesson has them: the
+  // four words of two syllables among themselves.
+  for (size_t i = 0; i < 4; ++i)
+    for (int c = 1; c < 4; ++c)
+      EXPECT_NE(simplified[i].characterNumber[c][1], 0) << i << " " << c;
+  // Yale spells the erhua (NAR); Wade-Giles cannot write the ü of xue2: 大学
+  // has no screen there and is no alternative on the others, which all stay.
+  const auto yale = screens("SIMPLA01.YAL");
+  ASSERT_EQ(yale.size(), 5u);
+  EXPECT_EQ(yale[3].sound[0].str(), "NAR            ");
+  const auto wade = screens("SIMPLA01.WAD");
+  ASSERT_EQ(wade.size(), 4u);
+  EXPECT_EQ(wade[2].sound[0].str(), "NARH           ");
+  for (const auto& screen : wade)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NE(screen.characterNumber[c][1], 6) << screen.screenNumber;  // 学
+  EXPECT_NE(simplifiedRun.out.find("SIMPLA01.WAD: 4 screens"), std::string::npos)
+      << simplifiedRun.out;
 
   // LONG.FRM draws 髮 for 3 and 發 for 4; SHORT.FRM 发 for both; the table
   // beside them names the characters.

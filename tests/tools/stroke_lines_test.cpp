@@ -300,8 +300,10 @@ TEST(Readings, YaleAndWadeGilesSpellTheSyllablesWhereTheirLettersAllow) {
       {"xiao", 3, "SYAU", "HSIAO", 3}, {"shui", 3, "SHWEI", "SHUI", 4},
       {"ri", 4, "R", "JIH", 1},        {"zhong", 1, "JUNG", "CHUNG", 2},
       {"guo", 2, "GWO", "KUO", 3},     {"duo", 1, "DWO", "TO", 3},
-      {"qi", 4, "CHI", "CH'I", 3},     {"xu", 3, "SYU", "", 3},
-      {"nv", 3, "NYU", "", 3},         {"jue", 2, "JYWE", "", 4},
+      {"qi", 4, "CHI", "CH'I", 3},     {"xu", 3, "SYU", "HSU", 3},
+      {"nv", 3, "NYU", "NU", 3},       {"jue", 2, "JYWE", "", 4},
+      {"lv", 4, "LYU", "", 3},         {"yue", 5, "YWE", "YUEH", 0},
+      {"r", 5, "R", "RH", 0},
       {"zi", 4, "DZ", "TZU", 2},       {"ge", 4, "GE", "KO", 2},
       {"you", 3, "YOU", "YU", 2},      {"er", 4, "ER", "ERH", 1},
       {"ye", 3, "YE", "YEH", 2},       {"ng", 2, "", "", 0},
@@ -316,6 +318,17 @@ TEST(Readings, YaleAndWadeGilesSpellTheSyllablesWhereTheirLettersAllow) {
     }
     const bool wade = cardtool::spellSyllable({c.letters, c.tone}, 'W', sound);
     EXPECT_EQ(wade ? sound.letters : "", c.wade) << c.letters;
+  }
+  // Wade-Giles ü: the U under the marks with the dots.
+  const struct {
+    const char* letters;
+    int tone, toneNumber, tonePlace;
+  } dotted[] = {{"nv", 3, 6, 2}, {"xu", 3, 6, 3}, {"yue", 5, 7, 2}, {"xue", 3, 6, 3}};
+  for (const auto& d : dotted) {
+    cardtool::SoundOfSyllable sound;
+    ASSERT_TRUE(cardtool::spellSyllable({d.letters, d.tone}, 'W', sound)) << d.letters;
+    EXPECT_EQ(sound.toneNumber, d.toneNumber) << d.letters;
+    EXPECT_EQ(sound.tonePlace, d.tonePlace) << d.letters;
   }
 }
 

@@ -1,8 +1,16 @@
 #include "common/review_log.h"
 
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define REVIEW_LOG_THREADS 1
+#include <thread>
+#else
+#define REVIEW_LOG_THREADS 0
+#endif
+
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
+#include <functional>
+#include <unordered_set>
 
 namespace common {
 
@@ -55,12 +63,23 @@ bool gradeNamed(std::string_view name, Grade& grade) {
   return true;
 }
 
+// Digits, with a minus sign in front allowed; at most 18 digits.
 template <typename Number>
 bool wholeNumber(std::string_view text, Number& value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative)
+    text.remove_prefix(1);
   if (text.empty() || text.size() > 18)
     return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+    v = v * 10 + (c - '0');
+  }
+  v = negative ? -v : v;
+  value = static_cast<Number>(v);
+  return static_cast<int64_t>(value) == v;
 }
 
 bool isKind(std::string_view text) {
@@ -117,11 +136,19 @@ uint32_t fnv1a(std::string_view bytes) {
   return hash;
 }
 
-bool isHexId(std::string_view text) {
+bool hexId(std::string_view text, uint64_t& id) {
   if (text.size() != 16)
     return false;
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  id = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      id = id << 4 | static_cast<uint64_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      id = id << 4 | static_cast<uint64_t>(c - 'a' + 10);
+    else
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -189,18 +216,20 @@ bool parseUtcTime(std::string_view text, int64_t& ms) {
     return false;
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
     return false;
-  const int64_t days = daysFromCivil(year, month, day);
-  int64_t y = 0;
-  int m = 0, d = 0;
-  civilFromDays(days, y, m, d);
-  if (m != month || d != day)
+  static constexpr int MONTH_DAYS[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > MONTH_DAYS[month - 1] || (month == 2 && day == 29 && !leap))
     return false;  // 31 April and the like
+  const int64_t days = daysFromCivil(year, month, day);
   ms = days * MS_PER_DAY + ((hour * 60 + minute) * 60 + second) * 1000LL + milli;
   return true;
 }
 
 std::string encodeReviewEntry(const ReviewEntry& e) {
-  std::string line = fieldText(e.id);
+  static const char* digits = "0123456789abcdef";
+  std::string line(16, '0');
+  uint64_t id = e.id;
+  for (int i = 15; i >= 0; --i, id >>= 4) line[static_cast<size_t>(i)] = digits[id & 15];
   line += '\t' + formatUtcTime(e.time_ms);
   line += '\t' + fieldText(e.lesson);
   line += '\t' + std::to_string(e.screen);
@@ -221,34 +250,35 @@ bool decodeReviewEntry(std::string_view line, ReviewEntry& entry) {
   std::string_view fields[FIELDS];
   int count = 0;
   size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
+  for (size_t i = 0; i <= line.size(); ++i) {
+    if (i < line.size() && line[i] != '\t')
+      continue;
     if (count == FIELDS)
       return false;
-    fields[count++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
-    if (tab == std::string_view::npos)
-      break;
-    start = tab + 1;
+    fields[count++] = line.substr(start, i - start);
+    start = i + 1;
   }
   if (count != FIELDS)
     return false;
-  ReviewEntry e;
-  if (!isHexId(fields[0]) || !parseUtcTime(fields[1], e.time_ms) || fields[2].empty() ||
+  ReviewEntry& e = entry;
+  if (!hexId(fields[0], e.id) || !parseUtcTime(fields[1], e.time_ms) || fields[2].empty() ||
       !wholeNumber(fields[3], e.screen) || fields[4].empty() || !isKind(fields[5]) ||
       !isKind(fields[6]) || !gradeNamed(fields[7], e.grade) || !wholeNumber(fields[8], e.choice) ||
       !wholeNumber(fields[9], e.answer_ms) || e.choice < 1 || e.choice > 4 || e.answer_ms < 0)
     return false;
-  e.id = std::string(fields[0]);
-  e.lesson = std::string(fields[2]);
-  e.card = std::string(fields[4]);
+  e.lesson.assign(fields[2]);
+  e.card.assign(fields[4]);
   e.given = fields[5][0];
   e.select = fields[6][0];
-  entry = std::move(e);
   return true;
 }
 
-void readReviewLog(std::string_view text, int64_t now_ms, LogReading& reading) {
-  int64_t latest = INT64_MIN;
+namespace {
+
+// The lines of `text` (whole lines only, but for a torn last one) decoded in
+// file order; the times are judged afterwards, in order, by readReviewLog.
+void decodeLines(std::string_view text, LogReading& part) {
+  part.entries.reserve(text.size() / 80);
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
@@ -259,38 +289,101 @@ void readReviewLog(std::string_view text, int64_t now_ms, LogReading& reading) {
       line.remove_suffix(1);
     if (line.empty() || line[0] == '#')
       continue;
-    ++reading.lines;
+    ++part.lines;
     if (!whole) {
-      ++reading.torn;
+      ++part.torn;
       continue;
     }
-    ReviewEntry e;
+    ReviewEntry& e = part.entries.emplace_back();
     if (!decodeReviewEntry(line, e)) {
-      ++reading.junk;
-      continue;
+      part.entries.pop_back();
+      ++part.junk;
     }
-    if (e.time_ms > now_ms + FUTURE_GRACE_MS) {
-      ++reading.future;
-      continue;
+  }
+}
+
+// Large logs are decoded in pieces side by side, where there are threads.
+constexpr size_t PIECE_BYTES = 4 << 20;
+constexpr unsigned MOST_PIECES = 4;
+
+}  // namespace
+
+void readReviewLog(std::string_view text, int64_t now_ms, LogReading& reading) {
+  std::vector<std::string_view> pieces;
+#if REVIEW_LOG_THREADS
+  const unsigned threads = std::min(MOST_PIECES, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t count = std::min<size_t>(threads, text.size() / PIECE_BYTES + 1);
+  size_t start = 0;
+  for (size_t i = 1; i < count; ++i) {
+    // Each piece ends after a newline, so that no line is cut in two.
+    size_t cut = text.find('\n', std::max(start, text.size() * i / count));
+    if (cut == std::string_view::npos)
+      break;
+    pieces.push_back(text.substr(start, cut + 1 - start));
+    start = cut + 1;
+  }
+  pieces.push_back(text.substr(start));
+#else
+  pieces.push_back(text);
+#endif
+  std::vector<LogReading> parts(pieces.size());
+  if (pieces.size() == 1) {
+    decodeLines(pieces[0], parts[0]);
+  } else {
+#if REVIEW_LOG_THREADS
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < pieces.size(); ++i)
+      workers.emplace_back([&, i] { decodeLines(pieces[i], parts[i]); });
+    for (std::thread& worker : workers) worker.join();
+#endif
+  }
+  size_t total = reading.entries.size();
+  for (const LogReading& part : parts) total += part.entries.size();
+  // The times, in file order: in the future, or set back within this file.
+  int64_t latest = INT64_MIN;
+  for (LogReading& part : parts) {
+    reading.lines += part.lines;
+    reading.torn += part.torn;
+    reading.junk += part.junk;
+    const auto skipped = [&](const ReviewEntry& e) {
+      if (e.time_ms > now_ms + FUTURE_GRACE_MS) {
+        ++reading.future;
+        return true;
+      }
+      if (latest != INT64_MIN && e.time_ms < latest - BACKWARDS_GRACE_MS) {
+        ++reading.backwards;
+        return true;
+      }
+      latest = std::max(latest, e.time_ms);
+      return false;
+    };
+    part.entries.erase(std::remove_if(part.entries.begin(), part.entries.end(), skipped),
+                       part.entries.end());
+    // The first piece of a first file is taken whole, the others moved behind it.
+    if (reading.entries.empty() && reading.entries.capacity() < total) {
+      reading.entries.swap(part.entries);
+      reading.entries.reserve(total);
+    } else {
+      reading.entries.insert(reading.entries.end(), std::make_move_iterator(part.entries.begin()),
+                             std::make_move_iterator(part.entries.end()));
     }
-    if (latest != INT64_MIN && e.time_ms < latest - BACKWARDS_GRACE_MS) {
-      ++reading.backwards;
-      continue;
-    }
-    latest = std::max(latest, e.time_ms);
-    if (!reading.ids.insert(e.id).second) {
-      ++reading.duplicates;
-      continue;
-    }
-    reading.entries.push_back(std::move(e));
   }
 }
 
 void sortEntries(LogReading& reading) {
-  std::stable_sort(reading.entries.begin(), reading.entries.end(),
-                   [](const ReviewEntry& a, const ReviewEntry& b) {
-                     return a.time_ms != b.time_ms ? a.time_ms < b.time_ms : a.id < b.id;
-                   });
+  const auto earlier = [](const ReviewEntry& a, const ReviewEntry& b) {
+    return a.time_ms != b.time_ms ? a.time_ms < b.time_ms : a.id < b.id;
+  };
+  // One log written by one program is in order already.
+  if (!std::is_sorted(reading.entries.begin(), reading.entries.end(), earlier))
+    std::sort(reading.entries.begin(), reading.entries.end(), earlier);
+  // A line met twice (a copy of a copy, a merge) stands next to itself now.
+  const auto same = [](const ReviewEntry& a, const ReviewEntry& b) {
+    return a.id == b.id && a.time_ms == b.time_ms;
+  };
+  const auto end = std::unique(reading.entries.begin(), reading.entries.end(), same);
+  reading.duplicates += static_cast<int>(reading.entries.end() - end);
+  reading.entries.erase(end, reading.entries.end());
 }
 
 std::string mergedLogText(const std::vector<ReviewEntry>& sortedEntries) {
@@ -299,14 +392,92 @@ std::string mergedLogText(const std::vector<ReviewEntry>& sortedEntries) {
   return text;
 }
 
-std::map<std::string, CardMemory> replayLog(const std::vector<ReviewEntry>& sortedEntries,
-                                            const Scheduler& scheduler) {
-  std::map<std::string, CardMemory> cards;
+namespace {
+
+// The cards whose key hashes to `part` modulo `parts`.
+void replayPart(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler,
+                size_t part, size_t parts, CardMemories& cards) {
+  const std::hash<std::string> hash;
   for (const ReviewEntry& e : sortedEntries) {
+    if (parts > 1 && hash(e.card) % parts != part)
+      continue;
     CardMemory& card = cards[e.card];
     card = scheduler.review(card, e.time_ms, e.grade);
   }
+}
+
+}  // namespace
+
+CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler) {
+  size_t parts = 1;
+#if REVIEW_LOG_THREADS
+  // Cards are independent: a large log's cards are worked out side by side.
+  if (sortedEntries.size() * 100 > PIECE_BYTES)
+    parts = std::min(MOST_PIECES, std::max(1u, std::thread::hardware_concurrency()));
+#endif
+  std::vector<CardMemories> results(parts);
+  if (parts == 1) {
+    replayPart(sortedEntries, scheduler, 0, 1, results[0]);
+    return std::move(results[0]);
+  }
+#if REVIEW_LOG_THREADS
+  std::vector<std::thread> workers;
+  for (size_t i = 0; i < parts; ++i)
+    workers.emplace_back([&, i] { replayPart(sortedEntries, scheduler, i, parts, results[i]); });
+  for (std::thread& worker : workers) worker.join();
+#endif
+  CardMemories cards = std::move(results[0]);
+  for (size_t i = 1; i < parts; ++i) cards.merge(results[i]);
   return cards;
+}
+
+ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
+                       const Scheduler& scheduler, int64_t now_ms, int newLeft) {
+  struct Due {
+    int index;
+    double recall;
+  };
+  std::vector<Due> due;
+  std::vector<int> fresh;
+  ReviewPlan plan;
+  const auto later = [&](int64_t when) {
+    if (plan.nextDue_ms == 0 || when < plan.nextDue_ms)
+      plan.nextDue_ms = when;
+  };
+  bool freshWaiting = false;
+  for (size_t i = 0; i < cards.size(); ++i) {
+    const auto found = memory.find(cards[i]);
+    if (found == memory.end()) {
+      if (static_cast<int>(fresh.size()) < newLeft)
+        fresh.push_back(static_cast<int>(i));
+      else
+        freshWaiting = true;
+      continue;
+    }
+    const CardMemory& card = found->second;
+    if (isDue(card, now_ms))
+      due.push_back({static_cast<int>(i), scheduler.retrievabilityAt(card, now_ms)});
+    else
+      later(card.scheduledDays > 0 ? utcDayStart(card.due_ms) : card.due_ms);
+  }
+  // New cards wait for tomorrow's allowance.
+  if (freshWaiting)
+    later(utcDayStart(now_ms) + MS_PER_DAY);
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Due& a, const Due& b) { return a.recall < b.recall; });
+  for (const Due& d : due) plan.order.push_back(d.index);
+  plan.order.insert(plan.order.end(), fresh.begin(), fresh.end());
+  return plan;
+}
+
+int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms) {
+  const int64_t today = utcDayStart(now_ms);
+  std::unordered_set<std::string_view> begun;
+  int count = 0;
+  for (const ReviewEntry& e : sortedEntries)
+    if (begun.insert(e.card).second && utcDayStart(e.time_ms) == today)
+      ++count;
+  return count;
 }
 
 ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
@@ -320,7 +491,7 @@ ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
   stats.duePerDay.assign(DUE_DAYS, 0);
   const int64_t firstDay = stats.today_ms - (STATISTICS_DAYS - 1) * MS_PER_DAY;
 
-  std::map<std::string, CardMemory> memory;
+  CardMemories memory;
   for (const ReviewEntry& e : sortedEntries) {
     CardMemory& card = memory[e.card];
     if (e.time_ms >= firstDay && e.time_ms < stats.today_ms + MS_PER_DAY) {

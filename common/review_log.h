@@ -17,7 +17,7 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "common/lesson_file.h"
@@ -26,7 +26,7 @@
 namespace common {
 
 struct ReviewEntry {
-  std::string id;
+  uint64_t id = 0;  // written as 16 hexadecimal digits
   int64_t time_ms = 0;
   std::string lesson;
   int screen = 0;
@@ -57,7 +57,8 @@ std::string cardKey(const LessonScreen& screen, char given, char select);
 // One line with its newline. Tabs and line breaks inside a field are replaced
 // by blanks.
 std::string encodeReviewEntry(const ReviewEntry& entry);
-// False for anything but a whole, well-formed line (without its newline).
+// False for anything but a whole, well-formed line (without its newline); then
+// `entry` may hold some of the fields.
 bool decodeReviewEntry(std::string_view line, ReviewEntry& entry);
 
 std::string formatUtcTime(int64_t ms);  // 2026-12-20T18:05:09.123Z
@@ -66,30 +67,43 @@ std::string formatUtcMinute(int64_t ms);  // 2026-12-20 18:05
 
 // What reading a log (and its copies) found.
 struct LogReading {
-  std::vector<ReviewEntry> entries;     // whole, good, distinct lines, in time order once sorted
-  int lines = 0;                        // lines looked at, notes left out
-  int torn = 0;                         // a last line without its newline (a write cut short)
-  int junk = 0;                         // unreadable lines, wrong field counts
-  int future = 0;                       // times after the reading's now (plus a day's grace)
-  int backwards = 0;                    // times before an earlier line of the same file
-  int duplicates = 0;                   // ids met before (copies, merges)
-  std::unordered_set<std::string> ids;  // of the entries
+  std::vector<ReviewEntry> entries;  // whole, good, distinct lines, in time order once sorted
+  int lines = 0;                     // lines looked at, notes left out
+  int torn = 0;                      // a last line without its newline (a write cut short)
+  int junk = 0;                      // unreadable lines, wrong field counts
+  int future = 0;                    // times after the reading's now (plus a day's grace)
+  int backwards = 0;                 // times before an earlier line of the same file
+  int duplicates = 0;                // lines read twice (copies, merges), once sorted
 };
 
 // Adds the lines of one file's text to `reading`. Lines are skipped (and
 // counted) when torn, unreadable, in the future of `now_ms`, or earlier than a
-// line above them in the same file by more than a minute (a clock set back);
-// an id already read is counted once.
+// line above them in the same file by more than a minute (a clock set back).
 void readReviewLog(std::string_view text, int64_t now_ms, LogReading& reading);
-// Sorts the entries by time (then id), as the schedule and a merge need them.
+// Sorts the entries by time (then id), as the schedule and a merge need them,
+// and keeps one of each line read twice (same id and time): copies merge by union.
 void sortEntries(LogReading& reading);
 
 // The merged log: the header and every distinct entry in time order.
 std::string mergedLogText(const std::vector<ReviewEntry>& sortedEntries);
 
+using CardMemories = std::unordered_map<std::string, CardMemory>;
+
 // Every card's memory after the log's answers, which must be in time order.
-std::map<std::string, CardMemory> replayLog(const std::vector<ReviewEntry>& sortedEntries,
-                                            const Scheduler& scheduler);
+CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler);
+
+// The questions of a review test: the indexes (0-based) into `cards` (the
+// lesson's keys in lesson order) of the cards that are due, the least likely
+// to be recalled first, then of new cards in lesson order, at most `newLeft`.
+// When nothing is asked, nextDue_ms is when the next card falls due (0: never).
+struct ReviewPlan {
+  std::vector<int> order;
+  int64_t nextDue_ms = 0;
+};
+ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
+                       const Scheduler& scheduler, int64_t now_ms, int newLeft);
+// How many cards had their first answer on the UTC day of `now_ms`.
+int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms);
 
 // Figures for the statistics screen and `cardtool stats`.
 struct ReviewStatistics {

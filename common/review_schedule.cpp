@@ -100,6 +100,8 @@ Scheduler::Scheduler(const ScheduleParameters& parameters) : parameters_(paramet
   decay_ = -parameters_.w[20];
   factor_ = round8(std::exp(std::log(0.9) / decay_) - 1);
   intervalModifier_ = round8((std::pow(parameters_.desiredRetention, 1 / decay_) - 1) / factor_);
+  easyDifficulty_ = initDifficulty(Grade::easy);
+  expW8_ = std::exp(parameters_.w[8]);
 }
 
 double Scheduler::retrievability(double elapsedDays, double stability) const {
@@ -129,7 +131,7 @@ double Scheduler::nextDifficulty(double difficulty, Grade grade) const {
   const double delta = -w[6] * (static_cast<int>(grade) - 3);
   const double damped = round8(delta * (10 - difficulty) / 9);
   const double next = difficulty + damped;
-  const double reverted = round8(w[7] * initDifficulty(Grade::easy) + (1 - w[7]) * next);
+  const double reverted = round8(w[7] * easyDifficulty_ + (1 - w[7]) * next);
   return clampTo(reverted, 1, 10);
 }
 
@@ -209,10 +211,29 @@ CardMemory Scheduler::review(const CardMemory& card, int64_t now_ms, Grade grade
     next.lapses = card.lapses + 1;
     return next;
   }
-  // Hard, Good and Easy are kept apart by at least a day each.
-  const Memory hard = nextMemory(memory, elapsed, Grade::hard, &r);
-  const Memory good = nextMemory(memory, elapsed, Grade::good, &r);
-  const Memory easy = nextMemory(memory, elapsed, Grade::easy, &r);
+  // Hard, Good and Easy are kept apart by at least a day each. After a day or
+  // more they share the recall term, worked out once (the same operations in
+  // the same order as for each alone).
+  Memory hard{}, good{}, easy{};
+  if (elapsed == 0) {
+    hard = nextMemory(memory, elapsed, Grade::hard, &r);
+    good = nextMemory(memory, elapsed, Grade::good, &r);
+    easy = nextMemory(memory, elapsed, Grade::easy, &r);
+  } else {
+    const auto& w = parameters_.w;
+    const double s = card.stability;
+    const double term =
+        expW8_ * (11 - card.difficulty) * std::pow(s, -w[9]) * (std::exp((1 - r) * w[10]) - 1);
+    const auto recalled = [&](double factor) {
+      return round8(clampTo(s * (1 + term * factor), S_MIN, S_MAX));
+    };
+    // Only the chosen grade's difficulty is needed, and Easy's stability only for Easy.
+    hard.stability = recalled(w[15]);
+    good.stability = recalled(1);
+    easy.stability = grade == Grade::easy ? recalled(w[16]) : good.stability;
+    const double difficulty = nextDifficulty(card.difficulty, grade);
+    hard.difficulty = good.difficulty = easy.difficulty = difficulty;
+  }
   int hardInterval = nextInterval(hard.stability);
   int goodInterval = nextInterval(good.stability);
   hardInterval = std::min(hardInterval, goodInterval);

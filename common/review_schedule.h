@@ -71,6 +71,8 @@ class Scheduler {
   double decay_ = 0;
   double factor_ = 0;
   double intervalModifier_ = 0;
+  double easyDifficulty_ = 0;  // the first difficulty of an Easy answer
+  double expW8_ = 0;
 };
 
 // Whole UTC days between the calendar days of two times (later minus earlier).

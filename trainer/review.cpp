@@ -162,55 +162,14 @@ int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms) {
   testKinds(state, given, select);
   const common::LogReading reading = readCurrentLog(state, now_ms);
   const common::Scheduler scheduler = schedulerOf(options);
-  const auto memory = common::replayLog(reading.entries, scheduler);
-
-  // New cards begun today count against the day's limit.
-  const int64_t today = common::utcDayStart(now_ms);
-  std::map<std::string, int64_t> firstAnswer;
-  for (const common::ReviewEntry& e : reading.entries) firstAnswer.emplace(e.card, e.time_ms);
-  int begunToday = 0;
-  for (const auto& [key, time] : firstAnswer)
-    if (common::utcDayStart(time) == today)
-      ++begunToday;
-  int newLeft = std::max(0, options.newPerDay - begunToday);
-
-  struct Due {
-    int k;
-    double recall;
-  };
-  std::vector<Due> due;
-  std::vector<int> fresh;
-  nextDue_ms = 0;
-  const auto later = [&](int64_t when) {
-    if (nextDue_ms == 0 || when < nextDue_ms)
-      nextDue_ms = when;
-  };
-  const std::vector<std::string> keys = lessonCards(state, given, select);
-  bool freshWaiting = false;
-  for (int k = 1; k <= state.screenCount; ++k) {
-    const auto found = memory.find(keys[static_cast<size_t>(k - 1)]);
-    if (found == memory.end()) {
-      if (newLeft > 0) {
-        fresh.push_back(k);
-        --newLeft;
-      } else {
-        freshWaiting = true;
-      }
-      continue;
-    }
-    const common::CardMemory& card = found->second;
-    if (common::isDue(card, now_ms))
-      due.push_back({k, scheduler.retrievabilityAt(card, now_ms)});
-    else
-      later(card.scheduledDays > 0 ? common::utcDayStart(card.due_ms) : card.due_ms);
-  }
-  if (freshWaiting && options.newPerDay > 0)
-    later(today + common::MS_PER_DAY);
-  std::stable_sort(due.begin(), due.end(),
-                   [](const Due& a, const Due& b) { return a.recall < b.recall; });
+  const int newLeft =
+      std::max(0, options.newPerDay - common::cardsBegunOn(reading.entries, now_ms));
+  const common::ReviewPlan plan =
+      common::planReviews(lessonCards(state, given, select),
+                          common::replayLog(reading.entries, scheduler), scheduler, now_ms, newLeft);
   int n = 0;
-  for (const Due& d : due) state.questionOrder[++n] = static_cast<int16_t>(d.k);
-  for (int k : fresh) state.questionOrder[++n] = static_cast<int16_t>(k);
+  for (int index : plan.order) state.questionOrder[++n] = static_cast<int16_t>(index + 1);
+  nextDue_ms = plan.nextDue_ms;
   return n;
 }
 

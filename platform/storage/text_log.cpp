@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <exception>
 #include <random>
 
 #include "platform/internal/system_calls.h"
@@ -113,9 +114,42 @@ int appendTextLines(std::string_view name, std::string_view lines, std::string_v
 }
 
 int readTextFile(std::string_view name, std::string& text) {
-  std::vector<uint8_t> bytes;
-  const int result = readFileBytes(name, bytes);
-  text.assign(bytes.begin(), bytes.end());
+  text.clear();
+  const std::string path = resolveFileName(name);
+  if (path.empty())
+    return IO_FILE_NOT_FOUND;
+  FolderLock lock;
+  const int locked = lock.take(path, LockKind::shared);
+  if (locked != IO_OK)
+    return locked;
+  const int fd = sys::openFile(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return errno == ENOENT ? IO_FILE_NOT_FOUND : openCode(errno);
+  struct stat status;
+  if (sys::statFile(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    sys::closeFile(fd);
+    return IO_ACCESS_DENIED;
+  }
+  int result = IO_OK;
+  try {
+    text.resize(static_cast<size_t>(status.st_size));
+  } catch (const std::exception&) {
+    result = IO_NOT_ENOUGH_MEMORY;
+  }
+  size_t done = 0;
+  while (result == IO_OK && done < text.size()) {
+    const ssize_t got =
+        sys::readAt(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      result = IO_READ_ERROR;
+    if (got <= 0)
+      break;
+    done += static_cast<size_t>(got);
+  }
+  text.resize(result == IO_OK ? done : 0);
+  sys::closeFile(fd);
   return result;
 }
 
@@ -132,7 +166,7 @@ std::vector<std::string> filesBeside(std::string_view name,
   return found;
 }
 
-std::string uniqueLineId() {
+uint64_t uniqueLineId() {
   // One draw of the system's entropy per run, then a counter through a mixer:
   // unique within the run, and across runs and machines as 64 random bits are.
   static uint64_t state = [] {
@@ -142,11 +176,7 @@ std::string uniqueLineId() {
   uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  z ^= z >> 31;
-  static const char* digits = "0123456789abcdef";
-  std::string id(16, '0');
-  for (int i = 15; i >= 0; --i, z >>= 4) id[static_cast<size_t>(i)] = digits[z & 15];
-  return id;
+  return z ^ (z >> 31);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // the shared lock, and the copies that a file-sync tool leaves beside a log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,7 @@ int readTextFile(std::string_view name, std::string& text);
 std::vector<std::string> filesBeside(std::string_view name,
                                      bool (*belongs)(std::string_view, std::string_view));
 
-// 16 hexadecimal digits, different for every call in every program on every
-// machine (64 random bits).
-std::string uniqueLineId();
+// 64 random bits, different for every call in every program on every machine.
+uint64_t uniqueLineId();
 
 }  // namespace platform

@@ -20,7 +20,7 @@ constexpr int64_t MONDAY_9 = 20458 * DAY + 9 * 3600 * 1000;
 ReviewEntry entry(const std::string& id, int64_t time, const std::string& card,
                   Grade grade = Grade::good) {
   ReviewEntry e;
-  e.id = id;
+  e.id = std::stoull(id, nullptr, 16);
   e.time_ms = time;
   e.lesson = "FOREIA01.PIN";
   e.screen = std::stoi(card);
@@ -93,6 +93,7 @@ TEST(ReviewLog, ReadingSkipsAndCountsWhatCannotBeTrusted) {
   text += line(entry("000000000000000f", MONDAY_9 + 10000, "3:CE:3")).substr(0, 30);  // torn
   common::LogReading reading;
   common::readReviewLog(text, MONDAY_9 + 60000, reading);
+  common::sortEntries(reading);
   EXPECT_EQ(reading.entries.size(), 3u);
   EXPECT_EQ(reading.torn, 1);
   EXPECT_EQ(reading.junk, 1);
@@ -102,6 +103,7 @@ TEST(ReviewLog, ReadingSkipsAndCountsWhatCannotBeTrusted) {
   EXPECT_EQ(reading.lines, 8);  // notes and empty lines left out
   // A second copy of the same lines adds nothing: copies merge by union.
   common::readReviewLog(line(c) + line(b), MONDAY_9 + 60000, reading);
+  common::sortEntries(reading);
   EXPECT_EQ(reading.entries.size(), 3u);
   EXPECT_EQ(reading.duplicates, 3);
 }

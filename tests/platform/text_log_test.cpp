@@ -103,12 +103,8 @@ TEST(TextLog, FindsTheFilesBesideALog) {
 }
 
 TEST(TextLog, LineIdsDoNotRepeat) {
-  std::set<std::string> ids;
-  for (int i = 0; i < 10000; ++i) {
-    const std::string id = platform::uniqueLineId();
-    EXPECT_EQ(id.size(), 16u);
-    ids.insert(id);
-  }
+  std::set<uint64_t> ids;
+  for (int i = 0; i < 10000; ++i) ids.insert(platform::uniqueLineId());
   EXPECT_EQ(ids.size(), 10000u);
 }
 

@@ -1,0 +1,219 @@
+// The review log and its scheduling at scale, and a simulated learner:
+//   bench_review simulate            300 words, 10 new a day, 60 days: reviews and
+//                                    retention with --review and with the whole
+//                                    lesson tested every day
+//   bench_review log FOLDER          reading a log of 1,000,000 lines and scheduling
+//                                    10,000 cards; one answer's append and flush
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_report.h"
+#include "common/review_log.h"
+#include "platform/storage/io_result.h"
+#include "platform/storage/text_log.h"
+
+namespace {
+
+using common::CardMemory;
+using common::Grade;
+constexpr int64_t DAY = common::MS_PER_DAY;
+constexpr int64_t START = 20458 * DAY + 9 * 3600 * 1000;  // 2026-01-05T09:00:00Z
+
+constexpr int WORDS = 300;
+constexpr int NEW_PER_DAY = 10;
+constexpr int DAYS = 60;
+// A word seen for the first time is known half the time (studied before, or
+// guessed); after that, the memory model's chance of recall is the truth.
+constexpr double FIRST_RECALL = 0.5;
+
+struct Outcome {
+  long reviews = 0;
+  double retention = 0;  // mean chance of recall of all words the morning after the last day
+  double answeredRight = 0;
+};
+
+// One learner, one answer: recalled with the model's chance, the memory then
+// moves on by the model with the grade the answer earns.
+struct Learner {
+  std::mt19937_64 random{20261220};
+  const common::Scheduler& model;
+  explicit Learner(const common::Scheduler& m) : model(m) {}
+  bool answer(CardMemory& card, int64_t now) {
+    const double p =
+        card.state == common::CardState::fresh ? FIRST_RECALL : model.retrievabilityAt(card, now);
+    const bool right = std::uniform_real_distribution<double>(0, 1)(random) < p;
+    card = model.review(card, now, right ? Grade::good : Grade::again);
+    return right;
+  }
+};
+
+Outcome finish(const std::vector<CardMemory>& cards, const common::Scheduler& model, long right,
+               long reviews) {
+  Outcome o;
+  o.reviews = reviews;
+  const int64_t after = START + DAYS * DAY;
+  for (const CardMemory& card : cards) o.retention += model.retrievabilityAt(card, after);
+  o.retention /= static_cast<double>(cards.size());
+  o.answeredRight = reviews ? static_cast<double>(right) / static_cast<double>(reviews) : 0;
+  return o;
+}
+
+Outcome wholeLessonDaily(const common::Scheduler& model) {
+  Learner learner(model);
+  std::vector<CardMemory> cards(WORDS);
+  long reviews = 0, right = 0;
+  for (int day = 0; day < DAYS; ++day) {
+    const int64_t now = START + day * DAY;
+    const int known = std::min(WORDS, NEW_PER_DAY * (day + 1));
+    for (int w = 0; w < known; ++w) {
+      right += learner.answer(cards[static_cast<size_t>(w)], now + w * 5000);
+      ++reviews;
+    }
+  }
+  return finish(cards, model, right, reviews);
+}
+
+Outcome withReview(const common::Scheduler& model) {
+  Learner learner(model);
+  std::vector<CardMemory> cards(WORDS);
+  std::vector<std::string> keys;
+  for (int w = 0; w < WORDS; ++w) keys.push_back(std::to_string(w));
+  common::CardMemories memory;  // what the log says: the cards answered
+  long reviews = 0, right = 0;
+  for (int day = 0; day < DAYS; ++day) {
+    const int64_t now = START + day * DAY;
+    const common::ReviewPlan plan = common::planReviews(keys, memory, model, now, NEW_PER_DAY);
+    int64_t t = now;
+    for (int index : plan.order) {
+      CardMemory& card = cards[static_cast<size_t>(index)];
+      right += learner.answer(card, t += 5000);
+      memory[keys[static_cast<size_t>(index)]] = card;
+      ++reviews;
+    }
+  }
+  return finish(cards, model, right, reviews);
+}
+
+int simulate() {
+  const common::Scheduler model;
+  const Outcome whole = wholeLessonDaily(model);
+  const Outcome review = withReview(model);
+  const double ratio = static_cast<double>(whole.reviews) / static_cast<double>(review.reviews);
+  bench::row(
+      "9", "simulated learner, 300 words, 10 new a day, 60 days: answers, whole lesson daily",
+      std::to_string(whole.reviews) + " (retention " + bench::format("%.3f", whole.retention) +
+          ", answered right " + bench::format("%.3f", whole.answeredRight) + ")",
+      "-", "-");
+  bench::row("9", "the same learner with --review: answers",
+             std::to_string(review.reviews) + " (retention " +
+                 bench::format("%.3f", review.retention) + ", answered right " +
+                 bench::format("%.3f", review.answeredRight) + ")",
+             "-", "-");
+  bench::row(
+      "9", "--review: fewer answers than the whole lesson daily, at retention >= 0.9",
+      bench::format("%.1f times", ratio) + ", retention " + bench::format("%.3f", review.retention),
+      ">= 5 times, >= 0.9", bench::verdict(ratio >= 5 && review.retention >= 0.9));
+  return 0;
+}
+
+// Keys as the trainer makes them: screen, kinds, the word's digest.
+std::string cardName(int card) {
+  char digest[9];
+  std::snprintf(digest, sizeof digest, "%08x", static_cast<unsigned>(card) * 2654435761u);
+  return std::to_string(card % 99 + 1) + ":CE:" + digest;
+}
+
+int logAtScale(const std::string& folder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  const std::string name = folder + "/BENCHA01.PIN.review.tsv";
+  constexpr int CARDS = 10000;
+  constexpr int LINES = 1000000;
+  {
+    // 100 answers of each of 10,000 cards, a day or more apart, in time order.
+    std::mt19937_64 random(7);
+    std::string text = common::REVIEW_LOG_HEADER;
+    text.reserve(static_cast<size_t>(LINES) * 100);
+    common::ReviewEntry e;
+    e.lesson = "BENCHA01.PIN";
+    e.given = 'C';
+    e.select = 'E';
+    for (int i = 0; i < LINES; ++i) {
+      const int card = i % CARDS;
+      e.id = platform::uniqueLineId();
+      e.time_ms = START - 400 * DAY + (i / CARDS) * 4 * DAY + card * 1000;
+      e.screen = card % 69 + 1;
+      e.card = cardName(card);
+      e.grade = random() % 10 == 0 ? Grade::again : Grade::good;
+      e.choice = e.grade == Grade::again ? 2 : 1;
+      e.answer_ms = static_cast<int64_t>(random() % 9000);
+      text += common::encodeReviewEntry(e);
+    }
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  std::vector<std::string> keys;
+  for (int c = 0; c < CARDS; ++c) keys.push_back(cardName(c));
+  const common::Scheduler scheduler;
+  std::vector<double> times;
+  size_t asked = 0;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = bench::Clock::now();
+    std::string text;
+    if (platform::readTextFile(name, text) != platform::IO_OK)
+      return 1;
+    common::LogReading reading;
+    common::readReviewLog(text, START, reading);
+    common::sortEntries(reading);
+    const auto memory = common::replayLog(reading.entries, scheduler);
+    const common::ReviewPlan plan = common::planReviews(keys, memory, scheduler, START, 10);
+    times.push_back(bench::millisBetween(start, bench::Clock::now()));
+    asked = plan.order.size() + (reading.entries.size() == LINES ? 0 : 1000000000);
+  }
+  const double ms = bench::median(times);
+  bench::row("9", "reading a log of 1,000,000 lines and scheduling 10,000 cards (median of 5)",
+             bench::format("%.0f ms", ms) + " (" + std::to_string(asked) + " due)", "< 200 ms",
+             bench::verdict(ms < 200 && asked < 1000000000));
+
+  // One answer: its line appended and flushed, into the big log and a small one.
+  for (const std::string& log : {name, folder + "/SMALLA01.PIN.review.tsv"}) {
+    times.clear();
+    for (int i = 0; i < 50; ++i) {
+      common::ReviewEntry e;
+      e.id = platform::uniqueLineId();
+      e.time_ms = START + i;
+      e.lesson = "SMALLA01.PIN";
+      e.card = "1:CE:0badf00d";
+      const auto start = bench::Clock::now();
+      if (platform::appendTextLines(log, common::encodeReviewEntry(e), common::REVIEW_LOG_HEADER) !=
+          platform::IO_OK)
+        return 1;
+      times.push_back(bench::millisBetween(start, bench::Clock::now()));
+    }
+    const double append = bench::median(times);
+    const double worst = *std::max_element(times.begin(), times.end());
+    bench::row("9",
+               std::string("one answer appended and flushed, ") +
+                   (log == name ? "log of 1,000,000 lines" : "new log") + " (median of 50)",
+               bench::format("%.2f ms", append) + bench::format(" (worst %.2f ms)", worst),
+               "< 5 ms", bench::verdict(append < 5));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "";
+  if (what == "simulate")
+    return simulate();
+  if (what == "log" && argc > 2)
+    return logAtScale(argv[2]);
+  std::fprintf(stderr, "usage: bench_review simulate | log FOLDER\n");
+  return 2;
+}

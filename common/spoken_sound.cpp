@@ -136,6 +136,18 @@ const char* methodName(char method) {
 
 }  // namespace
 
+size_t markedLetter(const std::string& letters) {
+  for (const char* first : {"a", "e", "ou"}) {
+    const size_t at = letters.find(first);
+    if (at != std::string::npos)
+      return at;
+  }
+  for (size_t i = letters.size(); i-- > 0;)
+    if (std::string_view("aeiouv").find(letters[i]) != std::string_view::npos)
+      return i;
+  return letters.empty() ? 0 : letters.size() - 1;
+}
+
 bool isPinyinSyllable(const std::string& letters) {
   return std::binary_search(std::begin(PINYIN_SYLLABLES), std::end(PINYIN_SYLLABLES),
                             std::string_view(letters));
@@ -200,6 +212,8 @@ SpokenSound spokenSound(const LessonScreen& screen, int choice, char method) {
   }
   for (size_t k = 0; k < cut->first.size(); ++k) {
     SpokenSyllable syllable;
+    syllable.first = cut->first[k];
+    syllable.last = cut->last[k];
     syllable.letters = search.letters.substr(static_cast<size_t>(cut->first[k] - 1),
                                              static_cast<size_t>(cut->last[k] - cut->first[k] + 1));
     const int tone = k < 4 ? screen.toneNumber[c][k] : 5;

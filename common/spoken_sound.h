@@ -16,6 +16,8 @@ namespace common {
 struct SpokenSyllable {
   std::string letters;  // PinYin in lower case, v for ü
   int tone = 5;         // 1..4, 5 neutral
+  int first = 0;        // its letters in the sound: positions first..last (1-based)
+  int last = 0;
   bool operator==(const SpokenSyllable&) const = default;
 };
 
@@ -39,6 +41,10 @@ char lessonMethod(const std::string& lessonFile);
 // stopping what was being said; a sound the voice cannot read stays silent
 // with its reason in the trace. Does nothing without --speak.
 void sayChoice(const LessonScreen& screen, int choice, const std::string& lessonFile);
+
+// The letter of a syllable (lower case PinYin) that carries its tone mark: a,
+// then e, then the o of ou, else the last vowel; 0-based.
+size_t markedLetter(const std::string& letters);
 
 // Whether `letters` (lower case, v for ü) is a syllable of standard PinYin.
 bool isPinyinSyllable(const std::string& letters);

@@ -8,12 +8,14 @@
 #include "common/screen.h"
 #include "common/spoken_sound.h"
 #include "platform/graphics.h"
+#include "platform/program_options.h"
 #include "platform/random.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
 #include "trainer/review.h"
 #include "trainer/study.h"
 #include "trainer/test_defaults.h"
+#include "trainer/tone_drill.h"
 #include "trainer/vocabulary.h"
 
 namespace trainer {
@@ -108,8 +110,7 @@ void shuffle(std::array<int16_t, N>& order, int n) {
   }
 }
 
-void drawGivenItem(TibrenState& state, int k, char givenKind) {
-  const common::LessonScreen& screen = state.lessonTable[k];
+void drawGivenItem(TibrenState& state, const common::LessonScreen& screen, char givenKind) {
   switch (givenKind) {
     case 'E':
       drawEnglishQuestionBorder();
@@ -131,8 +132,7 @@ void drawGivenItem(TibrenState& state, int k, char givenKind) {
   }
 }
 
-void drawOfferedItems(TibrenState& state, int k, char selectKind) {
-  const common::LessonScreen& screen = state.lessonTable[k];
+void drawOfferedItems(TibrenState& state, const common::LessonScreen& screen, char selectKind) {
   for (int p = 1; p <= 4; ++p) {
     const int c = state.choiceOrder[p];
     const std::string& label = POSITION_LABELS[p - 1];
@@ -183,8 +183,14 @@ void runTest(TibrenState& state, common::DialogState& done) {
   // offer (a kind the test does not know, or one kind given and selected);
   // the test then gives characters and offers English, the default pair.
   const bool offered = isOfferedPair(settings.givenKind, settings.selectKind);
-  const char givenKind = offered ? settings.givenKind : 'C';
-  const char selectKind = offered ? settings.selectKind : 'E';
+  // The tone drill gives the characters, or the meaning when that is the
+  // given kind, and offers the sound in four tones.
+  const bool drill = platform::programChoices().tones;
+  const char method = common::lessonMethod(settings.lessonFile.str());
+  const char givenKind = drill     ? (settings.givenKind == 'E' ? 'E' : 'C')
+                         : offered ? settings.givenKind
+                                   : 'C';
+  const char selectKind = drill ? 'R' : offered ? settings.selectKind : 'E';
 
   // Small characters side by side read better in thin lines.
   if (selectKind == 'C')
@@ -215,9 +221,15 @@ void runTest(TibrenState& state, common::DialogState& done) {
   while (!over) {
     q = q + 1;
     const int k = state.questionOrder[q];
+    common::LessonScreen asked = state.lessonTable[k];
+    // A word without a syllable to ask is left out of the drill.
+    if (drill && !toneDrillScreen(state.lessonTable[k], method, asked)) {
+      over = q == questions;
+      continue;
+    }
     platform::clearDevice();
-    drawGivenItem(state, k, givenKind);
-    drawOfferedItems(state, k, selectKind);
+    drawGivenItem(state, asked, givenKind);
+    drawOfferedItems(state, asked, selectKind);
     platform::outTextXY(10, 190, "select  correct answer  or  Quit");
     const uint64_t asked_ms = platform::now_ms();
     const char key = common::readMenuKey(state.session, "1234Q", "   Must  be  1 thru 4  or Q  ");

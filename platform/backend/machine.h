@@ -56,6 +56,7 @@ struct MachineOptions {
   bool version = false;       // --version
   bool speak = false;         // --speak: spoken Mandarin
   int speechVolume = 80;      // --speech-volume, 0..100
+  bool tones = false;         // --tones: TIBREN's test asks the tones
 };
 
 // Parses the platform options (--headless, --keys, --keys-file, --keys-stdin,

@@ -230,6 +230,17 @@ const std::vector<OptionGroup>& optionGroups() {
            {"--speech-volume", nullptr, "N", "the voice's volume, 0..100 (80); beeps keep theirs",
             takeSpeechVolume, "TIBREN MELDOR"},
        }},
+      {"The tone drill:",
+       {
+           {"--tones", nullptr, nullptr,
+            "the test (B) asks the tones: the characters or the meaning\n"
+            "given, the four choices the word's syllables with other tones",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.options.tones = true;
+              return true;
+            },
+            "TIBREN"},
+       }},
       {"Folders:",
        {
            {"--dir", nullptr, "DIR", "run in DIR (made if missing), as if started there",

@@ -57,6 +57,7 @@ struct HeadlessOptions {
   std::string snapshotDir;       // PNG snapshots, when not empty
   bool keepEvents = true;        // every event kept in memory (see events())
   bool speak = false;            // --speak: speak events traced
+  bool tones = false;            // --tones
 };
 
 // Parses the key notation: every character is one key, except the backslash:

@@ -1,0 +1,15 @@
+// The options of the command line that a program's own logic reads: the
+// opt-in features beside the suite's screens. Without them every screen is as
+// it always was.
+#pragma once
+
+namespace platform {
+
+struct ProgramChoices {
+  bool tones = false;  // --tones: TIBREN's test asks the tones of the words
+};
+
+// The choices of the current machine; all off without one.
+ProgramChoices programChoices();
+
+}  // namespace platform

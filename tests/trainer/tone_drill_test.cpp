@@ -1,0 +1,203 @@
+// The tone drill's choices: the word itself and three others, each its
+// syllables with one tone changed, drawn with the suite's marks.
+#include "trainer/tone_drill.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/trainer/trainer_fixture.h"
+#include "trainer/quiz.h"
+
+using platform::TraceKind;
+
+namespace {
+
+struct Slot {
+  int tone, place;
+};
+
+common::LessonScreen wordWith(const std::string& sound, const std::vector<Slot>& slots) {
+  common::LessonScreen screen;
+  common::clearLessonScreen(screen);
+  screen.screenNumber = 1;
+  screen.meaning[0].assign(trainertest::padded("word", 25));
+  screen.sound[0].assign(trainertest::padded(sound, 15));
+  for (size_t s = 0; s < slots.size(); ++s) {
+    screen.toneNumber[0][s] = static_cast<uint8_t>(slots[s].tone);
+    screen.tonePlace[0][s] = static_cast<uint8_t>(slots[s].place);
+    screen.characterNumber[0][s] = static_cast<int16_t>(100 + s);
+  }
+  return screen;
+}
+
+// A changed syllable, as drawn: slot, tone number and place.
+struct Drawn {
+  int slot, tone, place;
+  auto operator<=>(const Drawn&) const = default;
+};
+
+TEST(ToneDrill, ChoicesAreTheWordWithOneToneChanged) {
+  struct Case {
+    const char* name;
+    const char* sound;
+    std::vector<Slot> slots;
+    char method;
+    std::set<Drawn> alternatives;  // every change the drill may offer
+  };
+  const Case cases[] = {
+      {"one syllable", "RI", {{4, 2}}, 'P', {{0, 1, 2}, {0, 2, 2}, {0, 3, 2}}},
+      {"one neutral syllable gets a mark",
+       "MA",
+       {{5, 0}},
+       'P',
+       {{0, 1, 2}, {0, 2, 2}, {0, 3, 2}, {0, 4, 2}}},
+      {"two syllables, the second neutral",
+       "NIMEN",
+       {{3, 2}, {5, 0}},
+       'P',
+       {{0, 1, 2}, {0, 2, 2}, {0, 4, 2}, {1, 1, 4}, {1, 2, 4}, {1, 3, 4}, {1, 4, 4}}},
+      {"three syllables",
+       "DA XUESHENG",
+       {{4, 2}, {2, 6}, {1, 10}},
+       'P',
+       {{0, 1, 2},
+        {0, 2, 2},
+        {0, 3, 2},
+        {1, 1, 6},
+        {1, 3, 6},
+        {1, 4, 6},
+        {1, 5, 6},
+        {2, 2, 10},
+        {2, 3, 10},
+        {2, 4, 10},
+        {2, 5, 10}}},
+      {"four syllables",
+       "ZHONGHUARENMIN",
+       {{1, 3}, {2, 8}, {2, 10}, {2, 13}},
+       'P',
+       {{0, 2, 3},
+        {0, 3, 3},
+        {0, 4, 3},
+        {1, 1, 8},
+        {1, 3, 8},
+        {1, 4, 8},
+        {1, 5, 8},
+        {2, 1, 10},
+        {2, 3, 10},
+        {2, 4, 10},
+        {2, 5, 10},
+        {3, 1, 13},
+        {3, 3, 13},
+        {3, 4, 13},
+        {3, 5, 13}}},
+      // ü: its third and neutral tones are the dotted marks 6 and 7; the
+      // others have no dots.
+      {"u umlaut alone", "NU", {{6, 2}}, 'P', {{0, 1, 2}, {0, 2, 2}, {0, 4, 2}}},
+      {"a plain u stays plain",
+       "HAOLU",
+       {{3, 2}, {4, 5}},
+       'P',
+       {{0, 1, 2}, {0, 2, 2}, {0, 4, 2}, {1, 1, 5}, {1, 2, 5}, {1, 3, 5}, {1, 5, 5}}},
+      {"u umlaut neutral",
+       "HAOLU",
+       {{3, 2}, {7, 5}},
+       'P',
+       {{0, 1, 2}, {0, 2, 2}, {0, 4, 2}, {1, 1, 5}, {1, 2, 5}, {1, 6, 5}, {1, 4, 5}}},
+      {"lv written with v",
+       "LVSE",
+       {{4, 2}, {4, 4}},
+       'P',
+       {{0, 1, 2}, {0, 2, 2}, {0, 6, 2}, {1, 1, 4}, {1, 2, 4}, {1, 3, 4}, {1, 5, 4}}},
+      // Not cut into syllables: a syllable without a mark keeps its tone.
+      {"Yale, neutral kept", "NIMEN", {{3, 2}, {5, 0}}, 'Y', {{0, 1, 2}, {0, 2, 2}, {0, 4, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const common::LessonScreen word = wordWith(c.sound, c.slots);
+    std::set<Drawn> seen;
+    for (int round = 0; round < 200; ++round) {
+      common::LessonScreen drill;
+      ASSERT_TRUE(trainer::toneDrillScreen(word, c.method, drill));
+      std::set<std::array<uint8_t, 4>> tones;
+      for (int choice = 0; choice < 4; ++choice) {
+        EXPECT_EQ(drill.sound[choice], word.sound[0]);
+        EXPECT_EQ(drill.meaning[choice], word.meaning[0]);
+        EXPECT_EQ(drill.characterNumber[choice], word.characterNumber[0]);
+        tones.insert(drill.toneNumber[choice]);
+        if (choice == 0) {
+          EXPECT_EQ(drill.toneNumber[0], word.toneNumber[0]);
+          EXPECT_EQ(drill.tonePlace[0], word.tonePlace[0]);
+          continue;
+        }
+        int changed = 0;
+        for (int s = 0; s < 4; ++s) {
+          if (drill.toneNumber[choice][s] == word.toneNumber[0][s]) {
+            EXPECT_EQ(drill.tonePlace[choice][s], word.tonePlace[0][s]);
+            continue;
+          }
+          ++changed;
+          seen.insert({s, drill.toneNumber[choice][s], drill.tonePlace[choice][s]});
+        }
+        EXPECT_EQ(changed, 1);
+      }
+      EXPECT_EQ(tones.size(), 4u) << "two choices alike";
+    }
+    EXPECT_EQ(seen, c.alternatives);
+  }
+}
+
+TEST(ToneDrill, AWordWithoutASyllableToAskIsLeftOut) {
+  common::LessonScreen drill;
+  EXPECT_FALSE(trainer::toneDrillScreen(wordWith("", {}), 'P', drill));
+  EXPECT_FALSE(trainer::toneDrillScreen(wordWith("WO", {}), 'P', drill));
+  // A Yale neutral syllable alone: nothing to mark, nothing to change.
+  EXPECT_FALSE(trainer::toneDrillScreen(wordWith("MA", {{5, 0}}), 'Y', drill));
+}
+
+platform::HeadlessOptions drillOptions() {
+  platform::HeadlessOptions options;
+  options.seed = 11;
+  options.tones = true;
+  options.speak = true;
+  return options;
+}
+
+// The drill in a whole test: each question gives the characters and offers
+// the word's sound four times, with the tone marks telling them apart.
+TEST(ToneDrill, TheTestAsksTheTonesAndReviewsTheMisses) {
+  trainertest::TrainerFixture f(drillOptions());
+  trainertest::writeLesson("FOREIA01.PIN", {wordWith("NI HAO", {{3, 2}, {3, 5}}),
+                                            wordWith("REN", {{2, 2}}), wordWith("", {})});
+  trainertest::writeCharacters("SHORT.FRM", {100, 101});
+  f.useFiles("FOREIA01.PIN");
+  ASSERT_EQ(f.load(), 1);
+  f.settings().givenKind = 'R';  // the drill never gives the sound away
+  f.settings().selectKind = 'E';
+  f.machine->clearEvents();
+  common::DialogState done = common::DialogState::open;
+  // The blank third screen is left out: two questions, both answered 1.
+  EXPECT_EQ(f.run("11NN", [&] { trainer::runTest(*f.state, done); }), -1);
+  const testsupport::Trace trace = testsupport::traceOf(*f.machine);
+  EXPECT_EQ(trace.countText(10, 190, "select  correct answer  or  Quit"), 2);
+  EXPECT_EQ(trace.countText(60, 60, "NI HAO         "), 0);  // no given sound
+  for (int p = 0; p < 4; ++p) {
+    const int x = p % 2 == 0 ? 20 : 160, y = p < 2 ? 140 : 170;
+    EXPECT_EQ(trace.countText(x, y, "NI HAO         "), 1);
+    EXPECT_EQ(trace.countText(x, y, "REN            "), 1);
+  }
+  // Answers at position 1: each right or wrong as the order fell; the misses
+  // are reviewed and each answer is followed by the right word's sound.
+  std::vector<std::string> said;
+  for (const auto& e : trace.eventsOf(TraceKind::speak)) said.push_back(e.s);
+  const int wrong = trace.countText(20, 100, "  Sorry that was wrong  ");
+  ASSERT_GE(said.size(), 2u);
+  std::multiset<std::string> answers(said.begin(), said.begin() + 2);
+  EXPECT_EQ(answers, (std::multiset<std::string>{"ni3 hao3", "ren2"}));
+  EXPECT_EQ(said.size(), 2u + static_cast<size_t>(wrong));  // the review says them again
+  EXPECT_EQ(trace.countText(100, 100, "You missed these words"), wrong > 0 ? 1 : 0);
+}
+
+}  // namespace

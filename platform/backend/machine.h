@@ -48,6 +48,7 @@ struct MachineOptions {
   uint32_t seed = 0;
   std::string traceFile;
   std::string snapshotDir;
+  std::string screenshotDir;  // the window's Ctrl+F5 (--screenshots); empty: the current folder
   bool skipTitle = false;     // past the title: pauses and tones skipped, its key given
   WindowChoice windowChoice;  // --fullscreen, --window, --scaling
   std::string folder;         // --dir: run there

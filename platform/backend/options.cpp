@@ -245,6 +245,17 @@ const std::vector<OptionGroup>& optionGroups() {
        {
            {"--dir", nullptr, "DIR", "run in DIR (made if missing), as if started there",
             takeFolder},
+           {"--screenshots", nullptr, "DIR",
+            "where Ctrl+F5 saves its pictures (made if missing); without\n"
+            "it the pictures folder (XDG_PICTURES_DIR, else ~/Pictures)",
+            [](Parsed& p, const std::string& value, std::string& error) {
+              if (value.empty()) {
+                error = "--screenshots needs a folder";
+                return false;
+              }
+              p.options.screenshotDir = value;
+              return true;
+            }},
            {"--user-data", nullptr, nullptr,
             "run in the user's data folder (the menu's launchers do),\n"
             "given the starter data on its first start",
@@ -441,7 +452,7 @@ std::string helpText(const std::string& command, const std::string& programName,
   text += R"(
 Keys in the window:
   Alt+Enter             full screen on and off
-  Ctrl+F5               save the screen as PROGRAM-NNNN.png in the current folder
+  Ctrl+F5               save the screen as @NAME@-NNNN.png in the pictures folder
 
 Files: the settings ZUZO.SHU, the characters SHORT.FRM and LONG.FRM and the lesson
 files live in the folder the program runs in; from the menu's launchers that is
@@ -451,6 +462,8 @@ $XDG_CONFIG_HOME/flashcards/@FILE@ (~/.config/flashcards/@FILE@).
 See the manual page for more.
 
 )";
+  for (size_t at = text.find("@NAME@"); at != std::string::npos; at = text.find("@NAME@", at))
+    text.replace(at, 6, conf == "PROGRAM" ? "program" : conf);
   const std::string file = conf + ".conf";
   for (size_t at = text.find("@FILE@"); at != std::string::npos; at = text.find("@FILE@", at))
     text.replace(at, 6, file);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace platform {
@@ -42,6 +43,47 @@ std::string userDataFolder() {
   if (const char* home = std::getenv("HOME"); home && *home)
     return (fs::path(home) / ".local" / "share" / SUITE_NAME).string();
   return {};
+}
+
+namespace {
+
+// The value of XDG_PICTURES_DIR in user-dirs.dirs: "$HOME/path" or "/path",
+// in double quotes; empty when the file has none that can be used (one that
+// is the home folder itself stands for no pictures folder of its own).
+std::string picturesFromUserDirs(const fs::path& file, const std::string& home) {
+  std::error_code failed;
+  if (!fs::is_regular_file(file, failed))
+    return {};
+  std::ifstream lines(file);
+  std::string found;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
+      continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
+      value = home + value.substr(5);
+    else if (value.empty() || value[0] != '/')
+      continue;
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    found = value == home ? std::string() : value;  // the last line counts
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string picturesFolder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home != '/')
+    return {};
+  std::string homeFolder = home;
+  while (homeFolder.size() > 1 && homeFolder.back() == '/') homeFolder.pop_back();
+  fs::path config = fs::path(homeFolder) / ".config";
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+    config = xdg;
+  const std::string chosen = picturesFromUserDirs(config / "user-dirs.dirs", homeFolder);
+  return chosen.empty() ? (fs::path(homeFolder) / "Pictures").string() : chosen;
 }
 
 bool enterFolder(const std::string& folder, bool seed, std::string& error) {

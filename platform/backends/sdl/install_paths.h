@@ -21,6 +21,12 @@ std::string starterDataFolder();
 // ~/.local/share/flashcards; empty when neither variable is set.
 std::string userDataFolder();
 
+// Where the window's screenshots go when no folder is given: the user's
+// pictures folder, XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (the
+// file xdg-user-dirs keeps), else ~/Pictures; empty without HOME (the current
+// folder then). The folder may not exist yet: it is made at the first picture.
+std::string picturesFolder();
+
 // Changes to `folder`, created if missing; when `seed` and the folder is new,
 // the starter data are copied in first. False with a message when it cannot.
 bool enterFolder(const std::string& folder, bool seed, std::string& error);

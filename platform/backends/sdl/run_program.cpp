@@ -22,7 +22,7 @@ std::string commandName(const char* programName, int argc, char** argv) {
 // Paths in the options mean what they meant where the command was typed, also
 // when the program then works in another folder.
 void anchorPaths(MachineOptions& options) {
-  for (std::string* path : {&options.traceFile, &options.snapshotDir}) {
+  for (std::string* path : {&options.traceFile, &options.snapshotDir, &options.screenshotDir}) {
     if (!path->empty())
       *path = std::filesystem::absolute(*path).string();
   }
@@ -58,6 +58,10 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
       return 2;
     }
   }
+  if (options.screenshotDir.empty())
+    options.screenshotDir = picturesFolder();
+  else
+    options.screenshotDir = std::filesystem::absolute(options.screenshotDir).string();
   std::unique_ptr<Backend> backend =
       headless ? makeHeadlessBackend(options)
                : makeSdlBackend(options, applyWindowChoice(loadWindowSettings(windowSettingsPath(programName)),

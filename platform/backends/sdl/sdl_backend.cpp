@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -153,7 +154,11 @@ void audioCallback(void* userdata, Uint8* stream, int len) {
 class SdlBackend : public Backend {
  public:
   SdlBackend(const WindowHost& host, const MachineOptions& options, const WindowSettings& window)
-      : host_(host), programName_(options.programName), settings_(window), start_(Clock::now()) {
+      : host_(host),
+        programName_(options.programName),
+        screenshotDir_(options.screenshotDir),
+        settings_(window),
+        start_(Clock::now()) {
     // Set up at once, on the voice's own thread, so that the first word
     // comes without the voice's loading time.
     if (options.speak)
@@ -586,11 +591,20 @@ class SdlBackend : public Backend {
     std::string base = programName_.empty() ? "screen" : programName_;
     std::transform(base.begin(), base.end(), base.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // Into the pictures folder, made if missing; where it cannot be made, the
+    // current folder.
+    std::string folder;
+    if (!screenshotDir_.empty()) {
+      std::error_code failed;
+      std::filesystem::create_directories(screenshotDir_, failed);
+      if (std::filesystem::is_directory(screenshotDir_, failed))
+        folder = screenshotDir_ + (screenshotDir_.back() == '/' ? "" : "/");
+    }
     std::string name;
     for (int n = 1; n <= 9999; ++n) {
       char candidate[64];
       std::snprintf(candidate, sizeof candidate, "-%04d.png", n);
-      name = base + candidate;
+      name = folder + base + candidate;
       if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
         std::fclose(f);
         name.clear();
@@ -764,6 +778,7 @@ class SdlBackend : public Backend {
   WindowHost host_;
   std::unique_ptr<platform::sdl::SpeechVoice> voice_;  // --speak
   std::string programName_;
+  std::string screenshotDir_;  // empty: the current folder
   WindowSettings settings_;  // as asked at start, then as the user leaves the window
   int askedX_ = 0, askedY_ = 0;    // where the frame was asked to be at start
   int placedX_ = 0, placedY_ = 0;  // where the normal window's frame is now

@@ -206,6 +206,31 @@ TEST_F(SdlBackendTest, CtrlF5SavesTheScreenAsPng) {
   EXPECT_STREQ(SDL_GetWindowTitle(window), "SMOKE");
 }
 
+// With a folder for the pictures (the pictures folder, or --screenshots): made
+// when missing, and the title names the whole path.
+TEST(SdlBackendScreenshots, GoToTheirFolderMadeIfMissing) {
+  testsupport::TempDir dir;
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  platform::MachineOptions options;
+  options.programName = "SMOKE";
+  options.screenshotDir = (dir.path() / "home/Pictures").string();
+  platform::installMachine(platform::makeSdlBackend(options), options);
+  std::string message;
+  ASSERT_EQ(platform::openGraphics(message), 0) << message;
+  press(SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL);
+  press(SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, "z");
+  EXPECT_EQ(platform::readKey(), 'z');
+  const std::string path = options.screenshotDir + "/smoke-0001.png";
+  EXPECT_GT(testsupport::readFileBytes(path).size(), 24u);
+  EXPECT_FALSE(std::filesystem::exists("smoke-0001.png"));
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), "Screenshot saved: " + path);
+  platform::closeGraphics();
+  platform::uninstallMachine();
+}
+
 // Twenty Backspaces typed ahead: the first fifteen are kept, as on the PC; a
 // key typed once there is room again is taken.
 TEST_F(SdlBackendTest, AFullQueueDropsTheKeysBeyondFifteen) {

@@ -6,7 +6,7 @@ from outside (xwininfo, xdotool, wmctrl).
 
 usage: window_manager_test.py PROGRAM [NAME]
 
-PROGRAM opens its window and ends at its first key (the smoke program); NAME
+PROGRAM opens its window and ends when it is closed (the smoke program); NAME
 is the name its settings file is made from (the program's file name when not
 given). The settings go to a configuration folder of the test's own.
 """
@@ -117,13 +117,13 @@ class Window:
         return self.settle()
 
     def quit(self):
-        subprocess.run(["xdotool", "windowactivate", "--sync", self.id], env=self.env)
-        subprocess.run(["xdotool", "key", "x"], env=self.env)
+        """Closes the window as its close button does (through the window manager)."""
+        subprocess.run(["wmctrl", "-i", "-c", self.id], env=self.env, check=True)
         try:
             code = self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.process.kill()
-            fail("the program did not end at its key")
+            fail("the program did not end when its window was closed")
         if code != 0:
             fail("the program ended with %d" % code)
 

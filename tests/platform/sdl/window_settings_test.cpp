@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/backends/sdl/install_paths.h"
 #include "platform/backends/sdl/window_placement.h"
 
 #include "tests/support/temp_dir.h"
@@ -160,6 +161,47 @@ TEST(WindowSettings, PathFollowsTheXdgVariables) {
   }
   ScopedEnv config("XDG_CONFIG_HOME", "relative");  // not absolute: passed over
   EXPECT_EQ(platform::windowSettingsPath("FENDU"), "/home/u/.config/flashcards/fendu.conf");
+}
+
+// Screenshots go to the pictures folder that xdg-user-dirs names, else
+// ~/Pictures; without HOME, to the current folder (empty).
+TEST(PicturesFolder, FromUserDirsElsePicturesInTheHomeFolder) {
+  testsupport::TempDir dir;
+  const std::string home = (dir.path() / "home").string();
+  std::filesystem::create_directories(dir.path() / "home/.config");
+  ScopedEnv homeVariable("HOME", home.c_str());
+  const struct {
+    const char* what;
+    const char* userDirs;  // nullptr: no such file
+    std::string folder;
+  } cases[] = {
+      {"no user-dirs.dirs", nullptr, home + "/Pictures"},
+      {"under $HOME", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+       home + "/Bilder"},
+      {"a full path, the last line counting",
+       "XDG_PICTURES_DIR=\"/srv/a\"\nXDG_PICTURES_DIR=\"/srv/photos/\"\n", "/srv/photos"},
+      {"the home folder itself: none of its own", "XDG_PICTURES_DIR=\"$HOME/\"\n",
+       home + "/Pictures"},
+      {"relative or unquoted: not used",
+       "XDG_PICTURES_DIR=\"Pictures2\"\nXDG_PICTURES_DIR=$HOME/x\nXDG_MUSIC_DIR=\"/m\"\n",
+       home + "/Pictures"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir.path() / "home/.config/user-dirs.dirs");
+    if (c.userDirs) {
+      const std::string text = c.userDirs;
+      testsupport::writeFileBytes(dir.path() / "home/.config/user-dirs.dirs",
+                                  std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    EXPECT_EQ(platform::picturesFolder(), c.folder);
+  }
+  {
+    ScopedEnv config("XDG_CONFIG_HOME", (dir.path() / "elsewhere").c_str());
+    EXPECT_EQ(platform::picturesFolder(), home + "/Pictures") << "user-dirs.dirs of XDG_CONFIG_HOME";
+  }
+  unsetenv("HOME");
+  EXPECT_EQ(platform::picturesFolder(), "");
 }
 
 // The window as it opens, over saved files and sets of displays: a size too

@@ -22,13 +22,18 @@ int RecordOperation::open() {
   if (!platform::namesFileInFolder(name_))
     return platform::IO_PATH_NOT_FOUND;
   if (!lock_.held()) {
+    // The name is resolved once for the whole operation: through a symbolic
+    // link, the file it points to is locked, read and written in its folder.
+    const int named = platform::dataFilePath(name_, path_);
+    if (named != platform::IO_OK)
+      return named;
     const int locked =
-        lock_.take(name_, needs_ == platform::Needs::readingOnly ? platform::LockKind::shared
+        lock_.take(path_, needs_ == platform::Needs::readingOnly ? platform::LockKind::shared
                                                                  : platform::LockKind::exclusive);
     if (locked != platform::IO_OK)
       return locked;
   }
-  return file_.open(name_, recordSize_, needs_);
+  return file_.open(path_, recordSize_, needs_);
 }
 
 void RecordOperation::openOrEnd() {
@@ -112,7 +117,7 @@ int RecordOperation::rewrite(const std::vector<RecordBytes>& records) {
     return platform::IO_PATH_NOT_FOUND;
   if (file_.isOpen())
     return file_.replaceAll(records);
-  return platform::rewriteFile(name_, recordSize_, records);
+  return platform::rewriteFile(lock_.held() ? path_ : name_, recordSize_, records);
 }
 
 void RecordOperation::close() {

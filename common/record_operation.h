@@ -72,6 +72,7 @@ class RecordOperation {
 
  private:
   std::string name_;
+  std::string path_;  // the file the name stands for, while the lock is held
   int recordSize_;
   platform::Needs needs_;
   platform::FolderLock lock_;  // from the first open to the end of the operation

@@ -49,6 +49,12 @@ int createFile(const std::string& path, int flags, mode_t mode) {
   return ::open(path.c_str(), flags | O_CLOEXEC, mode);
 }
 
+int openOrMakeFile(const std::string& path, int flags, mode_t mode) {
+  if (injectFault(faults::Call::open))
+    return -1;
+  return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+
 int closeFile(int fd) {
   if (injectFault(faults::Call::close)) {
     const int error = errno;
@@ -180,6 +186,10 @@ int canWrite(const std::string& path) {
 
 int setMode(int fd, mode_t mode) {
   return ::fchmod(fd, mode);
+}
+
+int setOwner(int fd, uid_t owner, gid_t group) {
+  return ::fchown(fd, owner, group);
 }
 
 int lockFile(int fd, int operation) {

@@ -17,6 +17,9 @@ namespace platform::sys {
 
 int openFile(const std::string& path, int flags);  // a fault of kind open can meet it
 int createFile(const std::string& path, int flags, mode_t mode);  // flags include O_CREAT
+// An open that makes the file when it is missing (the folder's lock file): for
+// the faults an open, as the folder's own open was before it.
+int openOrMakeFile(const std::string& path, int flags, mode_t mode);
 int closeFile(int fd);
 ssize_t readAt(int fd, void* bytes, size_t length, off_t offset);
 ssize_t writeAt(int fd, const void* bytes, size_t length, off_t offset);
@@ -36,7 +39,8 @@ int statPath(const std::string& path, struct stat* status);
 int lstatPath(const std::string& path, struct stat* status);
 int canWrite(const std::string& path);  // 0 when the effective user may write it
 int setMode(int fd, mode_t mode);
-int lockFile(int fd, int operation);  // flock
+int setOwner(int fd, uid_t owner, gid_t group);  // fchown; -1 leaves one as it is
+int lockFile(int fd, int operation);             // flock
 // The target of a symbolic link; false (errno set) when `path` is none.
 bool readLink(const std::string& path, std::string& target);
 // The names in a folder, "." and ".." left out; false (errno set) on failure.

@@ -112,6 +112,39 @@ int folderFileNames(std::string_view folder, std::vector<std::string>& names) {
   return IO_OK;
 }
 
+// The file that `path` stands for: symbolic links followed to the last one's
+// target, which need not exist yet. False (errno set) for a loop of links.
+bool followLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status;
+    if (sys::lstatPath(target, &status) != 0 || !S_ISLNK(status.st_mode))
+      return true;
+    std::string to;
+    if (!sys::readLink(target, to))
+      return false;
+    if (to.empty() || to[0] != '/') {
+      std::string folder, name;
+      splitPath(target, folder, name);
+      to = folder + to;
+    }
+    target = to;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+int dataFilePath(std::string_view name, std::string& path) {
+  const std::string named = resolveFileName(name);
+  if (named.empty()) {
+    path.clear();
+    return IO_FILE_NOT_FOUND;
+  }
+  if (!followLinks(named, path))
+    return dosCode(errno, named);
+  return IO_OK;
+}
+
 bool namesFileInFolder(std::string_view name) {
   size_t end = name.size();
   while (end > 0 && name[end - 1] == ' ') --end;

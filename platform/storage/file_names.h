@@ -23,6 +23,17 @@ bool namesFileInFolder(std::string_view name);
 // code when the folder cannot be read.
 int folderFileNames(std::string_view folder, std::vector<std::string>& names);
 
+// The file that `path` stands for: symbolic links followed to the last one's
+// target, which need not exist yet. False (errno set) for a loop of links.
+bool followLinks(const std::string& path, std::string& target);
+
+// The path of the data file a name stands for, resolved once for all that an
+// operation does with it: resolveFileName, then a symbolic link followed to
+// the file it points to, so that the lock is taken on the folder that holds
+// the file itself, and the file is written there, the link kept. IO_OK,
+// IO_FILE_NOT_FOUND for an empty name, IO_PATH_NOT_FOUND for a loop of links.
+int dataFilePath(std::string_view name, std::string& path);
+
 // Within the storage layer: the folder part of a path (with its slash, empty
 // when there is none) and the name in it; and the DOS-style code for a failed
 // open or create of `path` with the system's error number `error`.

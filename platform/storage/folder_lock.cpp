@@ -32,12 +32,85 @@ struct Entry {
 };
 std::vector<Entry> entries;
 
+// The folder that holds the data file `name` stands for: a symbolic link is
+// followed, so that a link in one folder and the file in another are locked
+// where the file is, as every other program locks it.
 std::string folderOf(std::string_view name) {
-  const std::string path = resolveFileName(name);
+  std::string path;
+  if (dataFilePath(name, path) != IO_OK)
+    path = resolveFileName(name);
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos)
     return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The lock file's rights follow the folder's: read and write for each class
+// of users that may write the folder (the owner always, as its maker), none
+// for the rest. Whoever may only read the folder can open no lock file, so can
+// hold no lock: a reader that cannot write takes no part.
+mode_t lockFileMode(const struct stat& folder) {
+  mode_t mode = S_IRUSR | S_IWUSR;
+  if (folder.st_mode & S_IWGRP)
+    mode |= S_IRGRP | S_IWGRP;
+  if (folder.st_mode & S_IWOTH)
+    mode |= S_IROTH | S_IWOTH;
+  return mode;
+}
+
+enum class LockFile { opened, unlocked, refused };
+
+// Opens the folder's lock file for reading and writing, making it when it is
+// missing. `unlocked`: this process cannot write the folder (nor open the lock
+// file), so it can change nothing there but a file that takes writing in
+// place, and works without the lock as before; `refused`: the folder takes
+// writing but its lock file is not ours to open, or not a plain file.
+LockFile openLockFile(const std::string& folder, const struct stat& folderStatus, LockKind kind,
+                      int& fd) {
+  const std::string path = (folder == "/" ? "" : folder) + "/" + LOCK_FILE_NAME;
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    fd = sys::openFile(path, flags);
+    // A reader makes no lock file: where none is, no save of ours has run yet,
+    // and a save that starts meanwhile replaces the file whole by a rename
+    // (or appends past the length the reader took), so the reader sees the
+    // old file or the new one. It leaves no file in a folder it only reads.
+    if (fd < 0 && errno == ENOENT && kind == LockKind::shared)
+      return LockFile::unlocked;
+    if (fd < 0 && errno == ENOENT) {
+      fd = sys::openOrMakeFile(path, flags | O_CREAT | O_EXCL, 0600);
+      if (fd >= 0) {
+        // As the folder's: its group, and its owner where this process may
+        // give it away (root), so that the folder's owner can open it too.
+        sys::setOwner(fd, folderStatus.st_uid, folderStatus.st_gid);
+        sys::setOwner(fd, static_cast<uid_t>(-1), folderStatus.st_gid);
+        sys::setMode(fd, lockFileMode(folderStatus));
+      } else if (errno == EEXIST) {
+        continue;  // made meanwhile by another program
+      }
+    }
+    break;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EMFILE || error == ENFILE)
+      return LockFile::refused;
+    // Anything but a lock file that is there and not ours (a full disk, a
+    // read-only file system, a folder removed meanwhile): nothing can be made
+    // there, and what can still be written is written in place.
+    if (error != EACCES && error != EPERM)
+      return LockFile::unlocked;
+    const bool folderWritable = sys::canWrite(folder) == 0;
+    errno = error;
+    return folderWritable ? LockFile::refused : LockFile::unlocked;
+  }
+  struct stat status {};
+  if (sys::statFile(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    sys::closeFile(fd);
+    fd = -1;
+    return LockFile::refused;
+  }
+  return LockFile::opened;
 }
 
 void pause_ms(long milliseconds) {
@@ -98,25 +171,21 @@ FolderLock::~FolderLock() {
 int FolderLock::take(std::string_view name, LockKind kind) {
   release();
   const std::string folder = folderOf(name);
-  const int fd = sys::openFile(folder, O_RDONLY | O_DIRECTORY);
   struct stat status {};
-  if (fd < 0) {
-    if (errno == EMFILE || errno == ENFILE)
-      return IO_TOO_MANY_FILES;
-    // No folder to lock (it is missing, or not readable): nothing in it can be
-    // changed by another program through us; the open of the file tells the rest.
+  if (sys::statPath(folder, &status) != 0 || !S_ISDIR(status.st_mode)) {
+    // No folder to lock (it is missing, or not searchable): nothing in it can
+    // be changed by another program through us; the open of the file tells
+    // the rest.
     entry_ = freeSlot();
     entries[entry_] = Entry{};
     entries[entry_].holders = 1;
     return IO_OK;
   }
-  sys::statFile(fd, &status);
   for (size_t k = 0; k < entries.size(); ++k) {
     Entry& entry = entries[k];
     if (entry.holders == 0 || entry.fd < 0 || entry.device != status.st_dev ||
         entry.inode != status.st_ino)
       continue;
-    sys::closeFile(fd);
     if (kind == LockKind::exclusive && !entry.exclusive) {
       // Held shared here and wanted exclusive: the system lets go of the
       // shared lock before it grants the exclusive one, so whatever was read
@@ -131,6 +200,18 @@ int FolderLock::take(std::string_view name, LockKind kind) {
     ++entry.holders;
     entry_ = static_cast<int>(k);
     return IO_OK;
+  }
+  int fd = -1;
+  switch (openLockFile(folder, status, kind, fd)) {
+    case LockFile::opened:
+      break;
+    case LockFile::unlocked:
+      entry_ = freeSlot();
+      entries[entry_] = Entry{};
+      entries[entry_].holders = 1;
+      return IO_OK;
+    case LockFile::refused:
+      return errno == EMFILE || errno == ENFILE ? IO_TOO_MANY_FILES : IO_ACCESS_DENIED;
   }
   if (!lockWithin(fd, kind)) {
     sys::closeFile(fd);

@@ -1,10 +1,13 @@
 // Two programs may work in one folder at the same time. Every change of a data
 // file (read what is there, decide, write) holds the folder's lock exclusively
 // from its first read to its last write; every reader holds it shared. The lock
-// is the system's advisory lock on the folder itself, which the rename of a
-// whole-file rewrite does not replace, and which ends with the program that
-// holds it, however that program ends. Locks taken while one is held in the
-// same process (a record file opened inside a save) share that one lock.
+// is the system's advisory lock (flock) on the folder's lock file, which no
+// save replaces, and which ends with the program that holds it, however that
+// program ends. Only those who may write the folder can open the lock file
+// (its rights follow the folder's), so a user who can only read the folder
+// cannot hold up anyone's save; such a reader takes no part. Locks taken while
+// one is held in the same process (a record file opened inside a save) share
+// that one lock.
 #pragma once
 
 #include <string>
@@ -18,6 +21,11 @@ enum class LockKind { shared, exclusive };
 // reports the disk problem of what it was doing.
 constexpr int LOCK_WAIT_MS = 5000;
 
+// The lock file in each folder that the programs write, made by the first
+// lock taken there and left in place: removing a lock file while another
+// program waits on it would let two programs in at once. Never a data file.
+constexpr const char* LOCK_FILE_NAME = ".ZUZO.LCK";
+
 class FolderLock {
  public:
   FolderLock() = default;
@@ -26,10 +34,12 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
   // Takes the lock of the folder that holds the data file `name` (blank-padded
-  // as the records give it). IO_OK; IO_ACCESS_DENIED when another program held
-  // it past the wait; IO_TOO_MANY_FILES when the folder cannot be opened for
-  // want of descriptors. A folder that cannot be opened for reading at all
-  // cannot be locked: it is used unlocked, as it was.
+  // as the records give it; through a symbolic link, the folder of the file
+  // it points to). IO_OK; IO_ACCESS_DENIED when another program held it past
+  // the wait, or the folder takes writing and its lock file cannot be opened;
+  // IO_TOO_MANY_FILES for want of descriptors. A folder that this process
+  // cannot write (nor open its lock file) is used unlocked, as is one that
+  // cannot be searched: nothing there is changed by us but in place.
   int take(std::string_view name, LockKind kind);
   void release();
   bool held() const { return entry_ >= 0; }

@@ -128,28 +128,6 @@ std::string tempName(const std::string& path, int attempt) {
   return path + suffix;
 }
 
-// The file that `path` stands for: symbolic links followed to the last one's
-// target, which need not exist yet. False (errno set) for a loop of links.
-bool followLinks(const std::string& path, std::string& target) {
-  target = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat status;
-    if (sys::lstatPath(target, &status) != 0 || !S_ISLNK(status.st_mode))
-      return true;
-    std::string to;
-    if (!sys::readLink(target, to))
-      return false;
-    if (to.empty() || to[0] != '/') {
-      std::string folder, name;
-      splitPath(target, folder, name);
-      to = folder + to;
-    }
-    target = to;
-  }
-  errno = ELOOP;
-  return false;
-}
-
 // Copies of `path` that an earlier save left behind when it was killed before
 // its rename (NAME.tmp-XXXXXX): the file itself was never touched by them, so
 // they are only clutter, removed before the next copy is made. A program
@@ -246,8 +224,21 @@ Replacement replaceWhole(const std::string& name, const std::vector<std::vector<
   }
   // Ours until the rename: no other program's clean-up takes it away.
   sys::lockFile(fd, LOCK_EX | LOCK_NB);
-  if (exists)
-    sys::setMode(fd, old.st_mode & 07777);  // the new copy keeps the old one's rights
+  if (exists) {
+    // The copy is its maker's: it takes the old file's owner and group where
+    // this user may give them (root; a group of the user's own), else the
+    // file is written in place, which keeps them. Then its rights, which a
+    // change of owner may have cut.
+    struct stat made {};
+    const bool sameOwners =
+        sys::statFile(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
+    if (!sameOwners && sys::setOwner(fd, old.st_uid, old.st_gid) != 0) {
+      sys::closeFile(fd);
+      sys::removeFile(temp);
+      return {IO_ACCESS_DENIED, true};
+    }
+    sys::setMode(fd, old.st_mode & 07777);
+  }
 
   if (!reserveRoom(fd, totalSize(pieces))) {
     sys::closeFile(fd);
@@ -259,13 +250,19 @@ Replacement replaceWhole(const std::string& name, const std::vector<std::vector<
     written = flushWhole(fd);
   if (!kept && sys::closeFile(fd) != 0)
     written = false;
-  if (written)
-    written = sys::renameFile(temp, path) == 0;
+  // A rename refused for want of rights over the old file (a shared folder
+  // with the sticky bit, the file another user's) is no copy made: the file
+  // itself takes writing, so it is written in place, as in a read-only folder.
+  bool renameRefused = false;
+  if (written && sys::renameFile(temp, path) != 0) {
+    renameRefused = exists && (errno == EPERM || errno == EACCES);
+    written = false;
+  }
   if (!written) {
     sys::removeFile(temp);
     if (kept)
       sys::closeFile(fd);
-    return {IO_WRITE_ERROR};
+    return renameRefused ? Replacement{IO_ACCESS_DENIED, true} : Replacement{IO_WRITE_ERROR};
   }
   if (kept)
     *kept = fd;
@@ -309,9 +306,10 @@ int RecordFile::open(std::string_view name, int recordSize, Needs needs) {
   close();
   if (recordSize <= 0)
     return IO_ACCESS_DENIED;
-  std::string path = resolveFileName(name);
-  if (path.empty())
-    return IO_FILE_NOT_FOUND;
+  std::string path;
+  const int named = dataFilePath(name, path);
+  if (named != IO_OK)
+    return named;
   // Locked before the length is read: the count and every record read stay
   // true until the close.
   const int locked =
@@ -548,8 +546,8 @@ namespace {
 
 // A whole-file rewrite under the folder's lock, taken for it alone.
 int replaceWholeLocked(std::string_view name, const std::vector<std::vector<uint8_t>>& pieces) {
-  const std::string path = resolveFileName(name);
-  if (path.empty())
+  std::string path;
+  if (dataFilePath(name, path) != IO_OK || path.empty())
     return IO_PATH_NOT_FOUND;
   FolderLock lock;
   const int locked = lock.take(path, LockKind::exclusive);

@@ -15,6 +15,7 @@
 
 #include "char_editor/character_storage.h"
 #include "tests/char_editor/fendu_fixture.h"
+#include "tests/support/other_lock.h"
 
 using platform::TraceKind;
 
@@ -307,7 +308,7 @@ TEST_F(FenduRunTest, FileTooLargeForMemoryIsRefusedAndNothingWritten) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not refused cleanly: " << status;
   EXPECT_EQ(std::filesystem::file_size("SHORT.FRM"), static_cast<uintmax_t>(size));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);  // and ZUZO.SHU
+  EXPECT_EQ(testsupport::entriesBesideTheLock(), 2);  // and ZUZO.SHU
 #endif
 }
 
@@ -342,7 +343,8 @@ class WriteProtection {
 std::vector<std::string> filesHere() {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator("."))
-    names.push_back(entry.path().filename().string());
+    if (!testsupport::isLockFile(entry.path()))
+      names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -15,6 +15,7 @@
 
 #include "platform/internal/fault_injection.h"
 #include "tests/support/faults.h"
+#include "tests/support/other_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -54,7 +55,9 @@ class AsOrdinaryUser {
 
 std::vector<std::string> folderNames(const fs::path& folder = ".") {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (!testsupport::isLockFile(entry.path()))
+      names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -414,22 +417,7 @@ TEST(RewriteFile, RefusalsLeaveTheOldFileIntact) {
 
 namespace sharing {
 
-// Another program's lock on the folder, as the system sees it: its own open
-// of the folder, locked.
-class OtherProgramsLock {
- public:
-  explicit OtherProgramsLock(int operation) : fd_(::open(".", O_RDONLY | O_DIRECTORY)) {
-    locked_ = ::flock(fd_, operation) == 0;
-  }
-  ~OtherProgramsLock() { ::close(fd_); }
-  OtherProgramsLock(const OtherProgramsLock&) = delete;
-  OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
-  bool locked() const { return locked_; }
-
- private:
-  int fd_;
-  bool locked_ = false;
-};
+using testsupport::OtherProgramsLock;
 
 struct ShortWait {
   ShortWait() { platform::setLockWait_ms(200); }
@@ -522,7 +510,7 @@ TEST(RecordFileLinks, EverySaveWritesTheFileALinkPointsToAndKeepsTheLink) {
   }
   EXPECT_TRUE(fs::is_symlink("B.DAT"));
   EXPECT_EQ(testsupport::readFileBytes("real/B.DAT"), (Bytes{3, 3, 5, 5, 6, 6}));
-  EXPECT_EQ(std::distance(fs::directory_iterator("real"), {}), 1) << "a copy was left";
+  EXPECT_EQ(testsupport::entriesBesideTheLock("real"), 1) << "a copy was left";
   // A link to a file not made yet: the file is made where it points.
   fs::create_symlink("real/NEW.DAT", "N.DAT");
   ASSERT_EQ(platform::rewriteFile("N.DAT", 2, {{9, 9}}), platform::IO_OK);

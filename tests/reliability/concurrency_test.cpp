@@ -25,6 +25,7 @@
 #include "common/settings.h"
 #include "tests/reliability/process_support.h"
 #include "tests/reliability/reliability_support.h"
+#include "tests/support/other_lock.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 
@@ -417,7 +418,7 @@ std::vector<int> numbersOf(const Bytes& bytes, int recordSize, int& old) {
 
 // The folder's lock as another program takes it, within `seconds`; -1 if not.
 int lockFolder(const fs::path& folder, double seconds) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = testsupport::OtherProgramsLock(LOCK_SH | LOCK_NB, folder).release();
   const double until = reliability::secondsNow() + seconds;
   while (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (reliability::secondsNow() > until) {

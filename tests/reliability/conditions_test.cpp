@@ -5,8 +5,10 @@
 // start-up that meets the condition: it shows the message or the run-time error report that belongs
 // there, goes on where it should, and loses nothing. Permission bits do not bind root, so as root
 // the checks run with the file-system user of an ordinary account.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -25,7 +27,9 @@
 #include "common/lesson_file.h"
 #include "common/settings.h"
 #include "lesson_editor/meldor.h"
+#include "platform/storage/folder_lock.h"
 #include "tests/reliability/reliability_support.h"
+#include "tests/support/other_lock.h"
 #include "tests/support/temp_dir.h"
 #include "trainer/tibren.h"
 
@@ -355,6 +359,186 @@ TEST(NamesFromTheSettings, ANameThatLeavesTheFolderIsRefused) {
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep\n");
       fs::remove(absolute);
     }
+  }
+}
+
+// The file-system user (and group) of another account for the lifetime of the
+// guard; only root can take one, so the tests below skip for anyone else.
+class AsUser {
+ public:
+  explicit AsUser(uid_t user) {
+    setfsgid(user);
+    setfsuid(user);
+  }
+  ~AsUser() {
+    setfsuid(0);
+    setfsgid(0);
+  }
+  AsUser(const AsUser&) = delete;
+  AsUser& operator=(const AsUser&) = delete;
+};
+
+constexpr uid_t OTHER_USER = 65533;  // no account needed: a number is a user to the kernel
+
+struct Owners {
+  uid_t user;
+  gid_t group;
+  mode_t mode;
+  bool operator==(const Owners&) const = default;
+};
+
+Owners ownersOf(const std::string& name) {
+  struct stat status {};
+  ::stat(name.c_str(), &status);
+  return {status.st_uid, status.st_gid, status.st_mode & 07777};
+}
+
+// Saves of a file owned by another user: in a shared folder with the sticky
+// bit (mode 1777), where only the owner may rename over the file, the save
+// goes in place (it ended with run-time error 101, the work lost); and a save
+// by copy keeps the file's owner, group and rights (root's save made the file
+// root's, and the owner's next save wrote nothing).
+TEST(SharedFolders, ASaveOfAnotherUsersFileKeepsItAndItsOwner) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "two users are needed: only root can act as another";
+  struct SaveCase {
+    const char* name;
+    bool sticky;  // the folder 1777 and the save made by OTHER_USER; else root's, in 0755
+    const char* file;
+    mode_t mode;
+    int (*entry)();
+    std::string keys;
+    std::string shown;
+  };
+  const SaveCase cases[] = {
+      {"sticky_fendu_save", true, "SHORT.FRM", 0666, fenduMain, " AN20\rYQSQ",
+       " old record count was: "},
+      {"sticky_meldor_overwrite", true, "FOREIA01.PIN", 0666, meldorMain, "tAS3\rxQSYQ",
+       "Writing to screen: "},
+      {"sticky_meldor_append", true, "FOREIA01.PIN", 0666, meldorMain, "tAS20\rxQSQ",
+       "Writing to screen: "},
+      {"owner_kept_fendu_save", false, "SHORT.FRM", 0664, fenduMain, " AN20\rYQSQ",
+       " old record count was: "},
+      {"owner_kept_meldor_overwrite", false, "FOREIA01.PIN", 0664, meldorMain, "tAS3\rxQSYQ",
+       "Writing to screen: "},
+  };
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    reliability::putFile("SHORT.FRM", reliability::starterWithoutTwenty("SHORT.FRM"));
+    reliability::putFile("FOREIA01.PIN", reliability::starterFile("FOREIA01.PIN"));
+    reliability::putSettings(
+        common::defaultSettings(c.entry == fenduMain ? ProgramId::fendu : ProgramId::meldor));
+    ::chmod("ZUZO.SHU", 0666);
+    ASSERT_EQ(::chown(c.file, NOBODY, NOBODY), 0);
+    ASSERT_EQ(::chmod(c.file, c.mode), 0);
+    ASSERT_EQ(::chmod(".", c.sticky ? 01777 : 0755), 0);
+    const Owners owners = ownersOf(c.file);
+    const Bytes before = testsupport::readFileBytes(c.file);
+    reliability::RunResult run;
+    if (c.sticky) {
+      AsUser other(OTHER_USER);
+      run = reliability::runProgram(c.entry, c.keys);
+    } else {
+      run = reliability::runProgram(c.entry, c.keys);
+    }
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.reportsRuntimeError());
+    EXPECT_TRUE(shows(run, c.shown)) << "\"" << c.shown << "\" not shown";
+    EXPECT_NE(testsupport::readFileBytes(c.file), before) << "not saved";
+    EXPECT_TRUE(ownersOf(c.file) == owners) << "owner, group or rights changed";
+    ::chmod(".", 0755);
+  }
+}
+
+// Another user who may read the folder but not write it holds every lock
+// that user can take (the folder itself, locked shared as the programs did
+// it; the lock file, which that user cannot open; the programs' own shared
+// lock, in which such a reader takes no part): root's save goes through at
+// once. It used to wait for the lock and show the disk-problem messages.
+TEST(SharedFolders, AReaderWhoCannotWriteTheFolderHoldsUpNoSave) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "two users are needed: only root can act as another";
+  testsupport::TempDir dir;
+  ::chmod(".", 0755);
+  fenduFiles();
+  {
+    platform::FolderLock first;  // the lock file made, as any save makes it
+    ASSERT_EQ(first.take("SHORT.FRM", platform::LockKind::exclusive), platform::IO_OK);
+  }
+  const Bytes before = testsupport::readFileBytes("SHORT.FRM");
+  int folder = -1, lockFile = -1;
+  platform::FolderLock reader;
+  {
+    AsUser other(NOBODY);
+    folder = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(::flock(folder, LOCK_SH), 0);
+    lockFile = ::open(platform::LOCK_FILE_NAME, O_RDONLY);
+    EXPECT_LT(lockFile, 0) << "a reader could open the lock file";
+    EXPECT_EQ(reader.take("SHORT.FRM", platform::LockKind::shared), platform::IO_OK);
+  }
+  platform::setLockWait_ms(300);
+  const reliability::RunResult run = reliability::runProgram(fenduMain, " AN20\rYQSQ");
+  platform::setLockWait_ms(platform::LOCK_WAIT_MS);
+  ::close(folder);
+  if (lockFile >= 0)
+    ::close(lockFile);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(shows(run, " Disk Problems!"));
+  EXPECT_TRUE(shows(run, " old record count was: "));
+  EXPECT_NE(testsupport::readFileBytes("SHORT.FRM"), before) << "not saved";
+}
+
+// A data file that is a symbolic link into another folder is locked where
+// the file is: a save through the link waits for a lock taken on the file's
+// own folder (it took the link's folder's and went through, so that two saves
+// at once lost one), and then writes the file there, the link kept.
+TEST(LinksIntoAnotherFolder, TheSaveTakesTheLockOfTheFilesFolder) {
+  struct LinkCase {
+    const char* name;
+    int (*entry)();
+    ProgramId program;
+    const char* file;
+    std::string keys;
+    std::string refused;  // shown while the other folder is locked
+    std::string saved;
+  };
+  const LinkCase cases[] = {
+      {"fendu_save", fenduMain, ProgramId::fendu, "SHORT.FRM", " AN20\rYQSQ",
+       "        DISK PROBLEMS !        ", " old record count was: "},
+      {"meldor_append", meldorMain, ProgramId::meldor, "FOREIA01.PIN", "tAS20\rxQSQ",
+       "  Disk Problems !", "Writing to screen: "},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    fs::create_directory("A");
+    fs::create_directory("B");
+    fs::current_path("A");
+    reliability::putFile("SHORT.FRM", reliability::starterWithoutTwenty("SHORT.FRM"));
+    reliability::putFile("FOREIA01.PIN", reliability::starterFile("FOREIA01.PIN"));
+    const Bytes before = testsupport::readFileBytes(c.file);
+    fs::current_path(dir.path() / "B");
+    reliability::putSettings(common::defaultSettings(c.program));
+    reliability::putFile("SHORT.FRM", reliability::starterFile("SHORT.FRM"));
+    fs::remove(c.file);
+    fs::create_symlink(std::string("../A/") + c.file, c.file);
+    platform::setLockWait_ms(200);
+    reliability::RunResult run;
+    {
+      testsupport::OtherProgramsLock other(LOCK_EX, dir.path() / "A");
+      ASSERT_TRUE(other.locked());
+      run = reliability::runProgram(c.entry, c.keys);
+    }
+    platform::setLockWait_ms(platform::LOCK_WAIT_MS);
+    EXPECT_TRUE(shows(run, c.refused)) << "saved while the file's folder was locked";
+    EXPECT_EQ(testsupport::readFileBytes(dir.path() / "A" / c.file), before);
+    run = reliability::runProgram(c.entry, c.keys);
+    EXPECT_TRUE(shows(run, c.saved));
+    EXPECT_NE(testsupport::readFileBytes(dir.path() / "A" / c.file), before);
+    EXPECT_TRUE(fs::is_symlink(c.file));
+    fs::current_path(dir.path());
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/internal/fault_injection.h"
 #include "platform/storage/record_file.h"
+#include "tests/support/other_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -39,7 +40,8 @@ TEST(FaultLayer, CountsEveryKindOfCallOfARewrite) {
   EXPECT_EQ(platform::faults::calls(Call::flush), 2);  // the data, then the folder
   EXPECT_EQ(platform::faults::calls(Call::rename), 1);
   EXPECT_EQ(platform::faults::calls(Call::close), 3);  // the copy, the folder, the folder's lock
-  EXPECT_EQ(platform::faults::calls(Call::open), 2);   // the folder's lock, the folder to flush
+  // The folder's lock file (looked for, then made), the folder to flush.
+  EXPECT_EQ(platform::faults::calls(Call::open), 3);
   EXPECT_EQ(platform::faults::injected(), 0);
 }
 
@@ -61,7 +63,7 @@ TEST(FaultLayer, OnceFailsOnlyTheNthCallAndFromThenOnEveryLaterOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.repeat == Repeat::once ? "once" : "from then on");
     testsupport::writeFileBytes("B.DAT", {9, 9});
-    platform::faults::arm(Plan{Call::rename, 2, c.repeat, EACCES, false});
+    platform::faults::arm(Plan{Call::rename, 2, c.repeat, EROFS, false});
     std::vector<int> results;
     for (int i = 0; i < 5; ++i) results.push_back(platform::rewriteFile("B.DAT", 2, {{1, 1}}));
     EXPECT_EQ(results, c.expected);
@@ -96,7 +98,7 @@ TEST(FaultLayer, EveryFaultOfARewriteLeavesTheOldFileAndNoCopy) {
     EXPECT_EQ(platform::faults::injected(), 1);
     platform::faults::disarm();
     EXPECT_EQ(testsupport::readFileBytes("C.DAT"), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+    EXPECT_EQ(testsupport::entriesBesideTheLock(), 1);
   }
 }
 
@@ -146,7 +148,7 @@ TEST(FaultLayer, AFailedOverwriteLeavesTheRecordAsItWas) {
       platform::faults::disarm();
       file.close();
       EXPECT_EQ(testsupport::readFileBytes("E.DAT"), old);
-      EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+      EXPECT_EQ(testsupport::entriesBesideTheLock(), 1);
     }
   }
   // Without a fault the record is replaced and the file goes on being usable.
@@ -193,7 +195,8 @@ TEST(FaultLayer, ARewriteClearsTheCopiesThatAKilledSaveOfTheSameFileLeft) {
   ASSERT_EQ(platform::rewriteFile("ZUZO.SHU", 2, {{4, 4}}), platform::IO_OK);
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator("."))
-    left.push_back(entry.path().filename().string());
+    if (!testsupport::isLockFile(entry.path()))
+      left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"SHORT.FRM.tmp-00abcd", "ZUZO.SHU",
                                             "ZUZO.SHU.tmp-00abcde", "ZUZO.SHU.tmp-keep99"}));

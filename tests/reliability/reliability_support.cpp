@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/character_file.h"
+#include "tests/support/other_lock.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trace.h"
@@ -22,6 +23,9 @@ namespace fs = std::filesystem;
 FolderState folderState(const std::string& folder) {
   FolderState state;
   for (const auto& entry : fs::directory_iterator(folder)) {
+    // The lock file is the folder's, left by the first lock: no data file.
+    if (testsupport::isLockFile(entry.path()))
+      continue;
     if (entry.is_regular_file())
       state[entry.path().filename().string()] = testsupport::readFileBytes(entry.path());
     else

@@ -19,6 +19,7 @@
 #include "common/lesson_file.h"
 #include "common/settings.h"
 #include "platform/storage/folder_lock.h"
+#include "tests/support/other_lock.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/check.h"
@@ -426,7 +427,7 @@ TEST(CardtoolSort, PutsTheCharactersInOrderBehindTheHeaderKeepingEqualNumbersInT
   EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"),
             characterFileBytes({character(7), first, second, character(300)}));
   EXPECT_FALSE(std::filesystem::exists("short.frm"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);  // no copy left
+  EXPECT_EQ(testsupport::entriesBesideTheLock(), 1);  // no copy left
 
   const ToolRun again = cardtool({"sort", "SHORT.FRM"});
   EXPECT_EQ(again.code, cardtool::EXIT_OK);
@@ -472,10 +473,12 @@ TEST(CardtoolSort, WaitsForAnotherProgramsSaveAndThenRefuses) {
   const Bytes unsorted = characterFileBytes({character(9), character(2)});
   testsupport::writeFileBytes("SHORT.FRM", unsorted);
   platform::setLockWait_ms(100);
-  const int other = ::open(".", O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(::flock(other, LOCK_SH), 0);
-  const ToolRun run = cardtool({"sort", "SHORT.FRM"});
-  ::close(other);
+  ToolRun run;
+  {
+    testsupport::OtherProgramsLock other(LOCK_SH);
+    ASSERT_TRUE(other.locked());
+    run = cardtool({"sort", "SHORT.FRM"});
+  }
   platform::setLockWait_ms(platform::LOCK_WAIT_MS);
   EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT);
   EXPECT_NE(run.err.find("SHORT.FRM: cannot sort it now (access denied)"), std::string::npos)
@@ -512,7 +515,7 @@ TEST(CardtoolSort, AFileTooLargeForMemoryIsRefusedWithItsRealSize) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not refused cleanly";
     EXPECT_EQ(std::filesystem::file_size("SHORT.FRM"), static_cast<uintmax_t>(size));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+    EXPECT_EQ(testsupport::entriesBesideTheLock(), 1);
   }
 #endif
 }

@@ -67,6 +67,12 @@ enum class LockFile { opened, unlocked, refused };
 // writing but its lock file is not ours to open, or not a plain file.
 LockFile openLockFile(const std::string& folder, const struct stat& folderStatus, LockKind kind,
                       int& fd) {
+#ifdef __EMSCRIPTEN__
+  // The page runs one program over a folder of its own in memory: no other
+  // program can share it, and no lock file is made among the user's files.
+  (void)folder, (void)folderStatus, (void)kind, (void)fd;
+  return LockFile::unlocked;
+#endif
   const std::string path = (folder == "/" ? "" : folder) + "/" + LOCK_FILE_NAME;
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   for (int attempt = 0; attempt < 3; ++attempt) {

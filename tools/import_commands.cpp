@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <ostream>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -73,10 +74,10 @@ bool sourcesOf(const Options& options, ImportSources& sources, std::string& erro
   if (options.values.count("--data")) {
     sources = sourcesUnder(options.values.at("--data"));
   }
-  for (const auto& [name, field] :
-       {std::pair{"--strokes", &sources.strokeFolder}, {"--dictionary", &sources.dictionaryFile},
-        {"--frequency", &sources.frequencyFile},
-        {"--word-frequency", &sources.wordFrequencyFile}}) {
+  for (const auto& [name, field] : {std::pair{"--strokes", &sources.strokeFolder},
+                                    {"--dictionary", &sources.dictionaryFile},
+                                    {"--frequency", &sources.frequencyFile},
+                                    {"--word-frequency", &sources.wordFrequencyFile}}) {
     if (options.values.count(name))
       *field = options.values.at(name);
   }
@@ -206,6 +207,24 @@ class ImportReport {
   std::string details_;
 };
 
+// The locks of the folders of the files a command reads and then writes, held
+// from its first reading of them to its last write, so that no program's save
+// falls between (a character FENDU saved meanwhile was lost by the rewrite, a
+// lesson MELDOR made meanwhile replaced).
+using FolderLocks = std::vector<std::unique_ptr<platform::FolderLock>>;
+
+bool lockFolders(const std::vector<std::string>& names, FolderLocks& locks, std::string& error) {
+  for (const std::string& name : names) {
+    locks.push_back(std::make_unique<platform::FolderLock>());
+    const int locked = locks.back()->take(name, platform::LockKind::exclusive);
+    if (locked != platform::IO_OK) {
+      error = name + ": cannot write it now (" + ioMessage(locked) + "); nothing written";
+      return false;
+    }
+  }
+  return true;
+}
+
 class ImportCommand {
  public:
   ImportCommand(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
@@ -253,6 +272,11 @@ class ImportCommand {
       return fail(data.strokeFolder +
                   ": no character could be drawn from its stroke files; nothing written");
     }
+    FolderLocks locks;
+    if (!lockFolders(
+            {valueOr(options, "--short", "SHORT.FRM"), valueOr(options, "--long", "LONG.FRM")},
+            locks, error))
+      return fail(error);
     std::vector<MergedFile> files;
     if (!prepareFiles(options, shortRecords, longRecords, options.flags.count("--replace") != 0,
                       files, error))
@@ -294,6 +318,12 @@ class ImportCommand {
     LessonSet lessons;
     if (!makeLessons(list, data, plan, lessons, error))
       return fail(listName + ": " + error);
+    std::vector<std::string> toWrite = {valueOr(options, "--short", "SHORT.FRM"),
+                                        valueOr(options, "--long", "LONG.FRM")};
+    for (const LessonFile& lesson : lessons.files) toWrite.push_back(lesson.fileName);
+    FolderLocks locks;
+    if (!lockFolders(toWrite, locks, error))
+      return fail(error);
     // A lesson file that is there may hold the user's own edits: replaced only
     // when asked to, and then nothing is written before every name is checked.
     if (!options.flags.count("--replace")) {
@@ -311,8 +341,8 @@ class ImportCommand {
       }
     }
     for (const LeftOut& word : lessons.leftOut)
-      out_ << listName << ": line " << word.line << ": " << word.word << " left out: " << word.reason
-           << "\n";
+      out_ << listName << ": line " << word.line << ": " << word.word
+           << " left out: " << word.reason << "\n";
     std::vector<ImportedCharacter> characters;
     std::vector<std::string> why;
     importCharacters(data, lessons.characterNumbers, characters, why);
@@ -461,8 +491,8 @@ class ImportCommand {
       if (pair != nullptr)
         table[record.dictionaryNumber] = {pair->shortForm, pair->longForm};
     }
-    const std::string tableName = valueOr(
-        options, "--hanzi", characterTableBeside(valueOr(options, "--short", "SHORT.FRM")));
+    const std::string tableName =
+        valueOr(options, "--hanzi", characterTableBeside(valueOr(options, "--short", "SHORT.FRM")));
     if (!mergeIntoCharacterTable(tableName, table, error))
       return fail(error);
     out_ << tableName << ": the characters of " << table.size() << " numbers\n";

@@ -68,10 +68,12 @@ enum class LockFile { opened, unlocked, refused };
 LockFile openLockFile(const std::string& folder, const struct stat& folderStatus, LockKind kind,
                       int& fd) {
 #ifdef __EMSCRIPTEN__
-  // The page runs one program over a folder of its own in memory: no other
-  // program can share it, and no lock file is made among the user's files.
-  (void)folder, (void)folderStatus, (void)kind, (void)fd;
-  return LockFile::unlocked;
+  // The page's folder is in memory, shared with other tabs only through the
+  // outer lock: the folder itself stands for the lock there, and no lock file
+  // is made among the user's files.
+  (void)folderStatus, (void)kind;
+  fd = sys::openFile(folder, O_RDONLY | O_DIRECTORY);
+  return fd >= 0 ? LockFile::opened : LockFile::unlocked;
 #endif
   const std::string path = (folder == "/" ? "" : folder) + "/" + LOCK_FILE_NAME;
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;

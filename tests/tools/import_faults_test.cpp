@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/faults.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cardtool.h"
@@ -155,6 +156,43 @@ TEST_F(BadInput, ADamagedCharacterFileLeavesBothFilesAsTheyWere) {
   EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT);
   EXPECT_NE(run.err.find("are the same file"), std::string::npos) << run.err;
   EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), good);
+}
+
+// The disk fails as LONG.FRM is put in place: SHORT.FRM, written just before,
+// goes back to what it was (or away, when the import made it).
+TEST_F(BadInput, WhenTheSecondFileCannotBeWrittenTheFirstIsPutBack) {
+  common::CharacterRecord mine = common::newCharacter();
+  mine.dictionaryNumber = 1;
+  mine.pinyin.assign("MINE    ");
+  mine.lines[0] = {0, 5, 5, 40, 40};
+  const Bytes before = testsupport::characterFileBytes({mine});
+  for (bool there : {true, false}) {
+    fs::remove("SHORT.FRM");
+    fs::remove("LONG.FRM");
+    if (there) {
+      testsupport::writeFileBytes("SHORT.FRM", before);
+      testsupport::writeFileBytes("LONG.FRM", before);
+    }
+    std::vector<std::string> args = IMPORT;
+    args.push_back("--replace");
+    ToolRun run;
+    {
+      // Each file is written as a new file renamed over the old: the second rename fails.
+      const testsupport::ArmedFaults faults(
+          {platform::faults::Call::rename, 2, platform::faults::Repeat::once, EIO});
+      run = cardtool(args);
+    }
+    EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT) << there;
+    EXPECT_NE(run.err.find("LONG.FRM: cannot write it"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("and so is SHORT.FRM"), std::string::npos) << run.err;
+    if (there) {
+      EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), before);
+      EXPECT_EQ(testsupport::readFileBytes("LONG.FRM"), before);
+    } else {
+      EXPECT_FALSE(fs::exists("SHORT.FRM"));
+      EXPECT_FALSE(fs::exists("LONG.FRM"));
+    }
+  }
 }
 
 TEST_F(BadInput, ASheetOfNumbersTheFileLacksIsRefused) {

@@ -7,6 +7,7 @@
 #include "common/character_file.h"
 #include "platform/platform.h"
 #include "platform/storage/record_file.h"
+#include "tools/character_table.h"
 #include "tools/check.h"
 #include "tools/data_file.h"
 #include "tools/import_commands.h"
@@ -19,12 +20,14 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: cardtool COMMAND ...\n"
-    "  dump FILE [--type KIND] [-o TEXT]   the file in its readable form\n"
+    "  dump FILE [--type KIND] [--hanzi TABLE] [-o TEXT]\n"
+    "                                      the file in its readable form\n"
     "  pack SOURCE -o FILE                 the file from its readable form\n"
     "  check FILE [--type KIND]            what the programs would not have written\n"
     "  sort FILE                           a character file in ascending order\n"
-    "  export LESSON [--characters FILE] [-o TEXT]\n"
-    "                                      the lesson as tab-separated flash cards\n";
+    "  export LESSON [--characters FILE] [--hanzi TABLE] [-o TEXT]\n"
+    "                                      the lesson as tab-separated flash cards\n"
+    "TABLE: the character table (HANZI.TXT beside the file when not given).\n";
 // After the commands that build files from open data (IMPORT_USAGE).
 constexpr const char* USAGE_NOTES =
     "  help, -h, --help                    this text\n"
@@ -39,6 +42,7 @@ struct CommandLine {
   std::string type;
   std::string output;
   std::string characters;
+  std::string hanzi;
 };
 
 bool parseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
@@ -56,9 +60,10 @@ bool parseCommandLine(const std::vector<std::string>& args, const std::vector<st
         error = "option " + arg + " needs a value";
         return false;
       }
-      std::string& target = arg == "--type" ? line.type
-                            : arg == "-o"   ? line.output
-                                            : line.characters;
+      std::string& target = arg == "--type"    ? line.type
+                            : arg == "-o"      ? line.output
+                            : arg == "--hanzi" ? line.hanzi
+                                               : line.characters;
       if (!target.empty()) {
         error = "option " + arg + " is given twice";
         return false;
@@ -137,6 +142,23 @@ class Command {
     return readDataFile(line.operands[0], line.type, kind, bytes, code);
   }
 
+  // The character table for a file: --hanzi, else HANZI.TXT beside the file
+  // where there is one. False with the code when a table cannot be read.
+  bool tableFor(const CommandLine& line, const std::string& file, CharacterTable& table,
+                bool& found, int& code) {
+    std::string error;
+    const std::string name = line.hanzi.empty() ? characterTableBeside(file) : line.hanzi;
+    if (!readCharacterTable(name, table, found, error)) {
+      code = fail(error);
+      return false;
+    }
+    if (!found && !line.hanzi.empty()) {
+      code = fail(line.hanzi + ": cannot read it (" + ioMessage(platform::IO_FILE_NOT_FOUND) + ")");
+      return false;
+    }
+    return true;
+  }
+
   int dump(const CommandLine& line) {
     FileKind kind;
     std::vector<uint8_t> bytes;
@@ -144,7 +166,11 @@ class Command {
     if (!readOperandFile(line, "dump takes one file", kind, bytes, code))
       return code;
     const std::string& name = line.operands[0];
-    return writeText(line.output, {name}, dumpText(name, kind, bytes));
+    CharacterTable table;
+    bool found = false;
+    if (kind != FileKind::settings && !tableFor(line, name, table, found, code))
+      return code;
+    return writeText(line.output, {name}, dumpText(name, kind, bytes, found ? &table : nullptr));
   }
 
   int pack(const CommandLine& line) {
@@ -251,9 +277,14 @@ class Command {
       }
       inputs.push_back(line.characters);
     }
+    CharacterTable table;
+    bool found = false;
+    if (!tableFor(line, name, table, found, code))
+      return code;
     return writeText(line.output, inputs,
                      exportLesson(bytes, romanizationMethod(name),
-                                  line.characters.empty() ? nullptr : &characters));
+                                  line.characters.empty() ? nullptr : &characters,
+                                  found ? &table : nullptr));
   }
 
   int run(const std::string& verb, const CommandLine& line) {
@@ -311,13 +342,13 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
     return runImportCommand(args, out, err);
   std::vector<std::string> options;
   if (verb == "dump")
-    options = {"--type", "-o"};
+    options = {"--type", "-o", "--hanzi"};
   if (verb == "pack")
     options = {"-o"};
   if (verb == "check")
     options = {"--type"};
   if (verb == "export")
-    options = {"--characters", "-o"};
+    options = {"--characters", "-o", "--hanzi"};
   if (verb != "dump" && verb != "pack" && verb != "check" && verb != "sort" && verb != "export") {
     err << "cardtool: unknown command " << verb << "\n" << USAGE << IMPORT_USAGE << USAGE_NOTES;
     return EXIT_BAD_INPUT;

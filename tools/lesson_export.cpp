@@ -213,7 +213,8 @@ std::string romanizationText(const common::LessonScreen& screen, int choice, cha
 }
 
 std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,
-                         const std::vector<uint8_t>* characterBytes) {
+                         const std::vector<uint8_t>* characterBytes,
+                         const CharacterTable* table) {
   std::vector<common::CharacterRecord> characters;
   if (characterBytes != nullptr) {
     // Record 0 is the header; the first record with a number is the one used.
@@ -227,7 +228,8 @@ std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,
   std::string out = "#separator:tab\n";
   out += pictures ? "#html:true\n" : "#html:false\n";
   out += "#columns:Romanization\tMeaning\tScreen";
-  out += pictures ? "\tCharacters\n" : "\n";
+  out += pictures ? "\tCharacters" : "";
+  out += table != nullptr ? "\tSimplified\tTraditional\n" : "\n";
   for (size_t at = common::LESSON_SCREEN_SIZE;
        at + common::LESSON_SCREEN_SIZE <= lessonBytes.size(); at += common::LESSON_SCREEN_SIZE) {
     const common::LessonScreen screen = common::decodeLessonScreen(lessonBytes.data() + at);
@@ -235,6 +237,21 @@ std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,
            number(screen.screenNumber);
     if (pictures)
       out += "\t" + wordPicture(screen, characters);
+    if (table != nullptr) {
+      std::string shortForms, longForms;
+      bool whole = true;
+      for (int n : screen.characterNumber[0]) {
+        if (n == 0)
+          continue;
+        const auto found = table->find(n);
+        whole = whole && found != table->end();
+        if (found != table->end()) {
+          shortForms += found->second.first;
+          longForms += found->second.second;
+        }
+      }
+      out += whole ? "\t" + shortForms + "\t" + longForms : "\t\t";
+    }
     out += "\n";
   }
   return out;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/lesson_file.h"
+#include "tools/character_table.h"
 
 namespace cardtool {
 
@@ -21,8 +22,11 @@ std::string romanizationText(const common::LessonScreen& screen, int choice, cha
 
 // The whole file: a header naming the columns, then one row per screen in
 // file order (the header record left out). With the bytes of a character file
-// each row also gets the drawing of the word's characters as SVG.
+// each row also gets the drawing of the word's characters as SVG; with a
+// character table, the word in short and in long forms (Simplified,
+// Traditional; empty where the table lacks one of its numbers).
 std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,
-                         const std::vector<uint8_t>* characterBytes);
+                         const std::vector<uint8_t>* characterBytes,
+                         const CharacterTable* table = nullptr);
 
 }  // namespace cardtool

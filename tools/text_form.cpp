@@ -48,9 +48,23 @@ std::string charValue(char c) {
   return quoted(std::string(1, c));
 }
 
-void dumpCharacter(std::ostringstream& out, const uint8_t* bytes) {
+// The characters of numbers as the character table names them ("?" for a
+// number it lacks), short forms, then the long forms where they differ.
+std::string charactersOf(const CharacterTable& table, const std::vector<int>& numbers) {
+  std::string shortForms, longForms;
+  for (int n : numbers) {
+    const auto found = table.find(n);
+    shortForms += found == table.end() ? "?" : found->second.first;
+    longForms += found == table.end() ? "?" : found->second.second;
+  }
+  return shortForms == longForms ? shortForms : shortForms + " " + longForms;
+}
+
+void dumpCharacter(std::ostringstream& out, const uint8_t* bytes, const CharacterTable* table) {
   const common::CharacterRecord record = common::decodeCharacter(bytes);
   out << "dictionaryNumber " << record.dictionaryNumber << "\n";
+  if (table != nullptr && table->count(record.dictionaryNumber))
+    out << "# " << charactersOf(*table, {record.dictionaryNumber}) << "\n";
   out << "pinyin "
       << stringValue(bytes + character_layout::PINYIN, character_layout::PINYIN_LETTERS) << "\n";
   out << "toneNumber " << int{record.toneNumber} << "\n";
@@ -67,7 +81,7 @@ void dumpCharacter(std::ostringstream& out, const uint8_t* bytes) {
   out << "statusFlag " << charValue(record.statusFlag) << "\n";
 }
 
-void dumpLessonScreen(std::ostringstream& out, const uint8_t* bytes) {
+void dumpLessonScreen(std::ostringstream& out, const uint8_t* bytes, const CharacterTable* table) {
   const common::LessonScreen screen = common::decodeLessonScreen(bytes);
   out << "screenNumber " << screen.screenNumber << "\n";
   for (int c = 1; c <= 4; ++c) {
@@ -82,6 +96,12 @@ void dumpLessonScreen(std::ostringstream& out, const uint8_t* bytes) {
           << int{screen.tonePlace[c - 1][s - 1]} << " characterNumber "
           << screen.characterNumber[c - 1][s - 1] << "\n";
     }
+    std::vector<int> numbers;
+    for (int n : screen.characterNumber[c - 1])
+      if (n != 0)
+        numbers.push_back(n);
+    if (table != nullptr && !numbers.empty())
+      out << "# " << charactersOf(*table, numbers) << "\n";
   }
   out << "statusFlag " << charValue(screen.statusFlag) << "\n";
 }
@@ -599,8 +619,8 @@ std::vector<StringField> stringFields(FileKind kind) {
           {"lessonFile", settings_layout::LESSON_FILE, settings_layout::FILE_NAME_LETTERS}};
 }
 
-std::string dumpText(const std::string& fileName, FileKind kind,
-                     const std::vector<uint8_t>& bytes) {
+std::string dumpText(const std::string& fileName, FileKind kind, const std::vector<uint8_t>& bytes,
+                     const CharacterTable* table) {
   const size_t size = static_cast<size_t>(recordSize(kind));
   const size_t count = bytes.size() / size;
   std::ostringstream out;
@@ -622,9 +642,9 @@ std::string dumpText(const std::string& fileName, FileKind kind,
       out << "# record 0 is not the standard header record\n";
     out << "record " << i << "\n";
     if (kind == FileKind::characters) {
-      dumpCharacter(out, record);
+      dumpCharacter(out, record, table);
     } else if (kind == FileKind::lesson) {
-      dumpLessonScreen(out, record);
+      dumpLessonScreen(out, record, table);
     } else {
       dumpSettings(out, record);
     }

@@ -623,6 +623,30 @@ TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
   EXPECT_EQ(table[3], (std::pair<std::string, std::string>{"发", "髮"}));
   EXPECT_EQ(table[2], (std::pair<std::string, std::string>{"这", "這"}));
   EXPECT_EQ(table.size(), shortForms.size() - 1);
+
+  // The export's Hanzi columns and the dump's comments come from the table
+  // beside the files; the dump still packs back to the same bytes.
+  const ToolRun exported = cardtool({"export", "SIMPLA01.PIN"});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  EXPECT_NE(exported.out.find("#columns:Romanization\tMeaning\tScreen\tSimplified\tTraditional\n"),
+            std::string::npos)
+      << exported.out;
+  EXPECT_NE(exported.out.find("\t1\t头发\t頭髮\n"), std::string::npos) << exported.out;
+  EXPECT_NE(exported.out.find("\t这\t這\n"), std::string::npos) << exported.out;
+  const ToolRun dumped = cardtool({"dump", "SIMPLA01.PIN", "-o", "lesson.txt"});
+  ASSERT_EQ(dumped.code, 0) << dumped.err;
+  const Bytes text = testsupport::readFileBytes("lesson.txt");
+  EXPECT_NE(std::string(text.begin(), text.end()).find("\n# 头发 頭髮\n"), std::string::npos);
+  ASSERT_EQ(cardtool({"pack", "lesson.txt", "-o", "again.PIN"}).code, 0);
+  EXPECT_EQ(testsupport::readFileBytes("again.PIN"), testsupport::readFileBytes("SIMPLA01.PIN"));
+  EXPECT_NE(cardtool({"dump", "SHORT.FRM"}).out.find("dictionaryNumber 3\n# 发 髮\n"),
+            std::string::npos);
+  // Without a table the export has its old columns.
+  std::filesystem::remove("HANZI.TXT");
+  EXPECT_NE(cardtool({"export", "SIMPLA01.PIN"}).out.find("#columns:Romanization\tMeaning\tScreen\n"),
+            std::string::npos);
+  EXPECT_NE(cardtool({"export", "SIMPLA01.PIN", "--hanzi", "HANZI.TXT"}).err.find("HANZI.TXT"),
+            std::string::npos);
 }
 
 TEST(Numbering, AReadingIsTheListsFirstUnlessTheWordsUseAnotherClearlyMore) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/character_import.h"
+#include "tools/character_table.h"
 #include "tools/numbering.h"
 #include "tools/word_lessons.h"
 
@@ -195,6 +196,23 @@ TEST_F(OpenData, TwoCharacterWordsDrawTheirOwnLongForms) {
   // another one may lack theirs.
   for (const std::string& line : wrong)
     EXPECT_NE(line.find("only refers"), std::string::npos) << line;
+}
+
+// The starter data are numbered as the import numbers: each number of its
+// character table is the import's pair.
+TEST_F(OpenData, TheStarterDataFollowTheNumbering) {
+  cardtool::CharacterTable table;
+  bool found = false;
+  std::string error;
+  ASSERT_TRUE(cardtool::readCharacterTable(SAMPLE_DATA_DIR "/HANZI.TXT", table, found, error))
+      << error;
+  ASSERT_TRUE(found);
+  EXPECT_EQ(table.size(), 48u);
+  for (const auto& [number, forms] : table) {
+    const cardtool::NumberedPair* pair = cardtool::pairOf(*data_, number);
+    ASSERT_NE(pair, nullptr) << number;
+    EXPECT_EQ(pair->shortForm + pair->longForm, forms.first + forms.second) << number;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/data_file.h"
 #include "tools/import_commands.h"
 #include "tools/lesson_export.h"
+#include "tools/review_commands.h"
 #include "tools/text_form.h"
 
 namespace cardtool {
@@ -318,7 +319,7 @@ bool splitLongOption(const std::string& arg, std::string& name, std::string& val
 int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Command command(out, err);
   if (args.empty()) {
-    err << USAGE << IMPORT_USAGE << USAGE_NOTES;
+    err << USAGE << IMPORT_USAGE << REVIEW_USAGE << USAGE_NOTES;
     return EXIT_BAD_INPUT;
   }
   const std::string& verb = args[0];
@@ -331,7 +332,7 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
                             : "unexpected argument " + extra + " after " + verb);
   }
   if (help) {
-    out << USAGE << IMPORT_USAGE << USAGE_NOTES << platform::bugReportLine();
+    out << USAGE << IMPORT_USAGE << REVIEW_USAGE << USAGE_NOTES << platform::bugReportLine();
     return EXIT_OK;
   }
   if (verb == "--version") {
@@ -340,6 +341,9 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (isImportCommand(verb))
     return runImportCommand(args, out, err);
+  // The trainer's review logs are text: their own commands, and their own check.
+  if (isReviewCommand(verb) || (verb == "check" && args.size() > 1 && isReviewLogName(args[1])))
+    return runReviewCommand(args, out, err);
   std::vector<std::string> options;
   if (verb == "dump")
     options = {"--type", "-o", "--hanzi"};
@@ -350,7 +354,7 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
   if (verb == "export")
     options = {"--characters", "-o", "--hanzi"};
   if (verb != "dump" && verb != "pack" && verb != "check" && verb != "sort" && verb != "export") {
-    err << "cardtool: unknown command " << verb << "\n" << USAGE << IMPORT_USAGE << USAGE_NOTES;
+    err << "cardtool: unknown command " << verb << "\n" << USAGE << IMPORT_USAGE << REVIEW_USAGE << USAGE_NOTES;
     return EXIT_BAD_INPUT;
   }
   CommandLine line;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/entry_fields.h"
+#include "common/review_statistics_screen.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
 #include "platform/storage/record_file.h"
@@ -164,9 +165,9 @@ int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms) {
   const common::Scheduler scheduler = schedulerOf(options);
   const int newLeft =
       std::max(0, options.newPerDay - common::cardsBegunOn(reading.entries, now_ms));
-  const common::ReviewPlan plan =
-      common::planReviews(lessonCards(state, given, select),
-                          common::replayLog(reading.entries, scheduler), scheduler, now_ms, newLeft);
+  const common::ReviewPlan plan = common::planReviews(lessonCards(state, given, select),
+                                                      common::replayLog(reading.entries, scheduler),
+                                                      scheduler, now_ms, newLeft);
   int n = 0;
   for (int index : plan.order) state.questionOrder[++n] = static_cast<int16_t>(index + 1);
   nextDue_ms = plan.nextDue_ms;
@@ -204,21 +205,6 @@ void showNothingDue(int64_t nextDue_ms) {
   platform::delay_ms(END_SCREEN_MS);
 }
 
-namespace {
-
-// A bar of `width` pixels from the baseline up by `height`, in vertical lines.
-void drawBar(int x, int baseline, int width, int height) {
-  if (height <= 0)
-    return;
-  for (int i = 0; i < width; ++i) platform::drawLine(x + i, baseline, x + i, baseline - height);
-}
-
-std::string number(int value) {
-  return std::to_string(value);
-}
-
-}  // namespace
-
 void showReviewStatistics(TibrenState& state) {
   char given = 'C', select = 'E';
   testKinds(state, given, select);
@@ -227,46 +213,7 @@ void showReviewStatistics(TibrenState& state) {
   const common::ReviewStatistics stats = common::reviewStatistics(
       reading.entries, schedulerOf(options), now, lessonCards(state, given, select));
 
-  platform::clearDevice();
-  platform::setLineThickness(1);
-
-  // Answers a day: 30 bars of 6 pixels, 9 apart, up to 40 high.
-  const int most =
-      std::max(1, *std::max_element(stats.answersPerDay.begin(), stats.answersPerDay.end()));
-  platform::outTextXY(8, 4, "Answers a day, last 30 days");
-  platform::outTextXY(248, 4, "max " + number(most));
-  platform::drawLine(14, 56, 286, 56);
-  for (int day = 0; day < common::STATISTICS_DAYS; ++day)
-    drawBar(16 + 9 * day, 55, 6, (stats.answersPerDay[day] * 40 + most - 1) / most);
-
-  // True retention: the share of cards in review that were recalled, 0..100 %.
-  platform::outTextXY(8, 64, "True retention a day");
-  platform::drawLine(14, 116, 286, 116);
-  const int goal = 115 - static_cast<int>(std::lround(options.retention * 40));
-  for (int x = 14; x < 286; x += 4) platform::drawLine(x, goal, x + 1, goal);
-  platform::outTextXY(248, 64,
-                      number(static_cast<int>(std::lround(options.retention * 100))) + "% -");
-  for (int day = 0; day < common::STATISTICS_DAYS; ++day) {
-    const int asked = stats.reviewAnswersPerDay[day];
-    if (asked == 0)
-      continue;
-    const int height = (stats.reviewPassedPerDay[day] * 40 + asked / 2) / asked;
-    drawBar(16 + 9 * day, 115, 6, std::max(height, 1));
-  }
-
-  // Due in the next 14 days: 14 bars of 12 pixels, 18 apart.
-  const int mostDue =
-      std::max(1, *std::max_element(stats.duePerDay.begin(), stats.duePerDay.end()));
-  platform::outTextXY(8, 124, "Due, today and 13 days on");
-  platform::outTextXY(248, 124, "max " + number(mostDue));
-  platform::drawLine(14, 168, 286, 168);
-  for (int day = 0; day < common::DUE_DAYS; ++day)
-    drawBar(16 + 18 * day, 167, 12, (stats.duePerDay[day] * 32 + mostDue - 1) / mostDue);
-
-  platform::outTextXY(0, 176,
-                      "New " + number(stats.fresh) + " Learn " + number(stats.learning) +
-                          " Review " + number(stats.review) + " Relearn " +
-                          number(stats.relearning));
+  common::drawReviewStatistics(stats, options.retention);
   platform::outTextXY(56, 190, "Press any key for the menu");
   common::pressAnyKey();
   platform::setLineThickness(state.session.settings.lineWidth == 'N' ? 1 : 3);

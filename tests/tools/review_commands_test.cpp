@@ -1,0 +1,155 @@
+// The data tool's review-log commands: stats (table and plots), merge-log and
+// the check of a log, run in process in a fresh folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/lesson_file.h"
+#include "common/review_log.h"
+#include "tests/support/records.h"
+#include "tests/support/temp_dir.h"
+#include "tools/cardtool.h"
+
+namespace {
+
+using common::Grade;
+constexpr int64_t DAY = common::MS_PER_DAY;
+constexpr int64_t MONDAY_9 = 20458 * DAY + 9 * 3600 * 1000;  // 2026-01-05T09:00:00Z
+
+struct ToolRun {
+  int code = -1;
+  std::string out, err;
+};
+
+ToolRun cardtool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  ToolRun run;
+  run.code = cardtool::runCardtool(args, out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+common::LessonScreen lessonScreen(int number) {
+  common::LessonScreen s;
+  common::clearLessonScreen(s);
+  s.screenNumber = static_cast<int16_t>(number);
+  s.meaning[0].assign("word " + std::to_string(number));
+  return s;
+}
+
+std::string line(uint64_t id, int64_t time, const common::LessonScreen& screen, Grade grade) {
+  common::ReviewEntry e;
+  e.id = id;
+  e.time_ms = time;
+  e.lesson = "FOREIA01.PIN";
+  e.screen = screen.screenNumber;
+  e.card = common::cardKey(screen, 'C', 'E');
+  e.grade = grade;
+  e.choice = grade == Grade::again ? 2 : 1;
+  return common::encodeReviewEntry(e);
+}
+
+void write(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+std::string contents(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Screens 1..3; answers on three days, screen 2 forgotten on the last.
+struct LoggedLesson {
+  testsupport::TempDir dir;
+  std::vector<common::LessonScreen> screens{lessonScreen(1), lessonScreen(2), lessonScreen(3)};
+  std::string log;
+  LoggedLesson() {
+    testsupport::writeLessonFile("FOREIA01.PIN", screens, true);
+    uint64_t id = 1;
+    for (int day = 0; day < 3; ++day)
+      for (int k = 0; k < 2; ++k)
+        log += line(id++, MONDAY_9 + day * DAY + k * 1000, screens[static_cast<size_t>(k)],
+                    day == 2 && k == 1 ? Grade::again : Grade::good);
+    write("FOREIA01.PIN.review.tsv", common::REVIEW_LOG_HEADER + log);
+  }
+};
+
+TEST(ReviewCommands, StatsPrintsTheTableAndWritesBothPlots) {
+  LoggedLesson f;
+  const ToolRun run = cardtool({"stats", "FOREIA01.PIN.review.tsv", "--lesson", "FOREIA01.PIN",
+                                "--now=2026-01-07T18:00:00Z", "--plots", "plots"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("6 answers\n"), std::string::npos) << run.out;
+  // Screen 3 never asked: new; screen 1 in review; screen 2 relearning.
+  EXPECT_NE(run.out.find("cards: new 1, learning 0, review 1, relearning 1"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("2026-01-05        2          0         0               -"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("2026-01-07        2          2         1           0.500"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("plots: plots.png, plots.svg"), std::string::npos);
+  const std::string png = contents("plots.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(static_cast<unsigned char>(png[19]), 320 % 256);  // IHDR width 320
+  EXPECT_EQ(static_cast<unsigned char>(png[23]), 200);        // height 200
+  const std::string svg = contents("plots.svg");
+  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+  EXPECT_NE(svg.find("Relearning 1"), std::string::npos);
+  // The plots never go over an input.
+  EXPECT_EQ(cardtool({"stats", "x.tsv.png", "--plots", "x.tsv"}).code, 2);
+}
+
+TEST(ReviewCommands, MergeLogIsTheUnionInTimeOrder) {
+  LoggedLesson f;
+  // Two machines: each has the first day, then answers of its own.
+  std::string home = f.log.substr(0, f.log.find("\n", f.log.find("\n") + 1) + 1);
+  std::string work = home;
+  home += line(100, MONDAY_9 + 5 * DAY, f.screens[2], Grade::good);
+  work += line(200, MONDAY_9 + 4 * DAY, f.screens[0], Grade::good);
+  write("home.tsv", home);
+  write("FOREIA01.PIN.review.sync-conflict-20260110-090000-ABCDEFG.tsv", work);
+  const ToolRun run = cardtool({"merge-log", "home.tsv",
+                                "FOREIA01.PIN.review.sync-conflict-20260110-090000-ABCDEFG.tsv",
+                                "-o", "merged.tsv", "--now", "2026-01-20"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "merged.tsv: 4 answers from 2 logs, 2 lines met twice\n");
+  const std::string merged = contents("merged.tsv");
+  EXPECT_EQ(merged, std::string(common::REVIEW_LOG_HEADER) +
+                        f.log.substr(0, home.find("\n", home.find("\n") + 1) + 1) +
+                        line(200, MONDAY_9 + 4 * DAY, f.screens[0], Grade::good) +
+                        line(100, MONDAY_9 + 5 * DAY, f.screens[2], Grade::good));
+  EXPECT_EQ(cardtool({"merge-log", "home.tsv", "-o", "home.tsv"}).code, 2);
+  EXPECT_EQ(cardtool({"merge-log", "home.tsv"}).code, 2);
+}
+
+TEST(ReviewCommands, CheckReportsWhatTheTrainerSkips) {
+  LoggedLesson f;
+  EXPECT_EQ(cardtool({"check", "FOREIA01.PIN.review.tsv"}).out,
+            "FOREIA01.PIN.review.tsv: review log of 6 answers, no findings\n");
+  common::LessonScreen gone = lessonScreen(9);
+  write("FOREIA01.PIN.review.tsv",
+        common::REVIEW_LOG_HEADER + f.log + "not a line\n" +
+            line(50, MONDAY_9 + 3 * DAY, gone, Grade::good) +
+            line(51, MONDAY_9 + 900 * DAY, f.screens[0], Grade::good) +
+            line(52, MONDAY_9 + 3 * DAY + 1000, f.screens[0], Grade::good).substr(0, 20));
+  const ToolRun run = cardtool({"check", "FOREIA01.PIN.review.tsv", "--now", "2026-01-20"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out,
+            "FOREIA01.PIN.review.tsv: the last line is torn (cut short): it is not read\n"
+            "FOREIA01.PIN.review.tsv: 1 line is unreadable\n"
+            "FOREIA01.PIN.review.tsv: 1 line has its time more than a day ahead\n"
+            "FOREIA01.PIN.review.tsv: 1 card is no longer in FOREIA01.PIN (a screen removed or "
+            "changed); answers to them count for nothing\n");
+}
+
+}  // namespace

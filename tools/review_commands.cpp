@@ -1,0 +1,328 @@
+#include "tools/review_commands.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <set>
+
+#include "common/lesson_file.h"
+#include "common/review_log.h"
+#include "platform/storage/record_file.h"
+#include "platform/storage/text_log.h"
+#include "tools/cardtool.h"
+#include "tools/data_file.h"
+#include "tools/review_plots.h"
+
+namespace cardtool {
+
+namespace {
+
+struct ReviewLine {
+  std::vector<std::string> logs;
+  std::string lesson;
+  std::string output;
+  std::string plots = "review-stats";
+  double retention = 0.9;
+  int64_t now_ms = 0;
+};
+
+int64_t systemNow() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool parseTime(std::string text, int64_t& ms) {
+  if (text.size() == 10)
+    text += "T00:00:00.000Z";
+  else if (text.size() == 20 && text.back() == 'Z')
+    text.insert(19, ".000");
+  return common::parseUtcTime(text, ms);
+}
+
+bool parseLine(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
+               ReviewLine& line, std::string& error) {
+  line.now_ms = systemNow();
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-') {
+      line.logs.push_back(arg);
+      continue;
+    }
+    std::string value;
+    const bool joined = splitLongOption(args[i], arg, value);
+    bool known = false;
+    for (const std::string& a : allowed) known = known || a == arg;
+    if (!known) {
+      error = "unknown option " + arg + " for " + args[0];
+      return false;
+    }
+    if (!joined) {
+      if (i + 1 >= args.size()) {
+        error = "option " + arg + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (arg == "--lesson") {
+      line.lesson = value;
+    } else if (arg == "-o") {
+      line.output = value;
+    } else if (arg == "--plots") {
+      line.plots = value;
+    } else if (arg == "--retention") {
+      char* end = nullptr;
+      line.retention = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || line.retention < 0.7 || line.retention > 0.99) {
+        error = "--retention needs a number 0.70..0.99: " + value;
+        return false;
+      }
+    } else if (arg == "--now" && !parseTime(value, line.now_ms)) {
+      error = "--now needs a UTC time such as 2026-01-05T09:00:00Z: " + value;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string plural(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Reads the logs named; false with the message of the first that cannot be read.
+bool readLogs(const std::vector<std::string>& names, int64_t now, common::LogReading& reading,
+              std::string& error) {
+  for (const std::string& name : names) {
+    std::string text;
+    const int result = platform::readTextFile(name, text);
+    if (result != platform::IO_OK) {
+      error = name + ": cannot read it (" + ioMessage(result) + ")";
+      return false;
+    }
+    common::readReviewLog(text, now, reading);
+  }
+  common::sortEntries(reading);
+  return true;
+}
+
+// What was skipped, for the table and for check: "" when nothing was.
+std::string skipped(const common::LogReading& r) {
+  std::string text;
+  const auto add = [&](int n, const char* one, const char* many) {
+    if (n == 0)
+      return;
+    text += (text.empty() ? "" : ", ") + plural(n, one, many);
+  };
+  add(r.torn, "torn last line", "torn last lines");
+  add(r.junk, "unreadable line", "unreadable lines");
+  add(r.future, "line in the future", "lines in the future");
+  add(r.backwards, "line from a clock set back", "lines from a clock set back");
+  return text;
+}
+
+// The lesson's screens as cards, asked the way the log's latest answer was.
+bool lessonCards(const std::string& lesson, const common::LogReading& reading,
+                 std::vector<std::string>& cards, std::set<int>& screens, std::string& error) {
+  std::vector<uint8_t> bytes;
+  const int result = readWholeFile(lesson, bytes);
+  if (result != platform::IO_OK) {
+    error = lesson + ": cannot read it (" + ioMessage(result) + ")";
+    return false;
+  }
+  const size_t size = common::LESSON_SCREEN_SIZE;
+  char given = 'C', select = 'E';
+  if (!reading.entries.empty()) {
+    given = reading.entries.back().given;
+    select = reading.entries.back().select;
+  }
+  // Record 0 is the header.
+  for (size_t at = size; at + size <= bytes.size(); at += size) {
+    const common::LessonScreen screen = common::decodeLessonScreen(bytes.data() + at);
+    cards.push_back(common::cardKey(screen, given, select));
+    screens.insert(screen.screenNumber);
+  }
+  return true;
+}
+
+std::string day(int64_t ms) {
+  return common::formatUtcTime(ms).substr(0, 10);
+}
+
+std::string padded(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+int fail(std::ostream& err, const std::string& message) {
+  err << "cardtool: " << message << "\n";
+  return EXIT_BAD_INPUT;
+}
+
+int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
+  if (line.logs.empty())
+    return fail(err, "stats takes one or more review logs");
+  common::LogReading reading;
+  std::string error;
+  if (!readLogs(line.logs, line.now_ms, reading, error))
+    return fail(err, error);
+  std::vector<std::string> cards;
+  std::set<int> screens;
+  if (!line.lesson.empty() && !lessonCards(line.lesson, reading, cards, screens, error))
+    return fail(err, error);
+  common::ScheduleParameters parameters = common::defaultScheduleParameters();
+  parameters.desiredRetention = line.retention;
+  const common::Scheduler scheduler(parameters);
+  const common::ReviewStatistics s =
+      common::reviewStatistics(reading.entries, scheduler, line.now_ms, cards);
+
+  out << plural(static_cast<int>(reading.entries.size()), "answer", "answers");
+  const std::string left = skipped(reading);
+  if (!left.empty())
+    out << "; skipped: " << left;
+  out << "\n";
+  out << "cards: new " << s.fresh << ", learning " << s.learning << ", review " << s.review
+      << ", relearning " << s.relearning << "\n\n";
+  out << "day         answers  in review  recalled  true retention\n";
+  for (int d = 0; d < common::STATISTICS_DAYS; ++d) {
+    const int asked = s.reviewAnswersPerDay[d];
+    char retention[16] = "       -";
+    if (asked > 0)
+      std::snprintf(retention, sizeof retention, "%8.3f",
+                    static_cast<double>(s.reviewPassedPerDay[d]) / asked);
+    out << day(s.today_ms - (common::STATISTICS_DAYS - 1 - d) * common::MS_PER_DAY) << "  "
+        << padded(std::to_string(s.answersPerDay[d]), 7) << "  " << padded(std::to_string(asked), 9)
+        << "  " << padded(std::to_string(s.reviewPassedPerDay[d]), 8) << "  "
+        << padded(retention, 14) << "\n";
+  }
+  out << "\nday         due\n";
+  for (int d = 0; d < common::DUE_DAYS; ++d) {
+    out << day(s.today_ms + d * common::MS_PER_DAY) << "  "
+        << padded(std::to_string(s.duePerDay[d]), 4) << (d == 0 ? "  (with the overdue)" : "")
+        << "\n";
+  }
+  const std::string png = line.plots + ".png";
+  const std::string svg = line.plots + ".svg";
+  for (const std::string& log : line.logs) {
+    if (sameFile(png, log) || sameFile(svg, log))
+      return fail(err, log + ": is an input file; it is not written over");
+  }
+  if (!writeStatisticsPng(s, line.retention, png, error))
+    return fail(err, png + ": cannot write it (" + error + ")");
+  const std::string text = statisticsSvg(s, line.retention);
+  const int written = writeWholeFile(svg, std::vector<uint8_t>(text.begin(), text.end()));
+  if (written != platform::IO_OK)
+    return fail(err, svg + ": cannot write it (" + ioMessage(written) + ")");
+  out << "\nplots: " << png << ", " << svg << "\n";
+  return EXIT_OK;
+}
+
+int mergeLog(const ReviewLine& line, std::ostream& out, std::ostream& err) {
+  if (line.logs.empty())
+    return fail(err, "merge-log takes one or more review logs");
+  if (line.output.empty())
+    return fail(err, "merge-log needs the log to write: -o LOG");
+  for (const std::string& log : line.logs) {
+    if (sameFile(line.output, log))
+      return fail(err, line.output + ": is an input file; it is not written over");
+  }
+  common::LogReading reading;
+  std::string error;
+  if (!readLogs(line.logs, line.now_ms, reading, error))
+    return fail(err, error);
+  const std::string text = common::mergedLogText(reading.entries);
+  const int written = writeWholeFile(line.output, std::vector<uint8_t>(text.begin(), text.end()));
+  if (written != platform::IO_OK)
+    return fail(err, line.output + ": cannot write it (" + ioMessage(written) + ")");
+  out << line.output << ": "
+      << plural(static_cast<int>(reading.entries.size()), "answer", "answers") << " from "
+      << plural(static_cast<int>(line.logs.size()), "log", "logs") << ", "
+      << plural(reading.duplicates, "line", "lines") << " met twice";
+  const std::string left = skipped(reading);
+  if (!left.empty())
+    out << "; skipped: " << left;
+  out << "\n";
+  return EXIT_OK;
+}
+
+int check(const ReviewLine& line, std::ostream& out, std::ostream& err) {
+  if (line.logs.size() != 1)
+    return fail(err, "check takes one file");
+  const std::string& name = line.logs[0];
+  common::LogReading reading;
+  std::string error;
+  if (!readLogs(line.logs, line.now_ms, reading, error))
+    return fail(err, error);
+  std::vector<std::string> findings;
+  if (reading.torn)
+    findings.push_back("the last line is torn (cut short): it is not read");
+  if (reading.junk)
+    findings.push_back(plural(reading.junk, "line is", "lines are") + " unreadable");
+  if (reading.future)
+    findings.push_back(plural(reading.future, "line has its", "lines have their") +
+                       " time more than a day ahead");
+  if (reading.backwards)
+    findings.push_back(plural(reading.backwards, "line is", "lines are") +
+                       " from a clock set back");
+  if (reading.duplicates)
+    findings.push_back(plural(reading.duplicates, "line stands", "lines stand") + " twice");
+  // The lesson beside the log: answers to screens it no longer has, or has changed.
+  const std::string suffix = common::REVIEW_LOG_SUFFIX;
+  if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix) {
+    const std::string lesson = name.substr(0, name.size() - suffix.size());
+    std::vector<uint8_t> bytes;
+    if (readWholeFile(lesson, bytes) == platform::IO_OK) {
+      std::set<std::string> known;
+      for (char given : {'C', 'R', 'E'})
+        for (char select : {'C', 'R', 'E'})
+          for (size_t at = common::LESSON_SCREEN_SIZE;
+               at + common::LESSON_SCREEN_SIZE <= bytes.size(); at += common::LESSON_SCREEN_SIZE)
+            known.insert(
+                common::cardKey(common::decodeLessonScreen(bytes.data() + at), given, select));
+      std::set<std::string> stale;
+      for (const common::ReviewEntry& e : reading.entries)
+        if (!known.count(e.card))
+          stale.insert(e.card);
+      if (!stale.empty())
+        findings.push_back(plural(static_cast<int>(stale.size()), "card is", "cards are") +
+                           " no longer in " + lesson +
+                           " (a screen removed or changed); answers to them count for nothing");
+    }
+  }
+  for (const std::string& finding : findings) out << name << ": " << finding << "\n";
+  if (!findings.empty())
+    return EXIT_FINDINGS;
+  out << name << ": review log of "
+      << plural(static_cast<int>(reading.entries.size()), "answer", "answers") << ", no findings\n";
+  return EXIT_OK;
+}
+
+}  // namespace
+
+bool isReviewCommand(const std::string& verb) {
+  return verb == "stats" || verb == "merge-log";
+}
+
+bool isReviewLogName(const std::string& name) {
+  return name.size() > 4 && name.substr(name.size() - 4) == ".tsv";
+}
+
+int runReviewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::string& verb = args[0];
+  std::vector<std::string> allowed;
+  if (verb == "stats")
+    allowed = {"--lesson", "--retention", "--now", "--plots"};
+  else if (verb == "merge-log")
+    allowed = {"-o", "--now"};
+  else
+    allowed = {"--now"};
+  ReviewLine line;
+  std::string error;
+  if (!parseLine(args, allowed, line, error))
+    return fail(err, error);
+  if (verb == "stats")
+    return stats(line, out, err);
+  if (verb == "merge-log")
+    return mergeLog(line, out, err);
+  return check(line, out, err);
+}
+
+}  // namespace cardtool

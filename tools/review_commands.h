@@ -1,0 +1,23 @@
+// The data tool's commands for the trainer's review logs: statistics as a
+// table and as plots, the merge of copies, and the check of a log.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace cardtool {
+
+constexpr const char* REVIEW_USAGE =
+    "  stats LOG... [--lesson LESSON] [--retention R] [--now TIME] [--plots PREFIX]\n"
+    "                                      review statistics as a table, and as plots\n"
+    "                                      PREFIX.png and PREFIX.svg (review-stats)\n"
+    "  merge-log LOG... -o LOG             copies of a review log as one log\n"
+    "  check LOG                           torn, unreadable and doubtful lines of a log\n";
+
+bool isReviewCommand(const std::string& verb);
+// check of a file named like a review log (.tsv).
+bool isReviewLogName(const std::string& name);
+int runReviewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace cardtool

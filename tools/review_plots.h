@@ -1,0 +1,15 @@
+// The review statistics as pictures: the trainer's statistics screen as a
+// 320 x 200 PNG (drawn by the same code), and a larger SVG of the same plots.
+#pragma once
+
+#include <string>
+
+#include "common/review_log.h"
+
+namespace cardtool {
+
+bool writeStatisticsPng(const common::ReviewStatistics& stats, double desiredRetention,
+                        const std::string& path, std::string& error);
+std::string statisticsSvg(const common::ReviewStatistics& stats, double desiredRetention);
+
+}  // namespace cardtool

@@ -6,66 +6,26 @@
 #include <optional>
 #include <string_view>
 
+#include "common/romanization.h"
 #include "platform/speech/speech.h"
 
 namespace common {
 
 namespace {
 
-// Every syllable of standard PinYin (v for ü), sorted for the search.
-constexpr std::string_view PINYIN_SYLLABLES[] = {
-    "a",     "ai",    "an",    "ang",   "ao",     "ba",    "bai",   "ban",   "bang",  "bao",
-    "bei",   "ben",   "beng",  "bi",    "bian",   "biao",  "bie",   "bin",   "bing",  "bo",
-    "bu",    "ca",    "cai",   "can",   "cang",   "cao",   "ce",    "cen",   "ceng",  "cha",
-    "chai",  "chan",  "chang", "chao",  "che",    "chen",  "cheng", "chi",   "chong", "chou",
-    "chu",   "chua",  "chuai", "chuan", "chuang", "chui",  "chun",  "chuo",  "ci",    "cong",
-    "cou",   "cu",    "cuan",  "cui",   "cun",    "cuo",   "da",    "dai",   "dan",   "dang",
-    "dao",   "de",    "dei",   "den",   "deng",   "di",    "dia",   "dian",  "diao",  "die",
-    "ding",  "diu",   "dong",  "dou",   "du",     "duan",  "dui",   "dun",   "duo",   "e",
-    "ei",    "en",    "eng",   "er",    "fa",     "fan",   "fang",  "fei",   "fen",   "feng",
-    "fo",    "fou",   "fu",    "ga",    "gai",    "gan",   "gang",  "gao",   "ge",    "gei",
-    "gen",   "geng",  "gong",  "gou",   "gu",     "gua",   "guai",  "guan",  "guang", "gui",
-    "gun",   "guo",   "ha",    "hai",   "han",    "hang",  "hao",   "he",    "hei",   "hen",
-    "heng",  "hong",  "hou",   "hu",    "hua",    "huai",  "huan",  "huang", "hui",   "hun",
-    "huo",   "ji",    "jia",   "jian",  "jiang",  "jiao",  "jie",   "jin",   "jing",  "jiong",
-    "jiu",   "ju",    "juan",  "jue",   "jun",    "ka",    "kai",   "kan",   "kang",  "kao",
-    "ke",    "kei",   "ken",   "keng",  "kong",   "kou",   "ku",    "kua",   "kuai",  "kuan",
-    "kuang", "kui",   "kun",   "kuo",   "la",     "lai",   "lan",   "lang",  "lao",   "le",
-    "lei",   "leng",  "li",    "lia",   "lian",   "liang", "liao",  "lie",   "lin",   "ling",
-    "liu",   "lo",    "long",  "lou",   "lu",     "luan",  "lun",   "luo",   "lv",    "lve",
-    "ma",    "mai",   "man",   "mang",  "mao",    "me",    "mei",   "men",   "meng",  "mi",
-    "mian",  "miao",  "mie",   "min",   "ming",   "miu",   "mo",    "mou",   "mu",    "na",
-    "nai",   "nan",   "nang",  "nao",   "ne",     "nei",   "nen",   "neng",  "ni",    "nian",
-    "niang", "niao",  "nie",   "nin",   "ning",   "niu",   "nong",  "nou",   "nu",    "nuan",
-    "nuo",   "nv",    "nve",   "o",     "ou",     "pa",    "pai",   "pan",   "pang",  "pao",
-    "pei",   "pen",   "peng",  "pi",    "pian",   "piao",  "pie",   "pin",   "ping",  "po",
-    "pou",   "pu",    "qi",    "qia",   "qian",   "qiang", "qiao",  "qie",   "qin",   "qing",
-    "qiong", "qiu",   "qu",    "quan",  "que",    "qun",   "ran",   "rang",  "rao",   "re",
-    "ren",   "reng",  "ri",    "rong",  "rou",    "ru",    "rua",   "ruan",  "rui",   "run",
-    "ruo",   "sa",    "sai",   "san",   "sang",   "sao",   "se",    "sen",   "seng",  "sha",
-    "shai",  "shan",  "shang", "shao",  "she",    "shei",  "shen",  "sheng", "shi",   "shou",
-    "shu",   "shua",  "shuai", "shuan", "shuang", "shui",  "shun",  "shuo",  "si",    "song",
-    "sou",   "su",    "suan",  "sui",   "sun",    "suo",   "ta",    "tai",   "tan",   "tang",
-    "tao",   "te",    "tei",   "teng",  "ti",     "tian",  "tiao",  "tie",   "ting",  "tong",
-    "tou",   "tu",    "tuan",  "tui",   "tun",    "tuo",   "wa",    "wai",   "wan",   "wang",
-    "wei",   "wen",   "weng",  "wo",    "wu",     "xi",    "xia",   "xian",  "xiang", "xiao",
-    "xie",   "xin",   "xing",  "xiong", "xiu",    "xu",    "xuan",  "xue",   "xun",   "ya",
-    "yan",   "yang",  "yao",   "ye",    "yi",     "yin",   "ying",  "yo",    "yong",  "you",
-    "yu",    "yuan",  "yue",   "yun",   "za",     "zai",   "zan",   "zang",  "zao",   "ze",
-    "zei",   "zen",   "zeng",  "zha",   "zhai",   "zhan",  "zhang", "zhao",  "zhe",   "zhei",
-    "zhen",  "zheng", "zhi",   "zhong", "zhou",   "zhu",   "zhua",  "zhuai", "zhuan", "zhuang",
-    "zhui",  "zhun",  "zhuo",  "zi",    "zong",   "zou",   "zu",    "zuan",  "zui",   "zun",
-    "zuo",
-};
-constexpr size_t LONGEST_SYLLABLE = 6;
+// The longest spelling of a syllable: PinYin zhuang, Wade-Giles ch'uang.
+constexpr size_t LONGEST_SYLLABLE = 7;
 
 // A cut of the sound: syllable k covers the letters first[k]..last[k]
-// (1-based positions in the sound).
+// (1-based positions in the sound) and is the PinYin pinyin[k].
 struct Cut {
   std::vector<int> first, last;
+  std::vector<std::string> pinyin;
 };
 
 struct Search {
+  char method = 'P';
+  std::array<int, 4> tone{};   // the tone numbers of the slots
   std::string letters;         // the sound in lower case
   std::vector<bool> isLetter;  // per position (0-based)
   int slotsUsed = 0;           // syllables the slots give
@@ -83,6 +43,27 @@ bool placesFit(const Search& search, const Cut& cut) {
       return false;
   }
   return true;
+}
+
+// The PinYin syllable that a piece of the sound spells in the lesson's
+// method, as the syllable of slot k: false when it spells none. Wade-Giles
+// writes its ü as a U under the marks with the dots (tones 6 and 7).
+bool pinyinPiece(const Search& search, const std::string& piece, size_t k, std::string& pinyin) {
+  if (search.method == 'P') {
+    pinyin = piece;
+    return isPinyinSyllable(piece);
+  }
+  const int tone = k < 4 ? search.tone[k] : 5;
+  if (search.method == 'W' && (tone == 6 || tone == 7)) {
+    std::string umlaut = piece;
+    const size_t u = umlaut.find('u');
+    if (u != std::string::npos) {
+      umlaut[u] = 'v';
+      if (pinyinOf(umlaut, 'W', pinyin))
+        return true;
+    }
+  }
+  return pinyinOf(piece, search.method, pinyin);
 }
 
 // Tries the cuts from position `at` on, longer syllables first (xian before
@@ -105,13 +86,16 @@ void cutFrom(Search& search, size_t at) {
   size_t wordEnd = at;
   while (wordEnd < search.letters.size() && search.isLetter[wordEnd]) ++wordEnd;
   for (size_t length = std::min(LONGEST_SYLLABLE, wordEnd - at); length >= 1; --length) {
-    if (!isPinyinSyllable(search.letters.substr(at, length)))
+    std::string pinyin;
+    if (!pinyinPiece(search, search.letters.substr(at, length), search.cut.first.size(), pinyin))
       continue;
     search.cut.first.push_back(static_cast<int>(at) + 1);
     search.cut.last.push_back(static_cast<int>(at + length));
+    search.cut.pinyin.push_back(pinyin);
     cutFrom(search, at + length);
     search.cut.first.pop_back();
     search.cut.last.pop_back();
+    search.cut.pinyin.pop_back();
     if (search.exact)
       return;
   }
@@ -125,33 +109,18 @@ bool slotUsed(const LessonScreen& screen, int c, int s) {
 
 const char* methodName(char method) {
   switch (method) {
+    case 'P':
+      return "PinYin";
     case 'Y':
       return "Yale";
     case 'W':
       return "Wade-Giles";
     default:
-      return "this romanization";
+      return "";
   }
 }
 
 }  // namespace
-
-size_t markedLetter(const std::string& letters) {
-  for (const char* first : {"a", "e", "ou"}) {
-    const size_t at = letters.find(first);
-    if (at != std::string::npos)
-      return at;
-  }
-  for (size_t i = letters.size(); i-- > 0;)
-    if (std::string_view("aeiouv").find(letters[i]) != std::string_view::npos)
-      return i;
-  return letters.empty() ? 0 : letters.size() - 1;
-}
-
-bool isPinyinSyllable(const std::string& letters) {
-  return std::binary_search(std::begin(PINYIN_SYLLABLES), std::end(PINYIN_SYLLABLES),
-                            std::string_view(letters));
-}
 
 std::string SpokenSound::text() const {
   std::string out;
@@ -189,33 +158,36 @@ SpokenSound spokenSound(const LessonScreen& screen, int choice, char method) {
     result.note = "no sound";
     return result;
   }
-  if (method != 'P') {
-    result.note = std::string(methodName(method)) + " is not read aloud: \"" + shown + "\"";
+  if (*methodName(method) == '\0') {
+    result.note = "this romanization is not read aloud: \"" + shown + "\"";
     return result;
   }
   Search search;
+  search.method = method;
   for (char ch : sound) {
     const unsigned char u = static_cast<unsigned char>(ch);
     search.letters += static_cast<char>(std::tolower(u));
-    search.isLetter.push_back(std::isalpha(u) != 0);
+    // Wade-Giles' aspiration mark belongs to its syllable (ch'i).
+    search.isLetter.push_back(std::isalpha(u) != 0 || (method == 'W' && ch == '\''));
   }
   for (int s = 0; s < 4; ++s) {
     search.place[static_cast<size_t>(s)] = screen.tonePlace[c][s];
+    search.tone[static_cast<size_t>(s)] = screen.toneNumber[c][s];
     if (slotUsed(screen, c, s))
       search.slotsUsed = s + 1;
   }
   cutFrom(search, 0);
   const std::optional<Cut>& cut = search.exact ? search.exact : search.longer;
   if (!cut) {
-    result.note = "no PinYin syllables for its tones in \"" + shown + "\"";
+    result.note =
+        std::string("no ") + methodName(method) + " syllables for its tones in \"" + shown + "\"";
     return result;
   }
   for (size_t k = 0; k < cut->first.size(); ++k) {
     SpokenSyllable syllable;
     syllable.first = cut->first[k];
     syllable.last = cut->last[k];
-    syllable.letters = search.letters.substr(static_cast<size_t>(cut->first[k] - 1),
-                                             static_cast<size_t>(cut->last[k] - cut->first[k] + 1));
+    syllable.letters = cut->pinyin[k];
     const int tone = k < 4 ? screen.toneNumber[c][k] : 5;
     syllable.tone = tone >= 1 && tone <= 4 ? tone : tone == 6 ? 3 : 5;
     // Tones 6 and 7 are the marks over ü, which the letters write as u.

@@ -42,11 +42,4 @@ char lessonMethod(const std::string& lessonFile);
 // with its reason in the trace. Does nothing without --speak.
 void sayChoice(const LessonScreen& screen, int choice, const std::string& lessonFile);
 
-// The letter of a syllable (lower case PinYin) that carries its tone mark: a,
-// then e, then the o of ou, else the last vowel; 0-based.
-size_t markedLetter(const std::string& letters);
-
-// Whether `letters` (lower case, v for ü) is a syllable of standard PinYin.
-bool isPinyinSyllable(const std::string& letters);
-
 }  // namespace common

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 #include <vector>
 
+#include "common/romanization.h"
 #include "common/spoken_sound.h"
 #include "platform/random.h"
 
@@ -67,7 +70,12 @@ bool toneDrillScreen(const common::LessonScreen& screen, char method, common::Le
     if (static_cast<size_t>(s) < sound.syllables.size()) {
       const common::SpokenSyllable& cut = sound.syllables[static_cast<size_t>(s)];
       syllable.umlaut = syllable.umlaut || cut.letters.find('v') != std::string::npos;
-      syllable.markPlace = cut.first + static_cast<int>(common::markedLetter(cut.letters));
+      // The mark goes over the spelling's own letter (Yale and Wade-Giles
+      // spell the syllable otherwise than PinYin).
+      std::string spelled = screen.sound[0].str().substr(
+          static_cast<size_t>(cut.first - 1), static_cast<size_t>(cut.last - cut.first + 1));
+      for (char& ch : spelled) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      syllable.markPlace = cut.first + static_cast<int>(common::toneMarkLetter(spelled));
     }
     if (syllable.place == 0 && syllable.markPlace == 0)
       syllable.mayChange = false;  // no letter known for a mark

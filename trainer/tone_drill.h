@@ -11,9 +11,9 @@ namespace trainer {
 // 2..4 its sound with three other tones (no two alike), each drawn with the
 // suite's marks over the letter the tone belongs on. False when the word has
 // no syllable to ask (no tone slot in use). `method` is the lesson's
-// romanization (P, Y, W, C): with PinYin the sound is cut into syllables, so
-// that a syllable without a mark can be given one; otherwise only the
-// syllables that have a mark change.
+// romanization (P, Y, W, C): where the sound can be cut into its syllables,
+// a syllable without a mark can be given one; otherwise only the syllables
+// that have a mark change.
 bool toneDrillScreen(const common::LessonScreen& screen, char method, common::LessonScreen& drill);
 
 }  // namespace trainer

@@ -29,6 +29,7 @@ TEST(SpokenSound, CutsTheSoundIntoOneSyllablePerSlot) {
     const char* sound;
     std::vector<Slot> slots;
     const char* text;
+    char method = 'P';
   };
   const Case cases[] = {
       {"NI HAO", {{3, 2, 32}, {3, 5, 82}}, "ni3 hao3"},
@@ -45,10 +46,23 @@ TEST(SpokenSound, CutsTheSoundIntoOneSyllablePerSlot) {
       {"YIGE REN", {{2, 1, 1}, {5, 0, 2}, {2, 7, 3}}, "yi2 ge5 ren2"},
       {"NUER", {{6, 2, 5}, {2, 3, 6}}, "nv3 er2"},
       {"ni hao", {{3, 2, 32}, {3, 5, 82}}, "ni3 hao3"},  // typed in lower case
+      // Yale and Wade-Giles, read back to PinYin through their spelling tables.
+      {"NI HAU", {{3, 2, 32}, {3, 5, 82}}, "ni3 hao3", 'Y'},
+      {"SYWESHENG", {{2, 4, 1}, {5, 0, 2}}, "xue2 sheng5", 'Y'},
+      {"JUNGGWO", {{1, 2, 1}, {2, 7, 2}}, "zhong1 guo2", 'Y'},
+      {"NYU", {{3, 3, 1}}, "nv3", 'Y'},
+      {"HSIEH-HSIEH", {{4, 3, 1}, {5, 0, 2}}, "xie4 xie5", 'W'},
+      {"CH'I", {{4, 4, 1}}, "qi4", 'W'},
+      {"CHI", {{4, 3, 1}}, "ji4", 'W'},
+      {"CHU", {{6, 3, 1}}, "ju3", 'W'},  // the dotted marks: ü
+      {"CHU", {{3, 3, 1}}, "zhu3", 'W'},
+      {"NU", {{6, 2, 1}}, "nv3", 'W'},
+      {"SHIH", {{4, 2, 1}}, "shi4", 'W'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sound);
-    const common::SpokenSound sound = common::spokenSound(screenWith(c.sound, c.slots), 1, 'P');
+    const common::SpokenSound sound =
+        common::spokenSound(screenWith(c.sound, c.slots), 1, c.method);
     EXPECT_EQ(sound.text(), c.text);
     EXPECT_EQ(sound.note, "");
   }
@@ -66,8 +80,10 @@ TEST(SpokenSound, WhatCannotBeSaidStaysSilentWithItsReason) {
       {"QQQ", {{1, 1, 1}}, 'P', "no PinYin syllables for its tones in \"QQQ\""},
       // Two slots whose marks stand over the same letter.
       {"HAO", {{3, 2, 1}, {3, 2, 2}}, 'P', "no PinYin syllables for its tones in \"HAO\""},
-      {"SHEMMA", {{2, 3, 1}, {5, 0, 2}}, 'Y', "Yale is not read aloud: \"SHEMMA\""},
-      {"SHIH", {{4, 2, 1}}, 'W', "Wade-Giles is not read aloud: \"SHIH\""},
+      {"SHEMMA", {{2, 3, 1}, {5, 0, 2}}, 'Y', "no Yale syllables for its tones in \"SHEMMA\""},
+      {"HSIAO", {{3, 4, 1}}, 'Y', "no Yale syllables for its tones in \"HSIAO\""},
+      {"SYAU", {{3, 3, 1}}, 'W', "no Wade-Giles syllables for its tones in \"SYAU\""},
+      {"MA", {{1, 2, 1}}, 'C', "this romanization is not read aloud: \"MA\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sound);

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,46 @@ TEST(Phonemes, KnownWords) {
     std::vector<std::string> said;
     for (const std::string& word : phonemeWords(text)) said.push_back(contourOf(word));
     EXPECT_EQ(said, contours);
+  }
+}
+
+// A Yale or Wade-Giles lesson of the same words as a PinYin one says each
+// word as the PinYin lesson does: the spellings are read back right.
+TEST(Phonemes, YaleAndWadeGilesAreReadAsTheirPinYin) {
+  struct Pair {
+    std::string pinyin, other;
+    char method;
+  };
+  const Pair pairs[] = {
+      {SAMPLE_DATA_DIR "/FOREIA01.PIN", SAMPLE_DATA_DIR "/FOREIA03.YAL", 'Y'},
+      {SPEECH_DATA_DIR "/WORDSA01.PIN", SPEECH_DATA_DIR "/WORDSA01.YAL", 'Y'},
+      {SPEECH_DATA_DIR "/WORDSA01.PIN", SPEECH_DATA_DIR "/WORDSA01.WAD", 'W'},
+  };
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.other);
+    std::map<std::string, std::string> said;  // meaning -> PinYin text
+    for (const auto& screen : testsupport::readLessonFile(pair.pinyin))
+      for (int c = 1; c <= 4; ++c)
+        said[screen.meaning[c - 1].str()] = common::spokenSound(screen, c, 'P').text();
+    int compared = 0;
+    std::set<std::string> misread;
+    const auto screens = testsupport::readLessonFile(pair.other);
+    for (size_t r = 1; r < screens.size(); ++r) {
+      for (int c = 1; c <= 4; ++c) {
+        const auto found = said.find(screens[r].meaning[c - 1].str());
+        if (found == said.end())
+          continue;
+        ++compared;
+        if (common::spokenSound(screens[r], c, pair.method).text() != found->second)
+          misread.insert(screens[r].sound[c - 1].str());
+      }
+    }
+    EXPECT_GT(compared, 10);
+    // A spelling that cuts two ways with the marks in both: Yale writes
+    // zhan lan guan as JANLANGWAN, read as jan lang wan (the longer first).
+    const std::set<std::string> ambiguous = {"JANLANGWAN     "};
+    for (const std::string& sound : misread)
+      EXPECT_TRUE(ambiguous.count(sound)) << sound << " is read otherwise than its PinYin";
   }
 }
 

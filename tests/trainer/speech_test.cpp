@@ -30,10 +30,11 @@ common::LessonScreen wordScreen(int number, const std::string& sound,
 }
 
 struct SpeechFixture : trainertest::TrainerFixture {
-  explicit SpeechFixture(bool speak, const std::string& lessonFile = "FOREIA01.PIN")
+  explicit SpeechFixture(bool speak, const std::string& lessonFile = "FOREIA01.PIN",
+                         const std::string& firstWord = "NI HAO")
       : TrainerFixture(options(speak)) {
     trainertest::writeLesson(
-        lessonFile, {wordScreen(1, "NI HAO", {{3, 2}, {3, 5}}), wordScreen(2, "REN", {{2, 2}}),
+        lessonFile, {wordScreen(1, firstWord, {{3, 2}, {3, 5}}), wordScreen(2, "REN", {{2, 2}}),
                      wordScreen(3, "XIEXIE", {{4, 3}, {5, 0}})});
     trainertest::writeCharacters("SHORT.FRM", {10, 11, 20, 30, 31});
     useFiles(lessonFile);
@@ -138,11 +139,19 @@ TEST(Speech, QuitSaysNothing) {
   EXPECT_TRUE(speaking.spoken().empty());
 }
 
-TEST(Speech, ASoundTheVoiceCannotReadIsSilentWithANote) {
-  SpeechFixture speaking(true, "FOREIA03.YAL");
+TEST(Speech, YaleIsReadAsItsPinYin) {
+  SpeechFixture speaking(true, "FOREIA03.YAL", "NI HAU");
   DialogState done = DialogState::open;
   speaking.run("Q", [&] { trainer::studyScreens(*speaking.state, done); });
-  EXPECT_EQ(speaking.spoken(), std::vector<std::string>{"(Yale is not read aloud: \"NI HAO\")"});
+  EXPECT_EQ(speaking.spoken(), std::vector<std::string>{"ni3 hao3"});
+}
+
+TEST(Speech, ASoundTheVoiceCannotReadIsSilentWithANote) {
+  SpeechFixture speaking(true, "FOREIA01.CAT");
+  DialogState done = DialogState::open;
+  speaking.run("Q", [&] { trainer::studyScreens(*speaking.state, done); });
+  EXPECT_EQ(speaking.spoken(),
+            std::vector<std::string>{"(this romanization is not read aloud: \"NI HAO\")"});
 }
 
 }  // namespace

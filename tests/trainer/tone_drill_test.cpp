@@ -111,8 +111,23 @@ TEST(ToneDrill, ChoicesAreTheWordWithOneToneChanged) {
        {{4, 2}, {4, 4}},
        'P',
        {{0, 1, 2}, {0, 2, 2}, {0, 6, 2}, {1, 1, 4}, {1, 2, 4}, {1, 3, 4}, {1, 5, 4}}},
+      // Yale and Wade-Giles: the marks over their own letters.
+      {"Yale",
+       "SYWESHENG",
+       {{2, 4}, {5, 0}},
+       'Y',
+       {{0, 1, 4}, {0, 3, 4}, {0, 4, 4}, {1, 1, 7}, {1, 2, 7}, {1, 3, 7}, {1, 4, 7}}},
+      {"Wade-Giles",
+       "HSIEH-HSIEH",
+       {{4, 3}, {5, 0}},
+       'W',
+       {{0, 1, 3}, {0, 2, 3}, {0, 3, 3}, {1, 1, 10}, {1, 2, 10}, {1, 3, 10}, {1, 4, 10}}},
       // Not cut into syllables: a syllable without a mark keeps its tone.
-      {"Yale, neutral kept", "NIMEN", {{3, 2}, {5, 0}}, 'Y', {{0, 1, 2}, {0, 2, 2}, {0, 4, 2}}},
+      {"no syllables, neutral kept",
+       "NIMXN",
+       {{3, 2}, {5, 0}},
+       'P',
+       {{0, 1, 2}, {0, 2, 2}, {0, 4, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,8 +168,8 @@ TEST(ToneDrill, AWordWithoutASyllableToAskIsLeftOut) {
   common::LessonScreen drill;
   EXPECT_FALSE(trainer::toneDrillScreen(wordWith("", {}), 'P', drill));
   EXPECT_FALSE(trainer::toneDrillScreen(wordWith("WO", {}), 'P', drill));
-  // A Yale neutral syllable alone: nothing to mark, nothing to change.
-  EXPECT_FALSE(trainer::toneDrillScreen(wordWith("MA", {{5, 0}}), 'Y', drill));
+  // A neutral syllable alone that is no syllable: nothing to mark, nothing to change.
+  EXPECT_FALSE(trainer::toneDrillScreen(wordWith("QQ", {{5, 0}}), 'P', drill));
 }
 
 platform::HeadlessOptions drillOptions() {

@@ -302,9 +302,11 @@ void decodeLines(std::string_view text, LogReading& part) {
   }
 }
 
+#if REVIEW_LOG_THREADS
 // Large logs are decoded in pieces side by side, where there are threads.
 constexpr size_t PIECE_BYTES = 4 << 20;
 constexpr unsigned MOST_PIECES = 4;
+#endif
 
 }  // namespace
 

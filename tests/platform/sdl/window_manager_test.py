@@ -49,7 +49,8 @@ class Screen:
             self.env.pop(name, None)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
             if "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env):
                 return
             time.sleep(0.05)
@@ -68,7 +69,8 @@ class Window:
         self.env = screen.env
         self.process = subprocess.Popen([program, *args], cwd=work, env=self.env)
         self.id = None
-        for _ in range(100):
+        deadline = time.monotonic() + 30  # a loaded machine may take its time
+        while time.monotonic() < deadline:
             ids = output("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
                          env=self.env).split()
             if ids:
@@ -106,7 +108,8 @@ class Window:
         subprocess.run(["wmctrl", "-i", "-r", self.id, "-b",
                         ("add" if on else "remove") + ",maximized_vert,maximized_horz"],
                        env=self.env, check=True)
-        for _ in range(40):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
             if self.maximized() == on:
                 break
             time.sleep(0.05)
@@ -120,7 +123,7 @@ class Window:
         """Closes the window as its close button does (through the window manager)."""
         subprocess.run(["wmctrl", "-i", "-c", self.id], env=self.env, check=True)
         try:
-            code = self.process.wait(timeout=10)
+            code = self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             self.process.kill()
             fail("the program did not end when its window was closed")

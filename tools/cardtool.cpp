@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
 #include <span>
 
 #include "common/character_file.h"
@@ -9,6 +10,7 @@
 #include "platform/storage/record_file.h"
 #include "tools/character_table.h"
 #include "tools/check.h"
+#include "tools/command_line.h"
 #include "tools/data_file.h"
 #include "tools/import_commands.h"
 #include "tools/lesson_export.h"
@@ -37,54 +39,9 @@ constexpr const char* USAGE_NOTES =
     "KIND is settings, characters or lesson; without --type the name and size tell.\n"
     "Exit codes: 0 done, 1 check has findings, 2 bad input.\n";
 
-// The command line of one command: its file operands and its options.
-struct CommandLine {
-  std::vector<std::string> operands;
-  std::string type;
-  std::string output;
-  std::string characters;
-  std::string hanzi;
-};
-
-bool parseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
-                      CommandLine& line, std::string& error) {
-  for (size_t i = 1; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (arg.size() > 1 && arg[0] == '-') {
-      std::string value;
-      const bool joined = splitLongOption(args[i], arg, value);
-      if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end()) {
-        error = "unknown option " + arg + " for " + args[0];
-        return false;
-      }
-      if (!joined && i + 1 >= args.size()) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      std::string& target = arg == "--type"    ? line.type
-                            : arg == "-o"      ? line.output
-                            : arg == "--hanzi" ? line.hanzi
-                                               : line.characters;
-      if (!target.empty()) {
-        error = "option " + arg + " is given twice";
-        return false;
-      }
-      target = joined ? value : args[++i];
-      continue;
-    }
-    line.operands.push_back(arg);
-  }
-  return true;
-}
-
-class Command {
+class Command : public ToolCommand {
  public:
-  Command(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-
-  int fail(const std::string& message) {
-    err_ << "cardtool: " << message << "\n";
-    return EXIT_BAD_INPUT;
-  }
+  using ToolCommand::ToolCommand;
 
   // Reads a data file whole and tells its kind (from --type, or its name and size).
   bool readDataFile(const std::string& name, const std::string& type, FileKind& kind,
@@ -140,7 +97,7 @@ class Command {
       code = fail(usage);
       return false;
     }
-    return readDataFile(line.operands[0], line.type, kind, bytes, code);
+    return readDataFile(line.operands[0], line.value("--type"), kind, bytes, code);
   }
 
   // The character table for a file: --hanzi, else HANZI.TXT beside the file
@@ -148,13 +105,15 @@ class Command {
   bool tableFor(const CommandLine& line, const std::string& file, CharacterTable& table,
                 bool& found, int& code) {
     std::string error;
-    const std::string name = line.hanzi.empty() ? characterTableBeside(file) : line.hanzi;
+    const std::string name =
+        line.value("--hanzi").empty() ? characterTableBeside(file) : line.value("--hanzi");
     if (!readCharacterTable(name, table, found, error)) {
       code = fail(error);
       return false;
     }
-    if (!found && !line.hanzi.empty()) {
-      code = fail(line.hanzi + ": cannot read it (" + ioMessage(platform::IO_FILE_NOT_FOUND) + ")");
+    if (!found && !line.value("--hanzi").empty()) {
+      code = fail(line.value("--hanzi") + ": cannot read it (" +
+                  ioMessage(platform::IO_FILE_NOT_FOUND) + ")");
       return false;
     }
     return true;
@@ -171,13 +130,14 @@ class Command {
     bool found = false;
     if (kind != FileKind::settings && !tableFor(line, name, table, found, code))
       return code;
-    return writeText(line.output, {name}, dumpText(name, kind, bytes, found ? &table : nullptr));
+    return writeText(line.value("-o"), {name},
+                     dumpText(name, kind, bytes, found ? &table : nullptr));
   }
 
   int pack(const CommandLine& line) {
     if (line.operands.size() != 1)
       return fail("pack takes one source");
-    if (line.output.empty())
+    if (line.value("-o").empty())
       return fail("pack needs the file to write: -o FILE");
     const std::string& source = line.operands[0];
     std::vector<uint8_t> text;
@@ -190,7 +150,7 @@ class Command {
     if (!packText(source, std::string(text.begin(), text.end()), kind, bytes, error)) {
       return fail(error);
     }
-    return writeOutput(line.output, {source}, bytes);
+    return writeOutput(line.value("-o"), {source}, bytes);
   }
 
   int check(const CommandLine& line) {
@@ -269,22 +229,22 @@ class Command {
       return fail(name + ": export takes a lesson file");
     std::vector<std::string> inputs{name};
     std::vector<uint8_t> characters;
-    if (!line.characters.empty()) {
+    if (!line.value("--characters").empty()) {
       FileKind characterKind;
-      if (!readDataFile(line.characters, "", characterKind, characters, code))
+      if (!readDataFile(line.value("--characters"), "", characterKind, characters, code))
         return code;
       if (characterKind != FileKind::characters) {
-        return fail(line.characters + ": --characters takes a character file");
+        return fail(line.value("--characters") + ": --characters takes a character file");
       }
-      inputs.push_back(line.characters);
+      inputs.push_back(line.value("--characters"));
     }
     CharacterTable table;
     bool found = false;
     if (!tableFor(line, name, table, found, code))
       return code;
-    return writeText(line.output, inputs,
+    return writeText(line.value("-o"), inputs,
                      exportLesson(bytes, romanizationMethod(name),
-                                  line.characters.empty() ? nullptr : &characters,
+                                  line.value("--characters").empty() ? nullptr : &characters,
                                   found ? &table : nullptr));
   }
 
@@ -299,22 +259,9 @@ class Command {
       return sort(line);
     return exportCards(line);
   }
-
- private:
-  std::ostream& out_;
-  std::ostream& err_;
 };
 
 }  // namespace
-
-bool splitLongOption(const std::string& arg, std::string& name, std::string& value) {
-  const size_t equals = arg.find('=');
-  if (arg.rfind("--", 0) != 0 || equals == std::string::npos)
-    return false;
-  name = arg.substr(0, equals);
-  value = arg.substr(equals + 1);
-  return true;
-}
 
 int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Command command(out, err);
@@ -344,7 +291,7 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
   // The trainer's review logs are text: their own commands, and their own check.
   if (isReviewCommand(verb) || (verb == "check" && args.size() > 1 && isReviewLogName(args[1])))
     return runReviewCommand(args, out, err);
-  std::vector<std::string> options;
+  std::set<std::string> options;
   if (verb == "dump")
     options = {"--type", "-o", "--hanzi"};
   if (verb == "pack")
@@ -359,7 +306,7 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   CommandLine line;
   std::string error;
-  if (!parseCommandLine(args, options, line, error))
+  if (!parseCommandLine(args, options, {}, line, error))
     return command.fail(error);
   // Every command writes only at its end, so running out of memory on the way
   // leaves every file as it was.

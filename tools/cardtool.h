@@ -11,10 +11,6 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_FINDINGS = 1;   // check found something
 constexpr int EXIT_BAD_INPUT = 2;  // a bad command line, file or source
 
-// "--name=value" as the option "--name" with its value; false (and nothing
-// changed) for any other argument.
-bool splitLongOption(const std::string& arg, std::string& name, std::string& value);
-
 // Runs one command (the words after the program name). The files are those of
 // the current directory or paths; the readable output goes to `out`, messages
 // to `err`. Returns the exit code.

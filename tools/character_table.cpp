@@ -6,6 +6,7 @@
 #include "platform/storage/record_file.h"
 #include "tools/data_file.h"
 #include "tools/dictionary.h"
+#include "tools/text.h"
 
 namespace cardtool {
 

@@ -218,7 +218,7 @@ void checkLesson(const std::vector<uint8_t>& bytes, size_t count, Findings& find
   }
 }
 
-std::string trimmed(const std::string& text) {
+std::string withoutTrailingBlanks(const std::string& text) {
   const auto end = text.find_last_not_of(' ');
   return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
@@ -250,7 +250,7 @@ void checkSettings(const std::vector<uint8_t>& bytes, size_t count, Findings& fi
   oneOf(s.lineWidth, {'N', 'W'}, "lineWidth", letter(s.lineWidth));
   oneOf(s.characterForm, {'S', 'L', 'B'}, "characterForm", letter(s.characterForm));
   checkStrings(FileKind::settings, bytes.data(), prefix, findings);
-  const std::string characterFile = trimmed(safeText(s.characterFile));
+  const std::string characterFile = withoutTrailingBlanks(safeText(s.characterFile));
   if (characterFile != "SHORT.FRM" && characterFile != "LONG.FRM") {
     findings.push_back(prefix + "characterFile " + quoted(characterFile) +
                        " is neither SHORT.FRM nor LONG.FRM");
@@ -261,7 +261,7 @@ void checkSettings(const std::vector<uint8_t>& bytes, size_t count, Findings& fi
   const bool wellFormed = lessonFile.size() >= 12 && lessonFile[8] == '.' &&
                           !common::lessonFileExtension(lessonFile[9]).empty() &&
                           lessonFile.substr(9, 3) == common::lessonFileExtension(lessonFile[9]) &&
-                          trimmed(lessonFile.substr(12)).empty();
+                          withoutTrailingBlanks(lessonFile.substr(12)).empty();
   if (!wellFormed) {
     findings.push_back(prefix + "lessonFile " + quoted(lessonFile) +
                        " is not eight characters, a dot and PIN, WAD, YAL or CAT");

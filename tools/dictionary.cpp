@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include "tools/text.h"
+
 namespace cardtool {
 
 namespace {
@@ -84,25 +86,6 @@ size_t markedLetter(const std::string& letters) {
 
 }  // namespace
 
-std::string trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos)
-    return "";
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::vector<std::string> splitOn(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos)
-      return parts;
-    start = end + 1;
-  }
-}
-
 std::vector<std::string> meaningsOf(const DictionaryEntry& entry) {
   std::vector<std::string> meanings;
   for (const std::string& meaning : splitOn(entry.definitions, '/')) {
@@ -111,18 +94,6 @@ std::vector<std::string> meaningsOf(const DictionaryEntry& entry) {
       meanings.push_back(text);
   }
   return meanings;
-}
-
-std::vector<std::string> utf8Characters(const std::string& text) {
-  std::vector<std::string> characters;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 4;
-    length = std::min(length, text.size() - i);
-    characters.push_back(text.substr(i, length));
-    i += length;
-  }
-  return characters;
 }
 
 bool parseSyllable(const std::string& text, Syllable& syllable) {

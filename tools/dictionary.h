@@ -8,10 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace cardtool {
+#include "tools/text.h"
 
-// The characters (code points) of a UTF-8 text, each as its bytes.
-std::vector<std::string> utf8Characters(const std::string& text);
+namespace cardtool {
 
 // A syllable of the dictionary: its letters in lower case, "v" for ü, and its
 // tone 1..5 (5 neutral).
@@ -67,10 +66,5 @@ struct SoundOfSyllable {
   int tonePlace = 0;
 };
 SoundOfSyllable soundOfSyllable(const Syllable& syllable);
-
-// A text without the blanks, tabs and carriage returns around it.
-std::string trimmed(const std::string& text);
-// The pieces of a text between its separators (one piece more than separators).
-std::vector<std::string> splitOn(const std::string& text, char separator);
 
 }  // namespace cardtool

@@ -15,6 +15,7 @@
 #include "tools/character_import.h"
 #include "tools/character_sheet.h"
 #include "tools/character_table.h"
+#include "tools/command_line.h"
 #include "tools/data_file.h"
 #include "tools/word_lessons.h"
 
@@ -22,55 +23,10 @@ namespace cardtool {
 
 namespace {
 
-struct Options {
-  std::vector<std::string> operands;
-  std::map<std::string, std::string> values;
-  std::set<std::string> flags;
-};
-
-bool parseOptions(const std::vector<std::string>& args, const std::set<std::string>& valued,
-                  const std::set<std::string>& flags, Options& options, std::string& error) {
-  for (size_t i = 1; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (arg.size() < 2 || arg[0] != '-') {
-      options.operands.push_back(arg);
-      continue;
-    }
-    std::string value;
-    const bool joined = splitLongOption(args[i], arg, value);
-    if (flags.count(arg) && !joined) {
-      options.flags.insert(arg);
-      continue;
-    }
-    if (flags.count(arg)) {
-      error = "option " + arg + " takes no value";
-      return false;
-    }
-    if (!valued.count(arg)) {
-      error = "unknown option " + arg + " for " + args[0];
-      return false;
-    }
-    if (!joined && i + 1 >= args.size()) {
-      error = "option " + arg + " needs a value";
-      return false;
-    }
-    if (!options.values.emplace(arg, joined ? value : args[++i]).second) {
-      error = "option " + arg + " is given twice";
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string valueOr(const Options& options, const std::string& name, const std::string& value) {
-  const auto found = options.values.find(name);
-  return found == options.values.end() ? value : found->second;
-}
-
 const std::set<std::string> SOURCE_OPTIONS = {"--data", "--strokes", "--dictionary", "--frequency",
                                               "--word-frequency"};
 
-bool sourcesOf(const Options& options, ImportSources& sources, std::string& error) {
+bool sourcesOf(const CommandLine& options, ImportSources& sources, std::string& error) {
   if (options.values.count("--data")) {
     sources = sourcesUnder(options.values.at("--data"));
   }
@@ -225,21 +181,16 @@ bool lockFolders(const std::vector<std::string>& names, FolderLocks& locks, std:
   return true;
 }
 
-class ImportCommand {
+class ImportCommand : public ToolCommand {
  public:
-  ImportCommand(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-
-  int fail(const std::string& message) {
-    err_ << "cardtool: " << message << "\n";
-    return EXIT_BAD_INPUT;
-  }
+  using ToolCommand::ToolCommand;
 
   int importAll(const std::vector<std::string>& args) {
-    Options options;
+    CommandLine options;
     std::string error;
     std::set<std::string> valued = SOURCE_OPTIONS;
     valued.insert({"--short", "--long", "--report", "--hanzi"});
-    if (!parseOptions(args, valued, {"--replace"}, options, error))
+    if (!parseCommandLine(args, valued, {"--replace"}, options, error))
       return fail(error);
     if (!options.operands.empty())
       return fail("import takes no file operands (the sources are options)");
@@ -273,9 +224,8 @@ class ImportCommand {
                   ": no character could be drawn from its stroke files; nothing written");
     }
     FolderLocks locks;
-    if (!lockFolders(
-            {valueOr(options, "--short", "SHORT.FRM"), valueOr(options, "--long", "LONG.FRM")},
-            locks, error))
+    if (!lockFolders({options.value("--short", "SHORT.FRM"), options.value("--long", "LONG.FRM")},
+                     locks, error))
       return fail(error);
     std::vector<MergedFile> files;
     if (!prepareFiles(options, shortRecords, longRecords, options.flags.count("--replace") != 0,
@@ -285,17 +235,17 @@ class ImportCommand {
   }
 
   int words(const std::vector<std::string>& args) {
-    Options options;
+    CommandLine options;
     std::string error;
     std::set<std::string> valued = SOURCE_OPTIONS;
     valued.insert({"--short", "--long", "--name", "--seed", "--hanzi"});
-    if (!parseOptions(args, valued, {"--replace", "--ready"}, options, error))
+    if (!parseCommandLine(args, valued, {"--replace", "--ready"}, options, error))
       return fail(error);
     if (options.operands.size() != 1)
       return fail("words takes one word list");
     LessonPlan plan;
-    plan.name = valueOr(options, "--name", "");
-    const std::string seed = valueOr(options, "--seed", "1");
+    plan.name = options.value("--name", "");
+    const std::string seed = options.value("--seed", "1");
     if (seed.empty() || seed.size() > 9 ||
         !std::all_of(seed.begin(), seed.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return fail("--seed takes a whole number, not " + seed);
@@ -318,8 +268,8 @@ class ImportCommand {
     LessonSet lessons;
     if (!makeLessons(list, data, plan, lessons, error))
       return fail(listName + ": " + error);
-    std::vector<std::string> toWrite = {valueOr(options, "--short", "SHORT.FRM"),
-                                        valueOr(options, "--long", "LONG.FRM")};
+    std::vector<std::string> toWrite = {options.value("--short", "SHORT.FRM"),
+                                        options.value("--long", "LONG.FRM")};
     for (const LessonFile& lesson : lessons.files) toWrite.push_back(lesson.fileName);
     FolderLocks locks;
     if (!lockFolders(toWrite, locks, error))
@@ -389,9 +339,9 @@ class ImportCommand {
   }
 
   int sheet(const std::vector<std::string>& args) {
-    Options options;
+    CommandLine options;
     std::string error;
-    if (!parseOptions(args, {"-o", "--numbers"}, {}, options, error))
+    if (!parseCommandLine(args, {"-o", "--numbers"}, {}, options, error))
       return fail(error);
     if (options.operands.size() != 1)
       return fail("sheet takes one character file");
@@ -460,14 +410,14 @@ class ImportCommand {
 
   // SHORT.FRM and LONG.FRM with the records merged in, both read and checked
   // before either is written: a damaged LONG.FRM leaves SHORT.FRM as it was too.
-  bool prepareFiles(const Options& options,
+  bool prepareFiles(const CommandLine& options,
                     const std::vector<common::CharacterRecord>& shortRecords,
                     const std::vector<common::CharacterRecord>& longRecords, bool replace,
                     std::vector<MergedFile>& files, std::string& error) {
     files.assign(2, MergedFile{});
-    if (!mergedCharacterFile(valueOr(options, "--short", "SHORT.FRM"), shortRecords, replace,
-                             files[0], error) ||
-        !mergedCharacterFile(valueOr(options, "--long", "LONG.FRM"), longRecords, replace, files[1],
+    if (!mergedCharacterFile(options.value("--short", "SHORT.FRM"), shortRecords, replace, files[0],
+                             error) ||
+        !mergedCharacterFile(options.value("--long", "LONG.FRM"), longRecords, replace, files[1],
                              error))
       return false;
     if (sameFile(files[0].name, files[1].name)) {
@@ -478,7 +428,7 @@ class ImportCommand {
     return true;
   }
 
-  int writeFiles(const Options& options, const CharacterData& data,
+  int writeFiles(const CommandLine& options, const CharacterData& data,
                  const std::vector<common::CharacterRecord>& shortRecords,
                  const std::vector<MergedFile>& files, const ImportReport& report) {
     std::string error;
@@ -492,7 +442,7 @@ class ImportCommand {
         table[record.dictionaryNumber] = {pair->shortForm, pair->longForm};
     }
     const std::string tableName =
-        valueOr(options, "--hanzi", characterTableBeside(valueOr(options, "--short", "SHORT.FRM")));
+        options.value("--hanzi", characterTableBeside(options.value("--short", "SHORT.FRM")));
     if (!mergeIntoCharacterTable(tableName, table, error))
       return fail(error);
     out_ << tableName << ": the characters of " << table.size() << " numbers\n";
@@ -507,9 +457,6 @@ class ImportCommand {
     }
     return EXIT_OK;
   }
-
-  std::ostream& out_;
-  std::ostream& err_;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <climits>
 #include <set>
 
+#include "tools/text.h"
+
 namespace cardtool {
 
 namespace {
@@ -89,8 +91,8 @@ std::map<Pair, Usage> usageOfPairs(const Dictionary& dictionary,
     if (frequency <= 0)
       continue;
     auto credit = [&](const DictionaryEntry* entry, double amount) {
-      usage[{entry->simplified[0], entry->traditional[0]}]
-          .toned[readingOf(entry->syllables[0])] += amount;
+      usage[{entry->simplified[0], entry->traditional[0]}].toned[readingOf(entry->syllables[0])] +=
+          amount;
     };
     const auto particle = std::find_if(entries.begin(), entries.end(), [](const auto* e) {
       return e->syllables[0].tone == 5 && particleOrMarker(*e);
@@ -185,13 +187,8 @@ bool isWord(const DictionaryEntry& entry) {
 
 bool parseFrequencyList(const std::string& text, FrequencyList& list, std::string& error) {
   list = {};
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    const std::vector<std::string> fields = splitOn(text.substr(start, end - start), '\t');
-    start = end + 1;
+  for (const std::string& line : linesOf(text)) {
+    const std::vector<std::string> fields = splitOn(line, '\t');
     if (fields.size() < 2 || fields[0].empty() || fields[0].size() > 6 ||
         !std::all_of(fields[0].begin(), fields[0].end(),
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
@@ -220,13 +217,8 @@ bool parseFrequencyList(const std::string& text, FrequencyList& list, std::strin
 
 bool parseWordFrequencies(const std::string& text, WordFrequencies& counts, std::string& error) {
   counts.clear();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    const std::string line = trimmed(text.substr(start, end - start));
-    start = end + 1;
+  for (const std::string& raw : linesOf(text)) {
+    const std::string line = trimmed(raw);
     const size_t comma = line.rfind(',');
     if (comma == std::string::npos || comma == 0 || comma + 1 == line.size() ||
         line.size() - comma > 12 ||
@@ -290,9 +282,8 @@ Numbering numberCharacters(const Dictionary& dictionary, const FrequencyList& li
   numbering.pairs.assign(LAST_IMPORTED_NUMBER + 1, NumberedPair{});
   auto give = [&](int number, const Pair& pair) {
     const auto listed = list.readings.find(pair.first);
-    numbering.pairs[static_cast<size_t>(number)] =
-        readingOfPair(pair, listed == list.readings.end() ? nullptr : &listed->second, usage,
-                      anyReadings);
+    numbering.pairs[static_cast<size_t>(number)] = readingOfPair(
+        pair, listed == list.readings.end() ? nullptr : &listed->second, usage, anyReadings);
     numbering.numberOfPair.emplace(pair, number);
     numbering.numberOfShort.emplace(pair.first, number);
   };
@@ -354,8 +345,8 @@ Numbering numberCharacters(const Dictionary& dictionary, const FrequencyList& li
   // A long form stands for the pair of it that the most words use.
   std::map<std::string, std::pair<std::pair<int, int>, int>> bestLong;
   for (const auto& [pair, number] : numbering.numberOfPair) {
-    const auto key = std::pair{pairCounts.count(pair) ? pairCounts.at(pair) : std::pair{0, 0},
-                               -number};
+    const auto key =
+        std::pair{pairCounts.count(pair) ? pairCounts.at(pair) : std::pair{0, 0}, -number};
     auto [at, added] = bestLong.emplace(pair.second, key);
     if (!added && key > at->second)
       at->second = key;

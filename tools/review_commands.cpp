@@ -10,6 +10,7 @@
 #include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
 #include "tools/cardtool.h"
+#include "tools/command_line.h"
 #include "tools/data_file.h"
 #include "tools/review_plots.h"
 
@@ -43,44 +44,25 @@ bool parseTime(std::string text, int64_t& ms) {
 bool parseLine(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
                ReviewLine& line, std::string& error) {
   line.now_ms = systemNow();
-  for (size_t i = 1; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (arg.size() < 2 || arg[0] != '-') {
-      line.logs.push_back(arg);
-      continue;
-    }
-    std::string value;
-    const bool joined = splitLongOption(args[i], arg, value);
-    bool known = false;
-    for (const std::string& a : allowed) known = known || a == arg;
-    if (!known) {
-      error = "unknown option " + arg + " for " + args[0];
+  CommandLine read;
+  if (!parseCommandLine(args, {allowed.begin(), allowed.end()}, {}, read, error))
+    return false;
+  line.logs = read.operands;
+  line.lesson = read.value("--lesson");
+  line.output = read.value("-o");
+  line.plots = read.value("--plots", line.plots);
+  if (read.values.count("--retention")) {
+    const std::string value = read.values.at("--retention");
+    char* end = nullptr;
+    line.retention = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || line.retention < 0.7 || line.retention > 0.99) {
+      error = "--retention needs a number 0.70..0.99: " + value;
       return false;
     }
-    if (!joined) {
-      if (i + 1 >= args.size()) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      value = args[++i];
-    }
-    if (arg == "--lesson") {
-      line.lesson = value;
-    } else if (arg == "-o") {
-      line.output = value;
-    } else if (arg == "--plots") {
-      line.plots = value;
-    } else if (arg == "--retention") {
-      char* end = nullptr;
-      line.retention = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || line.retention < 0.7 || line.retention > 0.99) {
-        error = "--retention needs a number 0.70..0.99: " + value;
-        return false;
-      }
-    } else if (arg == "--now" && !parseTime(value, line.now_ms)) {
-      error = "--now needs a UTC time such as 2026-01-05T09:00:00Z: " + value;
-      return false;
-    }
+  }
+  if (read.values.count("--now") && !parseTime(read.values.at("--now"), line.now_ms)) {
+    error = "--now needs a UTC time such as 2026-01-05T09:00:00Z: " + read.values.at("--now");
+    return false;
   }
   return true;
 }
@@ -150,11 +132,6 @@ std::string day(int64_t ms) {
 
 std::string padded(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-int fail(std::ostream& err, const std::string& message) {
-  err << "cardtool: " << message << "\n";
-  return EXIT_BAD_INPUT;
 }
 
 int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "tools/romanization.h"
+#include "tools/text.h"
 
 namespace cardtool {
 
@@ -105,8 +106,7 @@ std::vector<Piece> piecesOf(const std::string& text) {
 // west") and then the longer definitions (多少 "how much?; how many?/..."
 // before "number; amount/somewhat"), the readings last; else in the
 // dictionary's order.
-std::vector<const DictionaryEntry*> entriesOf(const CharacterData& data,
-                                              const std::string& word) {
+std::vector<const DictionaryEntry*> entriesOf(const CharacterData& data, const std::string& word) {
   const Dictionary& dictionary = data.dictionary;
   std::vector<const DictionaryEntry*> entries;
   for (const auto* index : {&dictionary.bySimplified, &dictionary.byTraditional}) {
@@ -478,7 +478,11 @@ bool soundOfWord(const std::vector<Syllable>& syllables, WordSound& sound, char 
 bool validUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    size_t length = lead < 0x80         ? 1
+                    : (lead >> 5) == 6  ? 2
+                    : (lead >> 4) == 14 ? 3
+                    : (lead >> 3) == 30 ? 4
+                                        : 0;
     if (length == 0 || i + length > text.size() || (length == 2 && lead < 0xC2) ||
         (length == 4 && lead > 0xF4))
       return false;
@@ -533,7 +537,8 @@ bool nextLine(std::istream& in, std::string& line, bool& tooLong) {
 
 }  // namespace
 
-std::vector<WordReading> readWords(const CharacterData& data, const std::vector<std::string>& lines) {
+std::vector<WordReading> readWords(const CharacterData& data,
+                                   const std::vector<std::string>& lines) {
   WordReader reader(data);
   std::vector<WordReading> readings;
   for (const std::string& line : lines) {

@@ -123,23 +123,33 @@ std::string withMarks(const std::string& text, const common::LessonScreen& scree
   return out;
 }
 
-// Each slot's tone number after the syllable that holds its tone place.
-std::string withNumbers(const std::string& text, const common::LessonScreen& screen, int choice) {
+// Each slot's tone number after the syllable that holds its tone place. In
+// Wade-Giles tones 6 and 7 are the marks with the dots: the letter under them
+// is ü, with the third tone (3) or the neutral one (no number).
+std::string withNumbers(const std::string& text, const common::LessonScreen& screen, int choice,
+                        bool dotsOverU) {
   std::multimap<size_t, int> after;  // end of syllable -> tone, in slot order
+  std::vector<bool> dotted(text.size(), false);
   for (int s = 1; s <= 4; ++s) {
-    const int tone = screen.toneNumber[choice - 1][s - 1];
+    int tone = screen.toneNumber[choice - 1][s - 1];
     const int place = screen.tonePlace[choice - 1][s - 1];
     if (tone < 1 || tone > 7 || place < 1 || place > static_cast<int>(text.size()))
       continue;
     size_t end = static_cast<size_t>(place - 1);
     if (!isLetter(text[end]))
       continue;
+    if (dotsOverU && (tone == 6 || tone == 7) && text[end] == 'u') {
+      dotted[end] = true;
+      if (tone == 7)
+        continue;
+      tone = 3;
+    }
     while (end + 1 < text.size() && (isLetter(text[end + 1]) || text[end + 1] == '\'')) ++end;
     after.emplace(end, tone);
   }
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
+    out += dotted[i] ? std::string("ü") : std::string(1, text[i]);
     const auto range = after.equal_range(i);
     for (auto it = range.first; it != range.second; ++it) out += std::to_string(it->second);
   }
@@ -209,7 +219,7 @@ std::string romanizationText(const common::LessonScreen& screen, int choice, cha
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (method == 'P' || method == 'Y')
     return withMarks(text, screen, choice, method == 'P');
-  return withNumbers(text, screen, choice);
+  return withNumbers(text, screen, choice, method == 'W');
 }
 
 std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,

@@ -398,8 +398,8 @@ std::string lessonMeaning(const std::string& text) {
   std::string shortened = kept.substr(0, cut);
   // A bracket opened and not closed, or a dangling comma, is cut off too.
   const size_t open = shortened.rfind('(');
-  if (open != std::string::npos && shortened.find(')', open) == std::string::npos && open > 0)
-    shortened.erase(open);
+  if (open != std::string::npos && shortened.find(')', open) == std::string::npos)
+    shortened.erase(open, open > 0 ? std::string::npos : 1);  // a meaning all in brackets keeps its words
   while (!shortened.empty() &&
          (shortened.back() == ' ' || shortened.back() == ',' || shortened.back() == '-'))
     shortened.pop_back();

@@ -543,6 +543,8 @@ TEST(CardtoolExport, RomanizationTakesTheMarksOfItsMethod) {
       {"NI HAO", {{3, 2}, {3, 5}}, 'W', "ni3 hao3"},  // Wade-Giles: tone numbers
       {"CHUNG-KUO", {{1, 3}, {2, 8}}, 'W', "chung1-kuo2"},
       {"K'OU", {{3, 3}}, 'W', "k'ou3"},
+      {"NU-JEN", {{6, 2}, {2, 5}}, 'W', "nü3-jen2"},  // Wade-Giles ü: tones 6 and 7
+      {"HSUEH", {{7, 3}}, 'W', "hsüeh"},
       {"NEI HO", {{6, 2}, {2, 5}}, 'C', "nei6 ho2"},  // Cantonese: its tones as numbers
       {"MA", {{5, 0}}, 'P', "ma"},
   };

@@ -455,6 +455,7 @@ TEST(WordLessons, MeaningsAreCutAtAWordBoundaryToTheLettersALessonHolds) {
       {"a really extraordinarily long word", "a really extraordinarily"},
       {"supercalifragilisticexpialidocious", "supercalifragilisticexpia"},
       {"(biology) cell", "(biology) cell"},
+      {"(modal particle indicating suggestion or surmise)", "modal particle"},
       // A word that ends at the field's end before a comma fits.
       {"to be in charge of events, or things", "to be in charge of events"},
       {"工人", ""},

@@ -132,7 +132,7 @@ TEST_F(OpenData, AWordTakesItsReadingAndMeaningFromItsOwnEntry) {
       {"发现", "fa1 xian4", "to notice"},  {"干净", "gan1 jing4", "clean"},
       {"干活", "gan4 huo2", "to work"},    {"重新", "chong2 xin1", "again"},
       {"要求", "yao1 qiu2", "to request"}, {"中国", "zhong1 guo2", "China"},
-      {"吧", "ba5", "(modal particle"},    {"绿", "lv4", "green"},
+      {"吧", "ba5", "modal particle"},    {"绿", "lv4", "green"},
       {"了", "le5", "(completed action"},  {"得", "de2", "to obtain"},
       {"还", "hai2", "still"},             {"行", "xing2", "(bound form) to walk"},
       {"长", "chang2", "long"},            {"乐", "le4", "happy"}};

@@ -427,6 +427,9 @@ std::string helpText(const std::string& command, const std::string& programName,
   std::string text = about.empty() ? std::string() : about + "\n\n";
   text += usageLine(command, programName);
   for (const OptionGroup& group : optionGroups()) {
+    if (std::none_of(group.options.begin(), group.options.end(),
+                     [&](const OptionSpec& spec) { return offeredTo(spec, programName); }))
+      continue;  // a group of another program's options
     text += "\n";
     if (group.heading)
       text += std::string(group.heading) + "\n";

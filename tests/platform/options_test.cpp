@@ -191,6 +191,10 @@ TEST(Options, HelpListsEveryOption) {
   for (size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos;
        start = end + 1)
     EXPECT_LE(end - start, 79u) << usage;
+  // A group whose options are all another program's is left out whole: no
+  // heading without options under it.
+  const std::string fendu = platform::helpText("fendu", "FENDU", "");
+  EXPECT_EQ(fendu.find(":\n\n"), std::string::npos) << fendu;
   const std::string version = platform::versionLine("tibren");
   EXPECT_EQ(version.rfind("tibren (flashcards) ", 0), 0u) << version;
   EXPECT_NE(version.find("\nCopyright"), std::string::npos) << version;

@@ -7,6 +7,7 @@
 
 #include "common/character_file.h"
 #include "platform/platform.h"
+#include "platform/storage/output_file.h"
 #include "platform/storage/record_file.h"
 #include "tools/character_table.h"
 #include "tools/check.h"
@@ -67,9 +68,15 @@ class Command : public ToolCommand {
     return true;
   }
 
-  // Writes an output file; never over one of the inputs.
-  int writeOutput(const std::string& name, const std::vector<std::string>& inputs,
-                  const std::vector<uint8_t>& bytes) {
+  // Writes a data file (pack's): through the record files, under the folder's
+  // lock; never over one of the inputs. "-" is standard output.
+  int writeDataFile(const std::string& name, const std::vector<std::string>& inputs,
+                    const std::vector<uint8_t>& bytes) {
+    if (name == "-") {
+      out_.write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+      return EXIT_OK;
+    }
     for (const std::string& input : inputs) {
       if (sameFile(name, input))
         return fail(name + ": is an input file; it is not written over");
@@ -80,13 +87,24 @@ class Command : public ToolCommand {
     return EXIT_OK;
   }
 
+  // Writes a text (a dump, an export): standard output without -o or with
+  // "-o -", else a whole new file, never over an input or through a link.
   int writeText(const std::string& output, const std::vector<std::string>& inputs,
                 const std::string& text) {
-    if (output.empty()) {
+    if (output.empty() || output == "-") {
       out_ << text;
       return EXIT_OK;
     }
-    return writeOutput(output, inputs, std::vector<uint8_t>(text.begin(), text.end()));
+    // An input under another spelling or letter case counts as the input.
+    for (const std::string& input : inputs) {
+      if (sameFile(output, input))
+        return fail(output + ": is an input file; it is not written over");
+    }
+    std::string error;
+    if (!platform::writeOutputFile(output, std::vector<uint8_t>(text.begin(), text.end()), error,
+                                   inputs))
+      return fail(error);
+    return EXIT_OK;
   }
 
   // The one data file that a command takes; usage is the complaint when it is
@@ -150,7 +168,7 @@ class Command : public ToolCommand {
     if (!packText(source, std::string(text.begin(), text.end()), kind, bytes, error)) {
       return fail(error);
     }
-    return writeOutput(line.value("-o"), {source}, bytes);
+    return writeDataFile(line.value("-o"), {source}, bytes);
   }
 
   int check(const CommandLine& line) {

@@ -60,7 +60,8 @@ bool parseNumberList(const std::string& text, std::vector<int>& numbers, std::st
 }
 
 bool drawSheets(const std::vector<uint8_t>& characterFile, const std::vector<int>& numbers,
-                const std::string& prefix, std::vector<std::string>& pages, std::string& error) {
+                const std::string& prefix, const PageWriter& write, std::vector<std::string>& pages,
+                std::string& error) {
   pages.clear();
   std::vector<common::CharacterRecord> records;
   for (size_t at = common::CHARACTER_RECORD_SIZE;
@@ -93,7 +94,8 @@ bool drawSheets(const std::vector<uint8_t>& characterFile, const std::vector<int
         common::drawCharacter(source, x, y, wanted[first + k], layout.scale);
       }
       const std::string name = pageName(prefix, layout.tag, static_cast<int>(page));
-      if (!platform::writeScreenPng(name, error))
+      std::vector<uint8_t> png;
+      if (!platform::screenPngBytes(png, error) || !write(name, png, error))
         return false;
       pages.push_back(name);
     }

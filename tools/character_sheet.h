@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,17 @@ namespace cardtool {
 // "1-100,230,7": numbers and ranges. False with a message.
 bool parseNumberList(const std::string& text, std::vector<int>& numbers, std::string& error);
 
+// What becomes of a page: its name and its PNG bytes. False with a message.
+using PageWriter = std::function<bool(const std::string& name, const std::vector<uint8_t>& png,
+                                      std::string& error)>;
+
 // Draws the characters of the file with these numbers (every character when
 // `numbers` is empty) onto pages PREFIX-115-01.png, PREFIX-100-01.png,
-// PREFIX-045-01.png, ... and names the pages written. A number that the file
-// lacks shows the trainer's missing-character cross. False with a message.
+// PREFIX-045-01.png, ..., hands each to `write` in that order and names the
+// pages written. A number that the file lacks shows the trainer's
+// missing-character cross. False with a message.
 bool drawSheets(const std::vector<uint8_t>& characterFile, const std::vector<int>& numbers,
-                const std::string& prefix, std::vector<std::string>& pages, std::string& error);
+                const std::string& prefix, const PageWriter& write, std::vector<std::string>& pages,
+                std::string& error);
 
 }  // namespace cardtool

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/settings.h"
+#include "platform/storage/output_file.h"
 #include "platform/storage/record_file.h"
 #include "tools/cardtool.h"
 #include "tools/character_import.h"
@@ -374,10 +375,24 @@ class ImportCommand : public ToolCommand {
         list += " and " + std::to_string(missing.size() - 10) + " more";
       return fail(name + ": no character numbered " + list + " in it; nothing drawn");
     }
+    // Each page a whole new file, never over the character file or through a
+    // link; with -o - the pages go to standard output one after the other.
+    const std::string prefix = options.values.at("-o");
+    const bool toOutput = prefix == "-";
+    const PageWriter write = [&](const std::string& page, const std::vector<uint8_t>& png,
+                                 std::string& why) {
+      if (toOutput) {
+        out_.write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
+        return static_cast<bool>(out_);
+      }
+      return platform::writeOutputFile(page, png, why, {name});
+    };
     std::vector<std::string> pages;
-    if (!drawSheets(bytes, numbers, options.values.at("-o"), pages, error))
+    if (!drawSheets(bytes, numbers, toOutput ? "sheet" : prefix, write, pages, error))
       return fail(error);
-    for (const std::string& page : pages) out_ << page << "\n";
+    if (!toOutput)
+      for (const std::string& page : pages) out_ << page << "\n";
     return EXIT_OK;
   }
 

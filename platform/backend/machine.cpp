@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "platform/internal/machine_core.h"
 #include "platform/internal/png.h"
 #include "platform/program_end.h"
+#include "platform/storage/output_file.h"
 
 namespace platform {
 
@@ -173,10 +176,14 @@ void Machine::resetDrawingState() {
   currentY = 0;
 }
 
-bool Machine::writePng(const std::string& path, std::string& error) const {
+std::vector<uint8_t> Machine::png() const {
   std::array<uint32_t, 4> colours{};
   for (uint8_t value = 0; value < 4; ++value) colours[value] = colourFor(mode, background, value);
-  return writePngFile(path, encodePalettePng(SCREEN_WIDTH, SCREEN_HEIGHT, screen, colours), error);
+  return encodePalettePng(SCREEN_WIDTH, SCREEN_HEIGHT, screen, colours);
+}
+
+bool Machine::writePng(const std::string& path, std::string& error) const {
+  return writePngFile(path, png(), error);
 }
 
 std::string Machine::writeSnapshot(bool final) {
@@ -221,9 +228,14 @@ void installMachine(std::unique_ptr<Backend> backend, const MachineOptions& opti
   machine->generator.seed(options.seeded ? options.seed : 0);
   machine->skipToFirstKey = options.skipTitle;
   if (!options.traceFile.empty()) {
-    machine->trace = std::fopen(options.traceFile.c_str(), "w");
+    std::string error;
+    const int fd = openOutputStream(options.traceFile, error);
+    machine->trace = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
     if (machine->trace == nullptr) {
-      std::fprintf(stderr, "trace: cannot create %s\n", options.traceFile.c_str());
+      if (fd >= 0)
+        ::close(fd);
+      std::fprintf(stderr, "trace: cannot create %s%s%s\n", options.traceFile.c_str(),
+                   error.empty() ? "" : ": ", error.c_str());
     }
   }
   if (!options.snapshotDir.empty()) {
@@ -274,6 +286,16 @@ bool writeScreenPng(const std::string& path, std::string& error) {
     return false;
   }
   return machine->writePng(path, error);
+}
+
+bool screenPngBytes(std::vector<uint8_t>& png, std::string& error) {
+  Machine* machine = currentMachine();
+  if (machine == nullptr) {
+    error = "no screen";
+    return false;
+  }
+  png = machine->png();
+  return true;
 }
 
 }  // namespace platform

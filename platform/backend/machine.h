@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend/window_choice.h"
 
@@ -85,5 +86,8 @@ namespace platform {
 // Writes the current screen, in the shown colours, as a 320 x 200 PNG file (the
 // window's screenshot key, the snapshots). False with a message on failure.
 bool writeScreenPng(const std::string& path, std::string& error);
+// The same picture as the bytes of a PNG file. False with a message when no
+// machine is installed.
+bool screenPngBytes(std::vector<uint8_t>& png, std::string& error);
 
 }  // namespace platform

@@ -62,6 +62,7 @@ struct Machine {
   void emit(TraceKind kind, int value);
   void resetDrawingState();
   // Writes the screen as a PNG; false with a message when it cannot.
+  std::vector<uint8_t> png() const;  // the screen as a PNG file's bytes
   bool writePng(const std::string& path, std::string& error) const;
   // The next numbered snapshot (0001.png, ...) or final.png; returns the name
   // written, empty when snapshots are off.

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/output_files.h"
+#include "platform/storage/output_file.h"
 
 namespace platform {
 
@@ -135,19 +136,7 @@ std::vector<uint8_t> encodePalettePng(int width, int height, const std::vector<u
 }
 
 bool writePngFile(const std::string& path, const std::vector<uint8_t>& png, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot create " + path;
-    return false;
-  }
-  bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  if (std::fclose(file) != 0)
-    written = false;
-  if (!written) {
-    error = "cannot write " + path;
-    std::remove(path.c_str());
-  }
-  return written;
+  return writeOutputFile(path, png, error);
 }
 
 namespace {

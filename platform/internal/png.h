@@ -21,7 +21,7 @@ std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>
 std::vector<uint8_t> encodePalettePng(int width, int height, const std::vector<uint8_t>& values,
                                       const std::array<uint32_t, 4>& palette);
 
-// Writes the bytes of a PNG to path; a file not written whole is removed.
+// Writes the bytes of a PNG to path, through writeOutputFile.
 bool writePngFile(const std::string& path, const std::vector<uint8_t>& png, std::string& error);
 
 }  // namespace platform

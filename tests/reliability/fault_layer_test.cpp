@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/internal/fault_injection.h"
+#include "platform/storage/output_file.h"
 #include "platform/storage/record_file.h"
 #include "tests/support/other_lock.h"
 #include "tests/support/temp_dir.h"
@@ -68,6 +69,28 @@ TEST(FaultLayer, OnceFailsOnlyTheNthCallAndFromThenOnEveryLaterOne) {
     for (int i = 0; i < 5; ++i) results.push_back(platform::rewriteFile("B.DAT", 2, {{1, 1}}));
     EXPECT_EQ(results, c.expected);
     platform::faults::disarm();
+  }
+}
+
+// The output files (pictures, dumps, exports) go the same way: every failing
+// call leaves the file that was there as it was, and no new file beside it.
+// The sheet's error path used to remove whatever name it was given.
+TEST(FaultLayer, EveryFaultOfAnOutputFileLeavesTheOldFileAndNoNewOne) {
+  testsupport::TempDir dir;
+  Disarm disarm;
+  const Bytes old{7, 7, 7, 7};
+  const Call calls[] = {Call::create, Call::write, Call::close, Call::rename};
+  for (const Call call : calls) {
+    SCOPED_TRACE(platform::faults::callName(call));
+    testsupport::writeFileBytes("page.png", old);
+    platform::faults::arm(Plan{call, 1, Repeat::once, call == Call::write ? ENOSPC : EIO, true});
+    std::string error;
+    EXPECT_FALSE(platform::writeOutputFile("page.png", Bytes(5000, 1), error));
+    EXPECT_EQ(platform::faults::injected(), 1);
+    platform::faults::disarm();
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(testsupport::readFileBytes("page.png"), old);
+    EXPECT_EQ(testsupport::entriesBesideTheLock(), 1);
   }
 }
 

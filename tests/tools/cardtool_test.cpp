@@ -599,6 +599,125 @@ TEST(CardtoolExport, WritesOneRowPerScreenUnderAHeaderThatNamesTheColumns) {
 
 // --------------------------------------------------- command line and safety
 
+// Every file a command writes (sheet pages, a dump, an export) is a whole new
+// file renamed into place: never written through a link (onto the input, or
+// onto a file it was not meant for), never over a folder or another input
+// under its own name, and a refusal leaves every file as it was. The sheet
+// used to write its PNG into the character file through a link named like a
+// page.
+TEST(CardtoolOutputs, NeverThroughALinkNorOverAnInputOrAFolder) {
+  enum class Made { linkToInput, linkToOther, hardLinkToInput, folder, regularFile };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string output;  // the name made beforehand
+    Made made;
+    const char* message;  // empty: written
+  };
+  const Case cases[] = {
+      {"sheet_link_to_input",
+       {"sheet", "S.FRM", "-o", "z", "--numbers", "1-3"},
+       "z-115-01.png",
+       Made::linkToInput,
+       "z-115-01.png: is a symbolic link; not written through"},
+      {"sheet_link_elsewhere",
+       {"sheet", "S.FRM", "-o", "z", "--numbers", "1-3"},
+       "z-115-01.png",
+       Made::linkToOther,
+       "is a symbolic link"},
+      {"sheet_hard_link_to_input",
+       {"sheet", "S.FRM", "-o", "z", "--numbers", "1-3"},
+       "z-115-01.png",
+       Made::hardLinkToInput,
+       "z-115-01.png: is an input file"},
+      {"dump_link_elsewhere",
+       {"dump", "S.FRM", "-o", "out.txt"},
+       "out.txt",
+       Made::linkToOther,
+       "out.txt: is a symbolic link; not written through"},
+      {"export_over_a_folder",
+       {"export", "A.PIN", "-o", "out.txt"},
+       "out.txt",
+       Made::folder,
+       "out.txt: is not a regular file; not written over"},
+      {"dump_over_a_file", {"dump", "S.FRM", "-o", "out.txt"}, "out.txt", Made::regularFile, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    const Bytes input = characterFileBytes({character(1), character(2), character(3)});
+    testsupport::writeFileBytes("S.FRM", input);
+    testsupport::writeFileBytes("A.PIN", lessonFileBytes({screen(1)}));
+    const Bytes other = {'k', 'e', 'e', 'p'};
+    testsupport::writeFileBytes("other.txt", other);
+    switch (c.made) {
+      case Made::linkToInput:
+        std::filesystem::create_symlink("S.FRM", c.output);
+        break;
+      case Made::linkToOther:
+        std::filesystem::create_symlink("other.txt", c.output);
+        break;
+      case Made::hardLinkToInput:
+        std::filesystem::create_hard_link("S.FRM", c.output);
+        break;
+      case Made::folder:
+        std::filesystem::create_directory(c.output);
+        break;
+      case Made::regularFile:
+        testsupport::writeFileBytes(c.output, other);
+        std::filesystem::permissions(c.output, std::filesystem::perms(0640));
+        break;
+    }
+    const ToolRun run = cardtool(c.args);
+    EXPECT_EQ(testsupport::readFileBytes("S.FRM"), input);
+    EXPECT_EQ(testsupport::readFileBytes("other.txt"), other);
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(run.code, cardtool::EXIT_OK) << run.err;
+      EXPECT_NE(testsupport::readFileBytes(c.output), other);
+      EXPECT_EQ(std::filesystem::status(c.output).permissions(), std::filesystem::perms(0640));
+    } else {
+      EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT);
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      EXPECT_EQ(c.made == Made::linkToInput || c.made == Made::linkToOther,
+                std::filesystem::is_symlink(c.output));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+          << "a new file was left: " << entry.path();
+  }
+}
+
+// "-o -" is standard output for every command that writes a file: the same
+// bytes the file would get, and no file named "-".
+TEST(CardtoolOutputs, DashIsStandardOutput) {
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("S.FRM", characterFileBytes({character(1), character(2)}));
+  testsupport::writeFileBytes("A.PIN", lessonFileBytes({screen(1)}));
+  ASSERT_EQ(cardtool({"dump", "A.PIN", "-o", "a.txt"}).code, 0);
+  const struct {
+    std::vector<std::string> toFile, toOutput;
+    std::string file;
+  } cases[] = {
+      {{"dump", "S.FRM", "-o", "f"}, {"dump", "S.FRM", "-o", "-"}, "f"},
+      {{"export", "A.PIN", "-o", "f"}, {"export", "A.PIN", "-o", "-"}, "f"},
+      {{"pack", "a.txt", "-o", "f"}, {"pack", "a.txt", "-o", "-"}, "f"},
+      {{"sheet", "S.FRM", "-o", "p", "--numbers", "1"},
+       {"sheet", "S.FRM", "-o", "-", "--numbers", "1"},
+       "p-115-01.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.toOutput[0]);
+    ASSERT_EQ(cardtool(c.toFile).code, 0);
+    const ToolRun run = cardtool(c.toOutput);
+    EXPECT_EQ(run.code, 0) << run.err;
+    const Bytes file = testsupport::readFileBytes(c.file);
+    // A sheet's pages follow one another: its first page first.
+    ASSERT_GE(run.out.size(), file.size());
+    EXPECT_EQ(Bytes(run.out.begin(), run.out.begin() + static_cast<long>(file.size())), file);
+    EXPECT_FALSE(std::filesystem::exists("-"));
+  }
+}
+
 TEST(CardtoolCommands, NeverWriteOverAnInputAndExitWithTwoOnBadInput) {
   testsupport::TempDir dir;
   const Bytes lesson = lessonFileBytes({screen(1)});

@@ -282,16 +282,21 @@ std::vector<std::string> checkFile(FileKind kind, const std::vector<uint8_t>& by
   Findings findings;
   const size_t size = static_cast<size_t>(recordSize(kind));
   const size_t count = bytes.size() / size;
+  if (count == 0) {
+    // Not even one record: the size alone says it, in place of a torn tail
+    // "after record -1".
+    const std::string what = kind == FileKind::settings ? "no settings record" : "no header record";
+    findings.push_back(bytes.empty() ? what + " (the file is too short)"
+                                     : what + " (the file is too short): " +
+                                           std::to_string(bytes.size()) + " bytes, less than one " +
+                                           std::to_string(size) + "-byte record");
+    return findings;
+  }
   if (bytes.size() % size != 0) {
     findings.push_back("size " + std::to_string(bytes.size()) + " bytes is not a whole number of " +
                        std::to_string(size) +
                        "-byte records: " + std::to_string(bytes.size() % size) +
                        " bytes after record " + std::to_string(static_cast<long>(count) - 1));
-  }
-  if (count == 0) {
-    findings.push_back(kind == FileKind::settings ? "no settings record (the file is too short)"
-                                                  : "no header record (the file is too short)");
-    return findings;
   }
   switch (kind) {
     case FileKind::characters:

@@ -271,6 +271,8 @@ TEST(CardtoolCheck, EveryFaultOfACharacterFileIsFound) {
       {"torn", torn,
        "size 438 bytes is not a whole number of 214-byte records: 10 bytes after record 1"},
       {"empty", Bytes{}, "no header record (the file is too short)"},
+      {"short", Bytes(100, 7),
+       "no header record (the file is too short): 100 bytes, less than one 214-byte record"},
       {"header", badHeader, "record 0: differs from the standard header record from byte 20 on"},
       {"no header", noHeader,
        "record 0: not a header record (dictionaryNumber 5; the header record has 0)"},

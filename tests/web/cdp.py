@@ -116,7 +116,9 @@ class Chromium:
 class Page:
     """One tab, attached in flat mode."""
 
-    def __init__(self, browser, url):
+    def __init__(self, browser, url, before=None):
+        """before: called with the page once attached, before it loads url
+        (network conditions, scripts to run first)."""
         self.browser = browser
         target = browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         self.target = target
@@ -124,6 +126,8 @@ class Page:
                                     {"targetId": target, "flatten": True})["sessionId"]
         for domain in ("Page", "Runtime", "Performance", "DOM"):
             self.send(domain + ".enable")
+        if before:
+            before(self)
         self.send("Page.navigate", {"url": url})
 
     def send(self, method, params=None, timeout=30):

@@ -14,6 +14,7 @@ import functools
 import http.server
 import json
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -234,7 +235,7 @@ def page_files(page):
                      ".map(r => [r.cells[0].textContent, +r.cells[1].textContent]))")
 
 
-def test_files(browser, page, natives, work):
+def test_files(browser, url, page, natives, work):
     folder, _ = natives["fendu"]
     native_bytes = open(os.path.join(folder, "SHORT.FRM"), "rb").read()
     page.send("Page.reload")
@@ -261,13 +262,8 @@ def test_files(browser, page, natives, work):
         f.write(native_bytes[:300])
     with open(os.path.join(damaged, "BROKEN.PIN"), "wb") as f:
         f.write(b"\x07" * 100)
-    document = page.send("DOM.getDocument")["root"]["nodeId"]
-    node = page.send("DOM.querySelector", {"nodeId": document, "selector": "#upload"})["nodeId"]
-    page.send("DOM.setFileInputFiles", {"nodeId": node, "files": [
-        os.path.join(damaged, "SHORT.FRM"), os.path.join(damaged, "BROKEN.PIN")]})
-    page.wait_for("document.getElementById('file-message').textContent.includes('BROKEN.PIN')",
-                  what="the upload's message")
-    message = page.eval("document.getElementById('file-message').textContent")
+    message = upload_message(page, [os.path.join(damaged, "SHORT.FRM"),
+                                    os.path.join(damaged, "BROKEN.PIN")])
     check("SHORT.FRM is damaged and was not added" in message and
           "BROKEN.PIN is damaged and was not added" in message,
           "a damaged upload is named as damaged: " + repr(message))
@@ -276,18 +272,15 @@ def test_files(browser, page, natives, work):
     lesson = open(os.path.join(folder, "FOREIA01.PIN"), "rb").read()[:-235]
     with open(os.path.join(damaged, "foreia01.pin"), "wb") as f:
         f.write(lesson)
-    page.send("DOM.setFileInputFiles", {"nodeId": node, "files": [
-        os.path.join(damaged, "foreia01.pin")]})
-    page.wait_for("document.getElementById('file-message').textContent.includes('replaced')",
-                  what="the sound upload's message")
+    upload_message(page, [os.path.join(damaged, "foreia01.pin")])
     check(page_files(page) == dict(files, **{"FOREIA01.PIN": len(lesson)}),
           "a sound upload replaces the file of its name: %s" % page_files(page))
     page.send("Page.reload")
     page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen")
-    stored = page.eval("Array.from(suitePage.tool.FS.readFile('/data/SHORT.FRM'))")
-    check(bytes(stored) == native_bytes, "SHORT.FRM is still the saved file after the upload")
-    stored = page.eval("Array.from(suitePage.tool.FS.readFile('/data/FOREIA01.PIN'))")
-    check(bytes(stored) == lesson, "the uploaded FOREIA01.PIN is kept over a reload")
+    check(read_file(browser, url, "SHORT.FRM") == native_bytes,
+          "SHORT.FRM is still the saved file after the upload")
+    check(read_file(browser, url, "FOREIA01.PIN") == lesson,
+          "the uploaded FOREIA01.PIN is kept over a reload")
 
 
 def test_idle(browser, page):
@@ -335,6 +328,248 @@ def test_named_program(browser, url):
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
+# ---- Failures told plainly.
+def upload_message(page, paths, timeout=30):
+    page.eval("document.getElementById('file-message').textContent = ''")
+    set_upload(page, paths)
+    page.wait_for("document.getElementById('file-message').textContent !== '' &&"
+                  " !document.getElementById('file-message').textContent.startsWith('Checking')",
+                  timeout=timeout, what="the upload's message")
+    return page.eval("document.getElementById('file-message').textContent")
+
+
+def test_upload_reports(browser, url, work):
+    """A damaged upload's report fits a screen; a file too large is refused
+    unread; a file shorter than a record is said to be so."""
+    page = open_tab(browser, url)
+    folder = os.path.join(work, "reports")
+    os.makedirs(folder)
+    noise = os.path.join(folder, "SHORT.FRM")
+    with open(noise, "wb") as f:
+        f.write(random.Random(7).randbytes(10486))
+    message = upload_message(page, [noise])
+    lines = message.splitlines()
+    print("PAGE damaged_upload_report lines=%d characters=%d" % (len(lines), len(message)))
+    check(len(lines) <= 12 and "more finding" in message,
+          "a random SHORT.FRM's report is the first findings and a count: %d lines" % len(lines))
+    tiny = os.path.join(folder, "LONG.FRM")
+    with open(tiny, "wb") as f:
+        f.write(b"\x07" * 100)
+    message = upload_message(page, [tiny])
+    check("record -1" not in message and "100 bytes" in message,
+          "a 100-byte file is said to be shorter than a record: " + repr(message))
+    huge = os.path.join(folder, "FOREIA09.PIN")
+    with open(huge, "wb") as f:
+        f.truncate(50 * 1024 * 1024)
+    started = time.monotonic()
+    message = upload_message(page, [huge])
+    seconds = time.monotonic() - started
+    check("larger than" in message and seconds < 3,
+          "a 50 MB file is refused unread (%.1f s): %s" % (seconds, repr(message)))
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+def test_without_indexeddb(browser, url):
+    """No IndexedDB: the page says so, the programs run and save into the
+    tab's memory, marked as such."""
+    def hide(page):
+        page.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+                  "Object.defineProperty(window, 'indexedDB', {value: undefined});"})
+    page = Page(browser, url, before=hide)
+    page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen")
+    note = page.eval("document.getElementById('not-kept').hidden ? '' :"
+                     " document.getElementById('not-kept').textContent")
+    check("IndexedDB" in note and "download" in note, "without IndexedDB the page says so: " + repr(note))
+    size = page_files(page).get("SHORT.FRM")
+    start_program(page, "3")
+    check(page.eval("getComputedStyle(document.querySelector('#toolbar .not-kept-mark')).display")
+          != "none", "a program without IndexedDB is marked as not keeping files")
+    type_script(page, parse_keys(r" AN4200\rYQS"))
+    press(page, key_events([ord("Q")])[0])
+    page.wait_for("suitePage.state === 'start'", what="FENDU's end without IndexedDB")
+    check(page_files(page).get("SHORT.FRM") == size + CHARACTER_BYTES,
+          "without IndexedDB a save lives on in the tab (%s)" % page_files(page).get("SHORT.FRM"))
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+SLOW_LINE = {"offline": False, "latency": 40, "downloadThroughput": 1600 * 1000 / 8,
+             "uploadThroughput": 750 * 1000 / 8}
+
+
+def slow_line(page):
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    page.send("Network.emulateNetworkConditions", SLOW_LINE)
+
+
+def test_slow_line(browser, url):
+    """On a 1.6 Mbit/s line: a click while the page loads is kept and starts
+    its program, whose loading shows its progress; the first frame of a
+    program named by the link is measured."""
+    page = Page(browser, url + "?trace=1&run=fendu", before=slow_line)
+    page.wait_for("window.suitePage && suitePage.firstFrame_ms !== null", timeout=60,
+                  what="the first frame on a slow line")
+    print("PAGE first_frame_slow_line_ms=%.0f" % page.eval("suitePage.firstFrame_ms"))
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+    page = Page(browser, url, before=slow_line)
+    page.wait_for("document.getElementById('run-meldor') !== null", what="the buttons")
+    state = page.eval("suitePage.state")
+    page.eval("document.getElementById('run-meldor').click()")
+    seen = set()
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        seen.add(page.eval("document.getElementById('status').textContent + '|' +"
+                           " document.getElementById('program-loading').textContent"))
+        if page.eval("suitePage.state === 'running' && suitePage.waiting"):
+            break
+        time.sleep(0.05)
+    check(state == "loading", "the click came while the page loaded (%s)" % state)
+    check(page.eval("suitePage.state === 'running' && suitePage.waiting"),
+          "a click while the page loads starts its program")
+    check(any("starts as soon as" in t for t in seen) and any(" KB" in t for t in seen),
+          "the waiting click and the loading's progress are shown: %s" % sorted(seen)[:6])
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+def test_opened_as_file(browser, site):
+    page = Page(browser, "file://" + os.path.join(site, "index.html"))
+    page.wait_for("document.getElementById('status') &&"
+                  " document.getElementById('status').textContent !== ''", what="the file:// note")
+    text = page.eval("document.getElementById('status').textContent")
+    check("python3 -m http.server" in text, "opened as a file, the page says how to serve it: "
+          + repr(text))
+    page.eval("document.getElementById('status').textContent = ''")
+    page.eval("document.getElementById('run-tibren').click()")
+    check("http.server" in page.eval("document.getElementById('status').textContent"),
+          "opened as a file, a program's button says why it cannot start")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+def test_address_cleaned(browser, url):
+    page = Page(browser, url + "?run=fendu")
+    page.wait_for("window.suitePage && suitePage.state === 'running' && suitePage.waiting",
+                  what="FENDU started by the link")
+    type_script(page, parse_keys(" "))
+    press(page, key_events([ord("Q")])[0])
+    page.wait_for("suitePage.state === 'start'", what="FENDU's end")
+    check("run=" not in page.eval("location.search"),
+          "the address has no program once it ended: " + page.eval("location.href"))
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+# ---- A phone without a keyboard.
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+SHOTS = os.environ.get("PAGE_SHOTS")  # a folder for the screenshots of the layouts
+
+
+def phone(page):
+    page.send("Emulation.setDeviceMetricsOverride", PHONE)
+    page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+
+def tap(page, selector):
+    box = page.eval("(() => { const e = document.querySelector(%s); e.scrollIntoView({block:"
+                    " 'nearest'}); const r = e.getBoundingClientRect();"
+                    " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % json.dumps(selector))
+    point = {"x": box[0], "y": box[1], "radiusX": 4, "radiusY": 4, "force": 1}
+    page.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+    page.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def key_selector(code):
+    c = chr(code)
+    names = {13: "Enter", 8: "Backspace", 27: "Escape", 9: "Tab", 32: "Space"}
+    if code in names:
+        return "#key-" + names[code]
+    return "#keys button[data-key=%s]" % json.dumps(c.lower())
+
+
+def tap_script(page, codes):
+    """Each key tapped on the screen's keyboard once the program waits for it."""
+    for code in codes:
+        waits = page.eval("suitePage.keyWaits")
+        if chr(code).isupper():
+            tap(page, "#key-Shift")
+        tap(page, key_selector(code))
+        page.wait_for("suitePage.keyWaits > %d && suitePage.waiting" % waits, timeout=60,
+                      what="the program waiting again after a tap on %r" % chr(code))
+
+
+def shoot(page, name):
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+        data = page.send("Page.captureScreenshot", {"format": "png"})["data"]
+        with open(os.path.join(SHOTS, name), "wb") as f:
+            f.write(base64.b64decode(data))
+
+
+def rect(page, selector):
+    return page.eval("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                     " return [r.left, r.top, r.right, r.bottom]; })()" % json.dumps(selector))
+
+
+def test_phone(browser, url, bin_dir, starter, work):
+    """At 390 x 844 with touch and no keyboard: the keys on the screen under
+    the program's screen, both in view; TIBREN studied and tested and FENDU's
+    save by taps alone, with the traces of the same keys typed; the way back."""
+    page = Page(browser, url + "?trace=1&seed=" + SEED, before=phone)
+    page.wait_for("window.suitePage && suitePage.state === 'start'", what="the phone's start screen")
+    shoot(page, "phone-start.png")
+    folder = os.path.join(work, "phone-native")  # one folder for both, as the page's
+    shutil.copytree(starter, folder)
+    for program, button, keys in (("tibren", "#run-tibren", "xSNQB1QQq"),
+                                  ("fendu", "#run-fendu", r" AN4300\rYQSQ")):
+        trace = os.path.join(work, "phone-%s.trace" % program)
+        subprocess.run([os.path.join(bin_dir, program), "--headless", "--keys", keys, "--seed", SEED,
+                        "--trace", trace], cwd=folder, stdout=subprocess.DEVNULL, timeout=60)
+        tap(page, button)
+        page.wait_for("suitePage.state === 'running' && suitePage.waiting", timeout=60,
+                      what=program + " started by a tap")
+        screen, keyboard = rect(page, "#screen"), rect(page, "#keys")
+        fits = (0 <= screen[0] and screen[2] <= 390.5 and 0 <= keyboard[1] and keyboard[3] <= 844.5
+                and screen[3] <= keyboard[1] + 0.5 and screen[2] - screen[0] >= 380)
+        check(fits, "%s: screen %s and keys %s both fit 390 x 844, the keys under the screen"
+              % (program, screen, keyboard))
+        shoot(page, "phone-%s.png" % program)
+        codes = parse_keys(keys)
+        tap_script(page, codes[:-1])
+        expected = without_time(open(trace).read().splitlines())
+        last_key = max(i for i, e in enumerate(expected) if e["ev"] == "key")
+        got = without_time(page_trace(page))
+        check(got == expected[:last_key],
+              "%s: the taps give the trace of the same keys typed (%d events, %d expected)"
+              % (program, len(got), last_key))
+        tap(page, key_selector(codes[-1]))
+        page.wait_for("suitePage.state === 'start'", what=program + " ended by a tap")
+    check(page_files(page).get("SHORT.FRM", 0) % CHARACTER_BYTES == 0 and
+          4300 in character_numbers(bin_dir, work, read_file(browser, url, "SHORT.FRM")),
+          "FENDU's save by taps is kept")
+    # The way back, with a program in the middle of its work.
+    tap(page, "#run-meldor")
+    page.wait_for("suitePage.state === 'running' && suitePage.waiting", what="MELDOR by a tap")
+    check(page.eval("!document.getElementById('leave').hidden && "
+                    "document.getElementById('leave').getBoundingClientRect().top >= 0"),
+          "the way back to the start page is in view")
+    tap(page, "#leave")
+    check(page.eval("suitePage.state") == "running", "one tap on the way back only asks")
+    tap(page, "#leave")
+    page.wait_for("suitePage.state === 'start'", what="the start page after the way back")
+    check(page.eval("document.getElementById('ended').textContent") == "MELDOR ended.",
+          "the way back ends the program as its window's closing does")
+    # A tablet across: both fit as well.
+    page.send("Emulation.setDeviceMetricsOverride",
+              {"width": 1024, "height": 768, "deviceScaleFactor": 2, "mobile": True})
+    tap(page, "#run-fendu")
+    page.wait_for("suitePage.state === 'running' && suitePage.waiting", what="FENDU on a tablet")
+    time.sleep(0.3)
+    screen, keyboard = rect(page, "#screen"), rect(page, "#keys")
+    check(screen[3] <= keyboard[1] + 0.5 and keyboard[3] <= 768.5 and screen[3] - screen[1] >= 300,
+          "on a tablet across the screen %s and the keys %s both fit" % (screen, keyboard))
+    shoot(page, "tablet-fendu.png")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
 # ---- One folder, many tabs.
 # Each FENDU tab appends characters of its own numbers, each MELDOR tab screens
 # to the first lesson; every round all tabs save at once.
@@ -352,11 +587,11 @@ def open_tab(browser, url):
 def read_file(browser, url, name):
     """A file as a tab opened now finds it."""
     page = open_tab(browser, url)
-    data = page.eval("(() => { const p = '/data/%s', FS = suitePage.tool.FS;"
-                     " if (!FS.analyzePath(p).exists) return null;"
-                     " const b = FS.readFile(p); let s = '';"
+    data = page.eval("suitePage.files.under(false, (c) => { const p = '/data/%s';"
+                     " if (!c.FS.analyzePath(p).exists) return null;"
+                     " const b = c.FS.readFile(p); let s = '';"
                      " for (let i = 0; i < b.length; i++) s += String.fromCharCode(b[i]);"
-                     " return btoa(s); })()" % name)
+                     " return btoa(s); })" % name)
     browser.send("Target.closeTarget", {"targetId": page.target})
     return None if data is None else base64.b64decode(data)
 
@@ -554,9 +789,15 @@ def test_killed_mid_save(browser, url, bin_dir, work):
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".js": "text/javascript"})
+    missing = []  # the paths asked for and not found
 
     def log_message(self, *args):
         pass
+
+    def send_error(self, code, message=None, explain=None):
+        if code == 404:
+            QuietHandler.missing.append(self.path)
+        super().send_error(code, message, explain)
 
 
 def main():
@@ -573,12 +814,18 @@ def main():
         page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen")
         print("PAGE start_screen_ms=%.0f" % ((time.monotonic() - started) * 1000))
         natives = test_scripts(page, bin_dir, starter, work)
-        test_files(browser, page, natives, work)
+        test_files(browser, url, page, natives, work)
         test_idle(browser, page)
         test_named_program(browser, url)
+        test_upload_reports(browser, url, work)
+        test_without_indexeddb(browser, url)
+        test_slow_line(browser, url)
+        test_opened_as_file(browser, site)
+        test_address_cleaned(browser, url)
     finally:
         browser.close()
-    # Tabs: a browser of their own, whose folder starts from the starter data.
+    # Tabs, and a phone: browsers of their own, whose folders start from the
+    # starter data.
     browser = Chromium()
     try:
         test_stale_tab(browser, url, bin_dir, work)
@@ -586,8 +833,15 @@ def main():
         test_killed_mid_save(browser, url, bin_dir, work)
     finally:
         browser.close()
+    browser = Chromium()
+    try:
+        test_phone(browser, url, bin_dir, starter, work)
+    finally:
+        browser.close()
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
+    check(not QuietHandler.missing, "every file the page asked for is there: %s"
+          % sorted(set(QuietHandler.missing)))
     if failures:
         print("page tests: %d failed" % len(failures))
         return 1

@@ -131,7 +131,11 @@ class WebBackend : public Backend {
   void screenChanged() override { dirty_ = true; }
 
   bool waitKey(uint8_t& key, int& exitCode) override {
-    while (keys_.empty()) {
+    while (keys_.empty() || leaving_) {
+      if (leaving_) {
+        exitCode = 0;  // as a closed window: the page's way back to its start
+        return false;
+      }
       if (!open_) {
         exitCode = 99;  // no screen, no keyboard: no key can come any more
         return false;
@@ -148,8 +152,12 @@ class WebBackend : public Backend {
     return true;
   }
 
-  bool waitUntil(uint64_t deadline_ms, int&) override {
+  bool waitUntil(uint64_t deadline_ms, int& exitCode) override {
     for (;;) {
+      if (leaving_) {
+        exitCode = 0;
+        return false;
+      }
       const uint64_t now = now_ms();
       if (now >= deadline_ms)
         return true;
@@ -190,6 +198,14 @@ class WebBackend : public Backend {
     pageLayout(shown.x, shown.y, shown.w, shown.h, whole.w, whole.h);
     dirty_ = true;
     paint();
+  }
+
+  // The page's button back to its start: the program ends at its next wait,
+  // as when its window is closed.
+  void leave() {
+    leaving_ = true;
+    if (sleepingForKey_)
+      pageWake();
   }
 
   void screenshot() {
@@ -307,6 +323,7 @@ class WebBackend : public Backend {
   bool open_ = false;
   bool dirty_ = false;
   bool sleepingForKey_ = false;
+  bool leaving_ = false;
   double sampleRate_ = 0;  // the page's, once its speaker is set up; 0 before
   uint64_t lastPaint_ms_ = 0;
   int screenshots_ = 0;
@@ -353,6 +370,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void webScreenshot() {
   if (platform::current != nullptr)
     platform::current->screenshot();
+}
+EMSCRIPTEN_KEEPALIVE void webLeave() {
+  if (platform::current != nullptr)
+    platform::current->leave();
 }
 EMSCRIPTEN_KEEPALIVE void webRelayout() {
   if (platform::current != nullptr)

@@ -314,6 +314,43 @@ window.SuiteFolder = (function () {
     folder.onProblem(text, error);
   }
 
+  // A folder in plain memory with the few calls of a module's file system
+  // that a copy makes: the page's own copy, which needs no module.
+  folder.plainFS = function () {
+    const FILE = 0o100000, TYPE = 0o170000;
+    const files = new Map();  // path -> { bytes, mode }
+    return {
+      readdir(dir) {
+        const prefix = dir + '/';
+        const names = ['.', '..'];
+        for (const path of files.keys()) {
+          if (path.startsWith(prefix) && path.indexOf('/', prefix.length) < 0)
+            names.push(path.slice(prefix.length));
+        }
+        return names;
+      },
+      stat(path) {
+        const file = files.get(path);
+        if (!file) throw new Error('no file ' + path);
+        return { mode: file.mode, size: file.bytes.length };
+      },
+      isFile: (mode) => (mode & TYPE) === FILE,
+      isDir: (mode) => (mode & TYPE) === 0o040000,
+      readFile(path) { this.stat(path); return files.get(path).bytes.slice(); },
+      writeFile(path, data) {
+        const bytes = typeof data === 'string' ? new TextEncoder().encode(data) : new Uint8Array(data);
+        const old = files.get(path);
+        files.set(path, { bytes, mode: old ? old.mode : FILE | 0o666 });
+      },
+      unlink(path) { this.stat(path); files.delete(path); },
+      analyzePath: (path) => ({ exists: files.has(path) }),
+      chmod(path, mode) {
+        const file = this.stat(path) && files.get(path);
+        file.mode = (file.mode & ~0o7777) | (mode & 0o7777);
+      },
+    };
+  };
+
   folder.copy = (FS, dir) => new Copy(FS, dir);
   if (channel) channel.onmessage = (event) => folder.onChange(event.data);
   return folder;

@@ -136,6 +136,7 @@
     problem(text) { showFileMessage(text, true); },
     openFolder(FS, dir) { return folder.copy(FS, dir); },
     openScreen(title) {
+      showLoading('');
       document.title = title;
       $('program-name').textContent = title;
     },
@@ -209,7 +210,7 @@
   }
   folder.onProblem = (text) => showFileMessage(text, true);
 
-  // The tool's copy of the folder, current under the lock.
+  // The page's copy of the folder, current under the lock.
   function underLock(exclusive, body) {
     return page.files.under(exclusive, body);
   }
@@ -248,27 +249,58 @@
     listFiles();
   }
 
-  async function openTool() {
+  // The folder, filled with the starter data on the first visit (the files
+  // beside the page in starter/, which a later visit never needs).
+  async function openFolder() {
+    page.files = folder.copy(folder.plainFS(), FOLDER);
+    await folder.open();
+    await underLock(true, async (copy) => {
+      if (copy.FS.analyzePath(SEEDED).exists) return;
+      const names = await (await fetchOk('starter/index.json')).json();
+      const files = await Promise.all(names.map(async (name) =>
+        [name, new Uint8Array(await (await fetchOk('starter/' + name)).arrayBuffer())]));
+      for (const [name, bytes] of files) {
+        if (!copy.FS.analyzePath(FOLDER + '/' + name).exists) copy.FS.writeFile(FOLDER + '/' + name, bytes);
+      }
+      copy.FS.writeFile(SEEDED, '');
+    });
+  }
+
+  async function fetchOk(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+    return response;
+  }
+
+  // The data tool, loaded at the first upload that it is to check.
+  async function dataTool() {
+    if (page.tool) return page.tool;
+    const create = await loadScript('cardtool');
     const lines = [];
-    const tool = await window.create_cardtool({
+    const tool = await create({
       print: (line) => lines.push(line),
       printErr: (line) => lines.push(line),
       locateFile: (file) => file,
     });
     tool.output = lines;
-    tool.FS.mkdir(FOLDER);
+    tool.FS.mkdir('/check');
     page.tool = tool;
-    page.files = folder.copy(tool.FS, FOLDER);
-    await folder.open();
-    await underLock(true, (copy) => {
-      if (copy.FS.analyzePath(SEEDED).exists) return;
-      for (const name of copy.FS.readdir('/starter')) {
-        if (name === '.' || name === '..') continue;
-        if (!copy.FS.analyzePath(FOLDER + '/' + name).exists)
-          copy.FS.writeFile(FOLDER + '/' + name, copy.FS.readFile('/starter/' + name));
-      }
-      copy.FS.writeFile(SEEDED, '');
-    });
+    return tool;
+  }
+
+  // The largest file the programs make is a character file of 9,999
+  // characters (2.1 MB): anything much larger is refused unread.
+  const UPLOAD_LIMIT = 4 * 1024 * 1024;
+  const FINDINGS_SHOWN = 8;  // the first findings of a damaged file; the rest counted
+
+  function findingsReport(name, lines) {
+    let text = name + ' is damaged and was not added:\n' + lines.slice(0, FINDINGS_SHOWN).join('\n');
+    if (lines.length > FINDINGS_SHOWN) {
+      const more = lines.length - FINDINGS_SHOWN;
+      text += '\n… and ' + more.toLocaleString('en') + ' more finding' + (more === 1 ? '' : 's') +
+          ' (cardtool check ' + name + ' on the desktop lists them all).';
+    }
+    return text;
   }
 
   // An upload is checked by the data tool first; only a sound file goes in,
@@ -277,34 +309,44 @@
     const checked = [];
     const messages = [];
     let damaged = false;
-    const FS = page.tool.FS;
     for (const file of files) {
       const name = file.name.replace(/[\\/]/g, '');
+      if (file.size > UPLOAD_LIMIT) {
+        damaged = true;
+        messages.push(name + ' was not added: ' + file.size.toLocaleString('en') +
+                      ' bytes is larger than any file of the programs (at most ' +
+                      (UPLOAD_LIMIT / 1024 / 1024) + ' MB are taken).');
+        continue;
+      }
+      showFileMessage('Checking ' + name + '…', false);
+      const tool = await dataTool();
       const bytes = new Uint8Array(await file.arrayBuffer());
-      if (!FS.analyzePath('/check').exists) FS.mkdir('/check');
       const path = '/check/' + name;
-      FS.writeFile(path, bytes);
-      page.tool.output.length = 0;
-      const code = page.tool.callMain(['check', path]);
-      const findings = page.tool.output.map((l) => l.replace(path + ': ', '')).join('\n');
-      FS.unlink(path);
+      tool.FS.writeFile(path, bytes);
+      tool.output.length = 0;
+      const code = tool.callMain(['check', path]);
+      const findings = tool.output.map((l) => l.replace(path + ': ', ''));
+      tool.output.length = 0;
+      tool.FS.unlink(path);
       if (code !== 0) {
         damaged = true;
-        messages.push(name + ' is damaged and was not added:\n' + findings);
+        messages.push(findingsReport(name, findings));
         continue;
       }
       checked.push({ name, bytes });
     }
-    await underLock(true, (copy) => {
-      for (const { name, bytes } of checked) {
-        // The files come from a world where letter case does not count: an
-        // upload replaces the file of the same name in any case.
-        const same = copy.FS.readdir(FOLDER).find((n) => n.toUpperCase() === name.toUpperCase());
-        const target = FOLDER + '/' + (same || name);
-        copy.FS.writeFile(target, bytes);
-        messages.push((same ? same + ' replaced' : name + ' added') + ' (' + bytes.length + ' bytes).');
-      }
-    });
+    if (checked.length) {
+      await underLock(true, (copy) => {
+        for (const { name, bytes } of checked) {
+          // The files come from a world where letter case does not count: an
+          // upload replaces the file of the same name in any case.
+          const same = copy.FS.readdir(FOLDER).find((n) => n.toUpperCase() === name.toUpperCase());
+          const target = FOLDER + '/' + (same || name);
+          copy.FS.writeFile(target, bytes);
+          messages.push((same ? same + ' replaced' : name + ' added') + ' (' + bytes.length + ' bytes).');
+        }
+      });
+    }
     await listFiles();
     showFileMessage(messages.join('\n'), damaged);
   }
@@ -323,10 +365,53 @@
     });
   }
 
+  // A module's WebAssembly, fetched with its progress shown (the length is
+  // known when the server sends it uncompressed).
+  async function fetchWithProgress(url, shown) {
+    const response = await fetchOk(url);
+    const total = response.headers.get('Content-Encoding') ? 0
+        : +(response.headers.get('Content-Length') || 0);
+    if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
+    const reader = response.body.getReader();
+    const chunks = [];
+    let got = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      got += value.length;
+      shown(got, total);
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  const kilobytes = (n) => Math.round(n / 1024).toLocaleString('en') + ' KB';
+  function showLoading(text) {
+    const p = $('program-loading');
+    p.textContent = text;
+    p.hidden = !text;
+  }
+
   let consoleLines = [];
   async function start(program, byUser = true) {
-    if (page.state !== 'start') return;
     if (byUser) allowSound();  // the click or key that starts a program lets the page sound
+    if (page.state === 'loading') {
+      // Taken now, started once the page is ready.
+      page.queued = { program, byUser };
+      showStatus(program.name + ' starts as soon as the page has loaded…');
+      return;
+    }
+    if (page.state === 'broken') {
+      showStatus(page.brokenText, true);
+      return;
+    }
+    if (page.state !== 'start') return;
     page.state = 'running';
     page.keyWaits = 0;
     page.keysTaken = 0;
@@ -336,18 +421,32 @@
     $('ended').textContent = '';
     $('start').hidden = true;
     $('program').hidden = false;
+    $('program-name').textContent = program.name;
+    showLoading('Loading ' + program.name + '…');
     const args = [];
     if (params.has('trace')) args.push('--trace', '/trace.jsonl');
     if (params.has('seed')) args.push('--seed', params.get('seed'));
-    const create = await loadScript(program.file);
-    page.running = await create({
-      arguments: args,
-      suite,
-      print: (line) => consoleLines.push(line),
-      printErr: (line) => console.warn(line),
-      locateFile: (file) => file,
-    });
-    page.running.programName = program.name;
+    try {
+      const [create, wasmBinary] = await Promise.all([
+        loadScript(program.file),
+        fetchWithProgress(program.file + '.wasm', (got, total) => showLoading(
+          'Loading ' + program.name + '… ' + kilobytes(got) + (total ? ' of ' + kilobytes(total) : ''))),
+      ]);
+      showLoading('Starting ' + program.name + '…');
+      page.running = await create({
+        arguments: args,
+        suite,
+        wasmBinary,
+        print: (line) => consoleLines.push(line),
+        printErr: (line) => console.warn(line),
+        locateFile: (file) => file,
+      });
+      page.running.programName = program.name;
+    } catch (error) {
+      page.running = { programName: program.name };
+      consoleLines.push(program.name + ' could not be loaded: ' + error.message);
+      programEnded(-1);
+    }
   }
 
   async function programEnded(code) {
@@ -356,20 +455,181 @@
     page.last = page.running;
     page.running = null;
     page.waiting = false;
+    showLoading('');
+    disarmLeave();
     $('program').hidden = true;
     $('start').hidden = false;
     document.title = 'TIBREN, MELDOR, FENDU: Chinese flash cards';
+    // A reload now shows the start screen, not the program of the link.
+    if (params.has('run')) {
+      params.delete('run');
+      const search = params.toString();
+      history.replaceState(null, '', location.pathname + (search ? '?' + search : '') + location.hash);
+    }
     const ended = $('ended');
     if (code === 0) {
       ended.textContent = name + ' ended.';
       ended.className = '';
+    } else if (code === -1) {
+      ended.textContent = consoleLines.join('\n');
+      ended.className = 'error';
     } else {
       ended.textContent = name + ' ended with exit code ' + code +
           (consoleLines.length ? ':\n' + consoleLines.join('\n') : '.');
       ended.className = 'error';
     }
-    page.state = 'start';
-    await listFiles();  // what the program saved
+    try {
+      await listFiles();  // what the program saved
+    } finally {
+      page.state = 'start';
+    }
+  }
+
+  function showStatus(text, error) {
+    const p = $('status');
+    p.textContent = text;
+    p.className = error ? 'error' : '';
+  }
+
+  // ---- On-screen keys, for a phone or a tablet without a keyboard: each
+  // tap is a key event like a real key's, on the same path to the program.
+  const KEY_ROWS = [
+    ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'Backspace'],
+    ['q', 'w', 'e', 'r', 't', 'y', 'u', 'i', 'o', 'p', 'Escape'],
+    ['a', 's', 'd', 'f', 'g', 'h', 'j', 'k', 'l', 'Enter'],
+    ['Shift', 'z', 'x', 'c', 'v', 'b', 'n', 'm', '-', '.', 'ArrowUp'],
+    ['Tab', ',', "'", ' ', '/', 'ArrowLeft', 'ArrowDown', 'ArrowRight'],
+  ];
+  const KEY_NAMES = {
+    Backspace: ['⌫', 'Backspace', 8], Escape: ['Esc', 'Escape', 27], Enter: ['Enter', 'Enter', 13],
+    Shift: ['⇧', 'Shift', 16], Tab: ['Tab', 'Tab', 9], ' ': ['Space', 'Space', 32],
+    ArrowUp: ['↑', 'Cursor up', 38], ArrowDown: ['↓', 'Cursor down', 40],
+    ArrowLeft: ['←', 'Cursor left', 37], ArrowRight: ['→', 'Cursor right', 39],
+    '-': ['-', 'Minus', 189, 'Minus'], '.': ['.', 'Full stop', 190, 'Period'],
+    ',': [',', 'Comma', 188, 'Comma'], "'": ["'", 'Apostrophe', 222, 'Quote'],
+    '/': ['/', 'Slash', 191, 'Slash'],
+  };
+  const keyboard = { shift: false, caps: false, shown: false };
+
+  function keyCode(key) {
+    if (/^[a-z]$/.test(key)) return 'Key' + key.toUpperCase();
+    if (/^[0-9]$/.test(key)) return 'Digit' + key;
+    if (key === ' ') return 'Space';
+    const named = KEY_NAMES[key];
+    return named && named[3] ? named[3] : key;
+  }
+
+  // The event a keyboard sends for this key: keydown and keyup on the
+  // document, where the program's handler listens.
+  function sendKey(key) {
+    const letter = /^[a-z]$/.test(key);
+    const upper = letter && (keyboard.shift !== keyboard.caps);
+    const init = { key: upper ? key.toUpperCase() : key, code: keyCode(key), shiftKey: upper,
+                   bubbles: true, cancelable: true };
+    const named = KEY_NAMES[key];
+    init.keyCode = named ? named[2] : key.toUpperCase().charCodeAt(0);
+    document.dispatchEvent(new KeyboardEvent('keydown', init));
+    document.dispatchEvent(new KeyboardEvent('keyup', init));
+    if (letter && keyboard.shift) setShift(false);
+  }
+
+  function setShift(on) {
+    keyboard.shift = on;
+    const upper = keyboard.shift !== keyboard.caps;
+    for (const button of document.querySelectorAll('#keys button[data-letter]'))
+      button.textContent = upper ? button.dataset.letter.toUpperCase() : button.dataset.letter;
+    const shift = $('key-Shift');
+    shift.setAttribute('aria-pressed', String(keyboard.shift || keyboard.caps));
+    shift.classList.toggle('caps', keyboard.caps);
+  }
+
+  function buildKeyboard() {
+    const keys = $('keys');
+    for (const row of KEY_ROWS) {
+      const line = document.createElement('div');
+      line.className = 'key-row';
+      for (const key of row) {
+        const button = document.createElement('button');
+        button.type = 'button';
+        const named = KEY_NAMES[key];
+        button.id = 'key-' + (named ? named[1].replace(/ /g, '') : key);
+        if (named) {
+          button.textContent = named[0];
+          button.setAttribute('aria-label', named[1]);
+          button.className = 'key-' + named[1].replace(/ /g, '').toLowerCase();
+        } else {
+          button.textContent = key;
+          if (/^[a-z]$/.test(key)) button.dataset.letter = key;
+        }
+        button.dataset.key = key;
+        line.appendChild(button);
+      }
+      keys.appendChild(line);
+    }
+    let lastShift = 0;
+    keys.addEventListener('click', (event) => {
+      const button = event.target.closest('button[data-key]');
+      if (!button) return;
+      allowSound();  // a tap lets the page sound, as a key does
+      // A tap or a click leaves no focus behind, so that a real keyboard's
+      // keys go on to the program; a key chosen by Tab keeps its focus.
+      if (event.detail > 0) button.blur();
+      const key = button.dataset.key;
+      if (key === 'Shift') {
+        // Once: the next letter in capitals; twice quickly: all of them.
+        const now = performance.now();
+        if (keyboard.caps) { keyboard.caps = false; setShift(false); }
+        else if (keyboard.shift && now - lastShift < 400) { keyboard.caps = true; setShift(false); }
+        else setShift(!keyboard.shift);
+        lastShift = now;
+        return;
+      }
+      sendKey(key);
+    });
+    // Enter or Space on a focused on-screen key works that key, and is no key
+    // of the program's.
+    window.addEventListener('keydown', (event) => {
+      if (event.isTrusted && keys.contains(event.target) &&
+          (event.key === 'Enter' || event.key === ' ')) event.stopPropagation();
+    }, true);
+    $('show-keys').onclick = () => {
+      showKeyboard(!keyboard.shown);
+      try { localStorage.setItem('suite-keys', keyboard.shown ? 'shown' : 'hidden'); } catch (e) { /* none kept */ }
+    };
+    let remembered = null;
+    try { remembered = localStorage.getItem('suite-keys'); } catch (e) { /* none kept */ }
+    const touchOnly = matchMedia('(hover: none) and (pointer: coarse)').matches;
+    showKeyboard(remembered ? remembered === 'shown' : touchOnly || params.has('keys'));
+  }
+
+  function showKeyboard(shown) {
+    keyboard.shown = shown;
+    $('keys').hidden = !shown;
+    document.body.classList.toggle('with-keys', shown);
+    $('show-keys').setAttribute('aria-pressed', String(shown));
+    if (page.running && page.running._webRelayout) page.running._webRelayout();
+  }
+
+  // The way back to the start screen: a second press within a few seconds
+  // ends the program (what it has not saved is lost, as on closing its window).
+  let leaveArmed = 0;
+  function leaveProgram() {
+    const button = $('leave');
+    if (!page.running || !page.running._webLeave) return;
+    if (!leaveArmed) {
+      button.textContent = 'Really leave? Unsaved work is lost';
+      button.classList.add('armed');
+      leaveArmed = setTimeout(disarmLeave, 4000);
+      return;
+    }
+    disarmLeave();
+    page.running._webLeave();
+  }
+  function disarmLeave() {
+    clearTimeout(leaveArmed);
+    leaveArmed = 0;
+    $('leave').textContent = '← Start page';
+    $('leave').classList.remove('armed');
   }
 
   // ---- The start screen.
@@ -386,7 +646,7 @@
       list.appendChild(button);
     });
     document.addEventListener('keydown', (event) => {
-      if (page.state !== 'start' || event.ctrlKey || event.altKey || event.metaKey) return;
+      if (page.state === 'running' || event.ctrlKey || event.altKey || event.metaKey) return;
       if (event.target instanceof HTMLInputElement) return;
       const program = PROGRAMS.find((p) => p.keys.includes(event.key.toLowerCase()));
       if (program) {
@@ -400,19 +660,47 @@
       upload(files).catch((e) => showFileMessage('The upload failed: ' + e, true));
     });
     $('full-screen').onclick = toggleFullScreen;
+    $('leave').onclick = leaveProgram;
+    buildKeyboard();
     $('picture').onclick = () => page.running && page.running._webScreenshot();
   }
 
+  const FILE_TEXT = 'This page was opened as a file, and browsers let a page opened so load ' +
+      'nothing beside it. Serve the folder instead: in the folder that holds index.html run\n' +
+      '    python3 -m http.server 8000\nand open http://localhost:8000/ (or ./dev run web in ' +
+      'the source tree).';
+  const NOT_KEPT_TEXT = 'This browser does not let the page keep files (IndexedDB is not ' +
+      'available: a private window, or site data blocked). The programs run, but what they ' +
+      'save lives only in this tab and is gone when it closes: download what you want to keep.';
+
   async function main() {
     buildStart();
-    await loadScript('cardtool');
-    await openTool();
+    if (location.protocol === 'file:') {
+      page.state = 'broken';
+      page.brokenText = FILE_TEXT;
+      showStatus(FILE_TEXT, true);
+      return;
+    }
+    showStatus('Loading…');
+    await openFolder();
+    if (!folder.kept) {
+      document.body.classList.add('not-kept');
+      $('not-kept').textContent = NOT_KEPT_TEXT;
+      $('not-kept').hidden = false;
+    }
     await listFiles();
     page.state = 'start';
+    showStatus('');
     // A link may name the program to start (?run=tibren): then no click or
     // key came first, and the first tone waits for one.
     const named = PROGRAMS.find((p) => p.file === params.get('run'));
-    if (named) start(named, false);
+    const queued = page.queued || (named && { program: named, byUser: false });
+    page.queued = null;
+    if (queued) start(queued.program, queued.byUser);
   }
-  main().catch((e) => showFileMessage('The page could not start: ' + e, true));
+  main().catch((e) => {
+    page.state = 'broken';
+    page.brokenText = 'The page could not start: ' + e.message;
+    showStatus(page.brokenText, true);
+  });
 })();

@@ -1,7 +1,9 @@
 // Two of the real programs started together on one folder, again and again:
 // two FENDU saving into one large SHORT.FRM, two MELDOR appending to one lesson
-// file, MELDOR and FENDU each rewriting ZUZO.SHU and then saving, and TIBREN
-// loading while FENDU saves. Afterwards every record that a program reported
+// file, MELDOR and FENDU each rewriting ZUZO.SHU and then saving, TIBREN
+// loading while FENDU saves; the data tool's import adding characters while
+// FENDU saves, and its words making the lesson file MELDOR appends to; and two
+// FENDU saving into one file, one of them through a link from another folder. Afterwards every record that a program reported
 // saved is in its file exactly once, nothing else was added, every file passes
 // the data tool's check, ZUZO.SHU is one of the two records written whole, and
 // no program ended otherwise than at its last Q. CONCURRENCY_PAIRS sets the
@@ -86,12 +88,95 @@ const Bytes& cachedLesson() {
 }
 
 // One program of a pair: what it is given, and what it saves (0: nothing).
+// The data tool is given its arguments instead of keys, and adds `numbers`.
 struct Side {
   std::string program;
   std::string keys;
   std::string file;  // the data file it saves into
   int number = 0;    // the character or screen number it saves
+  std::vector<std::string> toolArguments;
+  std::vector<int> numbers;
+  std::string folder;  // where it runs, within the pair's folder (empty: there)
 };
+
+// The data tool's sources for the pairs with an import or a word list, made
+// once in `work`; and the numbers of what that import or those lessons add,
+// measured by running each alone (see addedNumbers).
+struct ToolData {
+  fs::path sources;
+  std::vector<int> imported;       // character numbers the import adds to SHORT.FRM
+  std::vector<int> lessonScreens;  // screen numbers of the lesson words makes
+};
+ToolData& toolData() {
+  static ToolData data;
+  return data;
+}
+
+std::vector<std::string> sourceArguments() {
+  const fs::path& s = toolData().sources;
+  return {"--strokes",   (s / "strokes").string(), "--dictionary", (s / "dict.u8").string(),
+          "--frequency", (s / "freq.txt").string()};
+}
+
+Side importSide() {
+  std::vector<std::string> arguments = {"import", "--short", "SHORT.FRM", "--long", "LONG.FRM"};
+  for (const std::string& a : sourceArguments()) arguments.push_back(a);
+  return {"cardtool", "", "SHORT.FRM", 0, arguments, toolData().imported, ""};
+}
+
+// words makes FOREIA01.PIN, the lesson MELDOR appends to, with its characters
+// in files of its own, so that the lesson file is what the two share.
+Side wordsSide() {
+  std::vector<std::string> arguments = {"words",   (toolData().sources / "words.txt").string(),
+                                        "--name",  "FOREIA",
+                                        "--short", "W.FRM",
+                                        "--long",  "WL.FRM"};
+  for (const std::string& a : sourceArguments()) arguments.push_back(a);
+  return {"cardtool", "", "FOREIA01.PIN", 0, arguments, toolData().lessonScreens, ""};
+}
+
+// The small open data of the import's tests: characters with their drawings,
+// ranked where the big SHORT.FRM has free numbers (7050, 7150, ...), and a
+// word list of six words.
+void makeToolSources(const fs::path& folder) {
+  fs::create_directories(folder / "strokes");
+  auto text = [](const fs::path& file, const std::string& content) {
+    testsupport::writeFileBytes(file, Bytes(content.begin(), content.end()));
+  };
+  text(folder / "dict.u8",
+       "# CC-CEDICT\n"
+       "你 你 [ni3] /you/\n"
+       "好 好 [hao3] /good/well/\n"
+       "你好 你好 [ni3 hao3] /hello/hi/\n"
+       "們 们 [men5] /plural marker/\n"
+       "你們 你们 [ni3 men5] /you (plural)/\n"
+       "門 门 [men2] /door/\n"
+       "子 子 [zi3] /child/\n"
+       "好人 好人 [hao3 ren2] /good person/\n"
+       "人 人 [ren2] /person, people/\n");
+  text(folder / "freq.txt",
+       "7050\t人\t100\t1\tren2\tperson\n"
+       "7150\t你\t90\t2\tni3\tyou\n"
+       "7250\t好\t80\t3\thao3\tgood\n"
+       "7350\t们\t70\t4\tmen5\tplural\n"
+       "7450\t门\t60\t5\tmen2\tdoor\n");
+  int height = 100;
+  for (const char* c : {"人", "你", "好", "们", "們", "门", "門", "子"}) {
+    height += 100;
+    text(folder / "strokes" / (std::string(c) + ".json"),
+         "{\"strokes\": [\"M 0 0 Z\"], \"medians\": [[[100, " + std::to_string(height) +
+             "], [900, " + std::to_string(height) + "]], [[500, 800], [500, 0], [400, 100]]]}");
+  }
+  text(folder / "words.txt", "你好\n你们\n好人\n人\n好\n子\n");
+}
+
+std::vector<int> numbersIn(const Bytes& bytes, int recordSize) {
+  std::vector<int> numbers;
+  for (size_t at = static_cast<size_t>(recordSize); at + recordSize <= bytes.size();
+       at += recordSize)
+    numbers.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+  return numbers;
+}
 
 struct PairKind {
   std::string name;
@@ -108,14 +193,22 @@ Side fenduSave(int number, bool changeSettings) {
   return {
       "fendu",
       std::string(" ") + (changeSettings ? "CL2Q" : "") + "AN" + std::to_string(number) + "\rYQSQ",
-      "SHORT.FRM", number};
+      "SHORT.FRM",
+      number,
+      {},
+      {},
+      ""};
 }
 
 Side meldorSave(int number, bool changeSettings) {
   return {
       "meldor",
       std::string("t") + (changeSettings ? "CL1Q" : "") + "AS" + std::to_string(number) + "\rxQSQ",
-      "FOREIA01.PIN", number};
+      "FOREIA01.PIN",
+      number,
+      {},
+      {},
+      ""};
 }
 
 std::vector<PairKind> pairKinds() {
@@ -138,7 +231,30 @@ std::vector<PairKind> pairKinds() {
        true},
       {"tibren_fendu",
        [](int a, int) {
-         return std::vector{Side{"tibren", "xq", "", 0}, fenduSave(a, false)};
+         return std::vector{Side{"tibren", "xq", "", 0, {}, {}, ""}, fenduSave(a, false)};
+       },
+       true},
+      // The data tool's import adds its characters to SHORT.FRM (numbers from
+      // 7050 on) while FENDU saves a number below them.
+      {"fendu_import",
+       [](int a, int) {
+         return std::vector{fenduSave(a < 7000 ? a : a - 6000, false), importSide()};
+       },
+       true},
+      // MELDOR appends a screen to the lesson file that the data tool's words
+      // makes at the same moment (the file is not there at the start).
+      {"meldor_words",
+       [](int a, int) {
+         return std::vector{meldorSave(a, false), wordsSide()};
+       },
+       false},
+      // One FENDU saves through a link in a folder of its own (B/SHORT.FRM
+      // pointing at ../SHORT.FRM) while the other saves in the file's folder.
+      {"fendu_link",
+       [](int a, int b) {
+         Side linked = fenduSave(a, false);
+         linked.folder = "B";
+         return std::vector{linked, fenduSave(b, false)};
        },
        true},
   };
@@ -210,6 +326,8 @@ std::vector<Bytes> settingsAlone(const PairKind& kind, const fs::path& work) {
   std::vector<Bytes> results;
   const std::vector<Side> sides = kind.sides(1050, 1150);
   for (const Side& side : sides) {
+    if (side.program == "cardtool")
+      continue;  // the tool's commands here write no settings
     const fs::path folder = work / ("alone-" + side.program);
     fs::create_directories(folder);
     fs::current_path(folder);
@@ -226,12 +344,38 @@ std::vector<Bytes> settingsAlone(const PairKind& kind, const fs::path& work) {
   return results;
 }
 
+// What the import and the word list add when each runs alone on the pairs'
+// files: the numbers every pair then looks for.
+void measureToolData(const fs::path& work) {
+  ToolData& data = toolData();
+  data.sources = work / "tool-sources";
+  makeToolSources(data.sources);
+  const fs::path alone = work / "alone-tool";
+  fs::create_directories(alone);
+  testsupport::writeFileBytes(alone / "SHORT.FRM", cachedCharacters());
+  for (const Side& side : {importSide(), wordsSide()})
+    reliability::waitFor(reliability::startProgram(CARDTOOL_PATH, side.toolArguments,
+                                                   alone.string(), (work / "alone.log").string()),
+                         60);
+  const std::vector<int> before = numbersIn(cachedCharacters(), common::CHARACTER_RECORD_SIZE);
+  for (int n :
+       numbersIn(testsupport::readFileBytes(alone / "SHORT.FRM"), common::CHARACTER_RECORD_SIZE))
+    if (std::find(before.begin(), before.end(), n) == before.end())
+      data.imported.push_back(n);
+  data.lessonScreens =
+      numbersIn(testsupport::readFileBytes(alone / "FOREIA01.PIN"), common::LESSON_SCREEN_SIZE);
+  fs::remove_all(alone);
+}
+
 class Concurrency : public testing::TestWithParam<PairKind> {};
 
 TEST_P(Concurrency, NothingSavedIsLostOrDoubledAndNoProgramFails) {
   const PairKind& kind = GetParam();
   testsupport::TempDir dir;
   const fs::path work = dir.path();
+  measureToolData(work);
+  ASSERT_FALSE(toolData().imported.empty()) << "the import alone added nothing";
+  ASSERT_FALSE(toolData().lessonScreens.empty()) << "words alone made no lesson";
   const std::vector<Bytes> settingsResults = settingsAlone(kind, work);
   std::mt19937 random(20261220);
   std::vector<int> freeNumbers;
@@ -243,8 +387,9 @@ TEST_P(Concurrency, NothingSavedIsLostOrDoubledAndNoProgramFails) {
     for (int n = SCREENS + 1; n <= 99; ++n) freeNumbers.push_back(n);
   }
   const Bytes characters = cachedCharacters();
-  const Bytes lesson =
-      kind.name == "tibren_fendu" ? reliability::starterFile("FOREIA01.PIN") : cachedLesson();
+  const Bytes lesson = kind.name == "tibren_fendu"   ? reliability::starterFile("FOREIA01.PIN")
+                       : kind.name == "meldor_words" ? Bytes{}
+                                                     : cachedLesson();
   Tally tally;
   const double started = reliability::secondsNow();
   for (int pair = 0; pair < pairs(); ++pair) {
@@ -254,9 +399,17 @@ TEST_P(Concurrency, NothingSavedIsLostOrDoubledAndNoProgramFails) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     testsupport::writeFileBytes(folder / "SHORT.FRM", characters);
-    testsupport::writeFileBytes(folder / "FOREIA01.PIN", lesson);
+    if (!lesson.empty())
+      testsupport::writeFileBytes(folder / "FOREIA01.PIN", lesson);
     fs::current_path(folder);
     reliability::putSettings(common::defaultSettings(common::ProgramId::fendu));
+    for (const Side& side : sides) {
+      if (side.folder.empty())
+        continue;
+      fs::create_directories(side.folder);
+      fs::copy_file("ZUZO.SHU", fs::path(side.folder) / "ZUZO.SHU");
+      fs::create_symlink("../" + side.file, fs::path(side.folder) / side.file);
+    }
     fs::current_path(work);
     const Bytes settingsBefore = testsupport::readFileBytes(folder / "ZUZO.SHU");
 
@@ -269,15 +422,35 @@ TEST_P(Concurrency, NothingSavedIsLostOrDoubledAndNoProgramFails) {
     }
     for (size_t s = 0; s < sides.size(); ++s) {
       const std::string n = std::to_string(s);
+      const fs::path where = sides[s].folder.empty() ? folder : folder / sides[s].folder;
+      if (sides[s].program == "cardtool") {
+        children.push_back(reliability::startProgram(binary("cardtool"), sides[s].toolArguments,
+                                                     where.string(),
+                                                     (work / ("log" + n + ".txt")).string()));
+        continue;
+      }
       children.push_back(reliability::startProgram(
           binary(sides[s].program),
           {"--headless", "--keys-file", (work / ("keys" + n + ".txt")).string(), "--trace",
            (work / ("trace" + n + ".json")).string()},
-          folder.string(), (work / ("log" + n + ".txt")).string()));
+          where.string(), (work / ("log" + n + ".txt")).string()));
     }
     std::vector<bool> saved(sides.size(), false);
     for (size_t s = 0; s < sides.size(); ++s) {
       const reliability::Ending ending = reliability::waitFor(children[s], 120);
+      if (sides[s].program == "cardtool") {
+        // 0 done; 2 refused with a message (the lock held too long, or the
+        // lesson file there already); anything else is a failure.
+        ++tally.saves;
+        saved[s] = !ending.timedOut && !ending.signalled && ending.exitCode == 0;
+        tally.refused += static_cast<int>(!saved[s]);
+        if (ending.timedOut || ending.signalled || (ending.exitCode != 0 && ending.exitCode != 2)) {
+          ++tally.otherEnds;
+          ADD_FAILURE() << "pair " << pair << ": cardtool ended with " << ending.exitCode << "\n"
+                        << textOf(work / ("log" + std::to_string(s) + ".txt"));
+        }
+        continue;
+      }
       const std::string trace = textOf(work / ("trace" + std::to_string(s) + ".json"));
       if (trace.find("Runtime error") != std::string::npos) {
         ++tally.runtimeErrors;
@@ -296,34 +469,46 @@ TEST_P(Concurrency, NothingSavedIsLostOrDoubledAndNoProgramFails) {
     }
 
     for (size_t s = 0; s < sides.size(); ++s) {
-      if (sides[s].number == 0)
-        continue;
-      const Bytes bytes = testsupport::readFileBytes(folder / sides[s].file);
+      std::vector<int> numbers = sides[s].numbers;
+      if (sides[s].number != 0)
+        numbers.push_back(sides[s].number);
+      if (numbers.empty())
+        continue;  // a side that saves nothing
+      const Bytes bytes = fs::exists(folder / sides[s].file)
+                              ? testsupport::readFileBytes(folder / sides[s].file)
+                              : Bytes{};
       const int size =
           sides[s].file == "SHORT.FRM" ? common::CHARACTER_RECORD_SIZE : common::LESSON_SCREEN_SIZE;
-      const int found = recordsNumbered(bytes, size, sides[s].number);
-      if (saved[s] && found == 0) {
-        ++tally.lost;
-        ADD_FAILURE() << "pair " << pair << ": " << sides[s].program << " reported "
-                      << sides[s].number << " saved and it is not in " << sides[s].file;
-      } else if (found > 1) {
-        ++tally.doubled;
-        ADD_FAILURE() << "pair " << pair << ": " << sides[s].number << " is in " << sides[s].file
-                      << " " << found << " times";
+      for (const int number : numbers) {
+        const int found = recordsNumbered(bytes, size, number);
+        if (saved[s] && found == 0) {
+          ++tally.lost;
+          ADD_FAILURE() << "pair " << pair << ": " << sides[s].program << " reported " << number
+                        << " saved and it is not in " << sides[s].file;
+        } else if (found > 1) {
+          ++tally.doubled;
+          ADD_FAILURE() << "pair " << pair << ": " << number << " is in " << sides[s].file << " "
+                        << found << " times";
+        }
       }
     }
-    // Nothing but the saves reported was added.
+    // Nothing but the saves reported was added (a file made by the pair
+    // has its header record too).
     for (const std::string& file : {std::string("SHORT.FRM"), std::string("FOREIA01.PIN")}) {
       const int size =
           file == "SHORT.FRM" ? common::CHARACTER_RECORD_SIZE : common::LESSON_SCREEN_SIZE;
       size_t added = 0;
       for (size_t s = 0; s < sides.size(); ++s)
-        added += static_cast<size_t>(saved[s] && sides[s].file == file);
+        if (saved[s] && sides[s].file == file)
+          added += sides[s].number != 0 ? 1 : sides[s].numbers.size();
       const size_t before = (file == "SHORT.FRM" ? characters : lesson).size();
-      EXPECT_EQ(fs::file_size(folder / file), before + added * size)
-          << "pair " << pair << ": " << file;
+      const size_t header = before == 0 && added > 0 ? 1 : 0;
+      const size_t now = fs::exists(folder / file) ? fs::file_size(folder / file) : 0;
+      EXPECT_EQ(now, before + (added + header) * size) << "pair " << pair << ": " << file;
     }
     for (const char* file : {"SHORT.FRM", "FOREIA01.PIN", "ZUZO.SHU"}) {
+      if (!fs::exists(folder / file))
+        continue;  // the lesson of a words pair that neither side made
       std::string findings;
       if (!passesCheck(folder / file, work / "check.txt", findings)) {
         ++tally.checkFailures;

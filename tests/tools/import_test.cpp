@@ -569,8 +569,14 @@ TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
       cardtool(withSources({"words", "simplified.txt", "--name", "SIMPLA"}));
   ASSERT_EQ(simplifiedRun.code, 0) << simplifiedRun.err;
   // Single letters are no syllables: da4 is not D'A.
-  const std::vector<cardtool::WordReading> read = cardtool::readWords(data, {"大学\tda4"});
+  // A word the dictionary lacks is never read character by character.
+  cardtool::indexWords(data.dictionary);
+  const std::vector<cardtool::WordReading> read =
+      cardtool::readWords(data, {"大学\tda4", "头大", "头大\ttou2da4\tbig head"});
   EXPECT_EQ(read[0].why, "the PinYin \"da4\" does not make 2 syllables");
+  EXPECT_EQ(read[1].why, "no PinYin given and the dictionary does not have the word");
+  EXPECT_TRUE(read[2].used) << read[2].why;
+  EXPECT_EQ(read[2].numbers, (std::vector<int>{5, 1}));
   const ToolRun run = cardtool(withSources({"words", "traditional.txt", "--name", "TRADIA"}));
   ASSERT_EQ(run.code, 0) << run.err;
   const auto simplified = screens("SIMPLA01.PIN");

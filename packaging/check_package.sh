@@ -49,6 +49,14 @@ for program in tibren meldor fendu; do
   [ -s "$tree/usr/share/icons/hicolor/scalable/apps/org.flashcards.$program.svg" ] ||
     fail "no SVG icon for $program"
 done
+# TIBREN that remembers the answers: a launcher of its own beside the plain one.
+desktop="$tree/usr/share/applications/org.flashcards.tibren-review.desktop"
+[ -f "$desktop" ] || fail "no launcher for TIBREN (review)"
+grep -q '^Exec=tibren --user-data --review$' "$desktop" || fail "TIBREN (review): launcher command"
+if command -v desktop-file-validate >/dev/null; then
+  out="$(desktop-file-validate "$desktop" 2>&1)" || fail "TIBREN (review) launcher: $out"
+  [ -z "$out" ] || fail "TIBREN (review) launcher: $out"
+fi
 for page in tibren meldor fendu cardtool; do
   man_page="$tree/usr/share/man/man1/$page.1.gz"
   [ -s "$man_page" ] || { fail "no manual page $page.1.gz"; continue; }

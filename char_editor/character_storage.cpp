@@ -71,7 +71,7 @@ void appendSorted(FenduState& fendu, common::RecordOperation& save,
     records.push_back(characterBytes(common::headerCharacterRecord()));
   records.push_back(recordToWrite(fendu.currentCharacter));
   common::sortByNumber(records);
-  const int written = save.rewrite(records);
+  const platform::IoResult written = save.rewrite(records);
   if (written == platform::IO_WRITE_ERROR)
     save.endWith(written);
   save.finish();
@@ -84,7 +84,7 @@ void appendSorted(FenduState& fendu, common::RecordOperation& save,
 // where it stands now, and added as a new one if it has gone meanwhile.
 void overwriteAfresh(FenduState& fendu, common::RecordOperation& save) {
   const int number = fendu.currentCharacter.dictionaryNumber;
-  const int code = save.open();
+  const platform::IoResult code = save.open();
   if (code == platform::IO_FILE_NOT_FOUND) {
     appendSorted(fendu, save, {});
     return;
@@ -146,7 +146,7 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   bool found = false;
 
   common::RecordOperation save = characterFileOperation(name);
-  const int result = save.open();
+  const platform::IoResult result = save.open();
   const bool newFile = result == platform::IO_FILE_NOT_FOUND;
   if (newFile) {
     platform::outTextXY(0, dy + 30, OPENING_NEW_FILE);

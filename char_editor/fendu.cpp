@@ -47,7 +47,7 @@ common::RecordOperation characterFileOperation(const std::string& name) {
 
 bool openCharacterFile(FenduState& fendu, common::RecordOperation& look,
                        const OpeningTexts& texts) {
-  const int result = look.open();
+  const platform::IoResult result = look.open();
   if (result == platform::IO_OK)
     return true;
   common::showMessage(fendu.session,

@@ -302,7 +302,7 @@ int askDigit(Session& session, const Question& question) {
 }
 
 void writeSettings(Session& session, const DialogTable& table) {
-  if (saveSettings(session.settings) == 0)
+  if (saveSettings(session.settings) == platform::IO_OK)
     return;
   // The settings in memory keep the new values; the file keeps its old ones.
   if (table.failureMessage != nullptr) {

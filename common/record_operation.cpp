@@ -8,8 +8,8 @@
 
 namespace common {
 
-int openDataFile(platform::RecordFile& file, std::string_view name, int recordSize,
-                 platform::Needs needs) {
+platform::IoResult openDataFile(platform::RecordFile& file, std::string_view name, int recordSize,
+                                platform::Needs needs) {
   if (!platform::namesFileInFolder(name))
     return platform::IO_PATH_NOT_FOUND;
   return file.open(name, recordSize, needs);
@@ -18,16 +18,16 @@ int openDataFile(platform::RecordFile& file, std::string_view name, int recordSi
 RecordOperation::RecordOperation(std::string_view name, int recordSize, platform::Needs needs)
     : name_(name), recordSize_(recordSize), needs_(needs) {}
 
-int RecordOperation::open() {
+platform::IoResult RecordOperation::open() {
   if (!platform::namesFileInFolder(name_))
     return platform::IO_PATH_NOT_FOUND;
   if (!lock_.held()) {
     // The name is resolved once for the whole operation: through a symbolic
     // link, the file it points to is locked, read and written in its folder.
-    const int named = platform::dataFilePath(name_, path_);
+    const platform::IoResult named = platform::dataFilePath(name_, path_);
     if (named != platform::IO_OK)
       return named;
-    const int locked =
+    const platform::IoResult locked =
         lock_.take(path_, needs_ == platform::Needs::readingOnly ? platform::LockKind::shared
                                                                  : platform::LockKind::exclusive);
     if (locked != platform::IO_OK)
@@ -37,7 +37,7 @@ int RecordOperation::open() {
 }
 
 void RecordOperation::openOrEnd() {
-  const int code = open();
+  const platform::IoResult code = open();
   if (code != platform::IO_OK)
     endWith(code);
 }
@@ -52,7 +52,7 @@ bool RecordOperation::atEnd() const {
 
 RecordBytes RecordOperation::readOrEnd(long index) {
   RecordBytes record(static_cast<size_t>(recordSize_));
-  const int code = file_.read(index, record.data());
+  const platform::IoResult code = file_.read(index, record.data());
   if (code != platform::IO_OK)
     endWith(code);
   return record;
@@ -60,7 +60,7 @@ RecordBytes RecordOperation::readOrEnd(long index) {
 
 RecordBytes RecordOperation::readNextOrEnd() {
   RecordBytes record(static_cast<size_t>(recordSize_));
-  const int code = file_.readNext(record.data());
+  const platform::IoResult code = file_.readNext(record.data());
   if (code != platform::IO_OK)
     endWith(code);
   return record;
@@ -68,13 +68,13 @@ RecordBytes RecordOperation::readNextOrEnd() {
 
 std::vector<RecordBytes> RecordOperation::readAllOrEnd() {
   std::vector<RecordBytes> records;
-  const int code = readAllOrEnd(records);
+  const platform::IoResult code = readAllOrEnd(records);
   if (code != platform::IO_OK)
     endWith(code);
   return records;
 }
 
-int RecordOperation::readAllOrEnd(std::vector<RecordBytes>& records) {
+platform::IoResult RecordOperation::readAllOrEnd(std::vector<RecordBytes>& records) {
   const long n = file_.count();
   records.clear();
   try {
@@ -98,12 +98,12 @@ int RecordOperation::readAllOrEnd(std::vector<RecordBytes>& records) {
   return platform::IO_OK;
 }
 
-int RecordOperation::write(long index, const RecordBytes& record) {
+platform::IoResult RecordOperation::write(long index, const RecordBytes& record) {
   return file_.write(index, record.data());
 }
 
 void RecordOperation::writeOrEnd(long index, const RecordBytes& record) {
-  const int code = write(index, record);
+  const platform::IoResult code = write(index, record);
   if (code != platform::IO_OK)
     endWith(code);
 }
@@ -112,7 +112,7 @@ bool RecordOperation::wholeRecords() const {
   return file_.wholeRecords();
 }
 
-int RecordOperation::rewrite(const std::vector<RecordBytes>& records) {
+platform::IoResult RecordOperation::rewrite(const std::vector<RecordBytes>& records) {
   if (!platform::namesFileInFolder(name_))
     return platform::IO_PATH_NOT_FOUND;
   if (file_.isOpen())
@@ -125,7 +125,7 @@ void RecordOperation::close() {
 }
 
 void RecordOperation::closeOrEnd() {
-  const int code = file_.close();
+  const platform::IoResult code = file_.close();
   if (code != platform::IO_OK)
     platform::runtimeError(code);
 }
@@ -135,7 +135,7 @@ void RecordOperation::finish() {
   lock_.release();
 }
 
-void RecordOperation::endWith(int code) {
+void RecordOperation::endWith(platform::IoResult code) {
   file_.close();
   platform::runtimeError(code);
 }

@@ -22,8 +22,8 @@ namespace common {
 
 // RecordFile::open of a name from the settings; a name that leaves the
 // folder (platform::namesFileInFolder) is IO_PATH_NOT_FOUND.
-int openDataFile(platform::RecordFile& file, std::string_view name, int recordSize,
-                 platform::Needs needs);
+[[nodiscard]] platform::IoResult openDataFile(platform::RecordFile& file, std::string_view name,
+                                              int recordSize, platform::Needs needs);
 
 class RecordOperation {
  public:
@@ -37,7 +37,7 @@ class RecordOperation {
   // IO_ACCESS_DENIED when another program held the folder's lock too long;
   // IO_PATH_NOT_FOUND for a name that leaves the folder
   // (platform::namesFileInFolder).
-  int open();
+  [[nodiscard]] platform::IoResult open();
   // Whether the open file is a whole number of records (an empty one is):
   // anything else is not a file of this kind, and no save replaces it.
   bool wholeRecords() const;
@@ -52,15 +52,15 @@ class RecordOperation {
   std::vector<RecordBytes> readAllOrEnd();
   // The same, for a file that may not fit in memory: IO_NOT_ENOUGH_MEMORY
   // (nothing kept) when the records cannot all be held; a read error ends.
-  int readAllOrEnd(std::vector<RecordBytes>& records);
+  [[nodiscard]] platform::IoResult readAllOrEnd(std::vector<RecordBytes>& records);
   // Writes record `index` (count appends); IO_OK or the code of the failure.
-  int write(long index, const RecordBytes& record);
+  [[nodiscard]] platform::IoResult write(long index, const RecordBytes& record);
   void writeOrEnd(long index, const RecordBytes& record);
   // Replaces the whole file with these records: the open file through
   // platform::RecordFile::replaceAll (in place where no copy can be made), a
   // file not open (a new one) through platform::rewriteFile. IO_OK or the
   // code of the failure.
-  int rewrite(const std::vector<RecordBytes>& records);
+  [[nodiscard]] platform::IoResult rewrite(const std::vector<RecordBytes>& records);
   // The code of closing is not looked at: every write was flushed, so a
   // failing close loses nothing.
   void close();
@@ -68,7 +68,7 @@ class RecordOperation {
   // The operation is over: the file closed and the folder's lock let go, so
   // that a report shown afterwards keeps no other program waiting.
   void finish();
-  [[noreturn]] void endWith(int code);
+  [[noreturn]] void endWith(platform::IoResult code);
 
  private:
   std::string name_;

@@ -56,9 +56,9 @@ SettingsRecord defaultSettings(ProgramId program) {
   return settings;
 }
 
-int saveSettings(const SettingsRecord& settings) {
+platform::IoResult saveSettings(const SettingsRecord& settings) {
   const auto bytes = encodeSettings(settings);
-  const int result =
+  const platform::IoResult result =
       platform::rewriteFile(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE, {recordBytes(bytes)});
   if (result == platform::IO_WRITE_ERROR)
     platform::runtimeError(platform::IO_WRITE_ERROR);

@@ -6,6 +6,7 @@
 
 #include "common/record_layout.h"
 #include "common/short_string.h"
+#include "platform/storage/io_result.h"
 
 namespace common {
 
@@ -53,6 +54,6 @@ SettingsRecord defaultSettings(ProgramId program);
 // renamed over the old one). Returns 0, or the DOS-style code when the file
 // cannot be created (the caller shows its message). A failure after the
 // creation ends the program with the run-time error report.
-int saveSettings(const SettingsRecord& settings);
+platform::IoResult saveSettings(const SettingsRecord& settings);
 
 }  // namespace common

@@ -55,7 +55,7 @@ void createSettingsFile(Session& session, const SettingsTexts& texts) {
   platform::delay_ms(texts.noticeMs);
   session.settings = defaultSettings(session.program);
   const auto bytes = encodeSettings(session.settings);
-  const int result =
+  const platform::IoResult result =
       platform::rewriteFile(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE, {recordBytes(bytes)});
   // A write failure after the creation is treated like a failed creation: there
   // was no file before, so nothing is lost, and the next start tries again.
@@ -70,7 +70,7 @@ void createSettingsFile(Session& session, const SettingsTexts& texts) {
 void loadSettings(Session& session) {
   const SettingsTexts& texts = textsFor(session.program);
   platform::RecordFile file;
-  const int result =
+  const platform::IoResult result =
       file.open(SETTINGS_FILE_NAME, SETTINGS_RECORD_SIZE, platform::Needs::readingOnly);
   if (result == platform::IO_OK) {
     if (file.count() < 1) {
@@ -81,7 +81,7 @@ void loadSettings(Session& session) {
       return;
     }
     std::array<uint8_t, SETTINGS_RECORD_SIZE> bytes{};
-    const int readResult = file.read(0, bytes.data());
+    const platform::IoResult readResult = file.read(0, bytes.data());
     file.close();
     if (readResult != platform::IO_OK)
       diskProblem(texts);

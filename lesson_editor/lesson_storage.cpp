@@ -37,7 +37,7 @@ RecordBytes headerRecord() {
 // lock was let go while the question waited: a file that another program made
 // meanwhile is left as it is.
 void createIfStillMissing(RecordOperation& save) {
-  int code = save.open();
+  platform::IoResult code = save.open();
   if (code == platform::IO_OK) {
     save.closeOrEnd();
     return;
@@ -72,7 +72,8 @@ void confirmWrite(const MeldorState& state) {
 // when it could not be written. A file that cannot be created at all ends the
 // program with the run-time error report and its DOS code.
 bool createWithScreen(const MeldorState& state, RecordOperation& save) {
-  const int code = save.rewrite({headerRecord(), recordToWrite(state.currentScreen)});
+  const platform::IoResult code =
+      save.rewrite({headerRecord(), recordToWrite(state.currentScreen)});
   if (code == platform::IO_WRITE_ERROR)
     return false;
   if (code != platform::IO_OK)
@@ -128,7 +129,7 @@ void reportNotALessonFile(common::Session& session) {
 // waited, so the file is searched again: the screen is written over the record
 // of its number where it stands now, and appended if that has gone meanwhile.
 void overwriteAfresh(MeldorState& state, RecordOperation& save) {
-  const int code = save.open();
+  const platform::IoResult code = save.open();
   long lastMatch = NO_RECORD;
   if (code == platform::IO_OK) {
     lastMatch = findLastMatch(save.readAllOrEnd(), state.currentScreen.screenNumber);
@@ -159,7 +160,7 @@ void saveCurrentScreen(MeldorState& state) {
   // stores the screen, so that a failure or a crash leaves no file or the whole
   // new one, never a file with the header alone.
   bool newFile = false;
-  const int code = save.open();
+  const platform::IoResult code = save.open();
   if (code == platform::IO_OK) {
     save.closeOrEnd();
   } else if (code == platform::IO_FILE_NOT_FOUND) {
@@ -231,7 +232,7 @@ void retrieveScreen(MeldorState& state, char& done) {
 
   bool found = false;
   RecordOperation look(fileName, common::LESSON_SCREEN_SIZE, platform::Needs::readingOnly);
-  const int code = look.open();
+  const platform::IoResult code = look.open();
   if (code == platform::IO_FILE_NOT_FOUND) {
     platform::outTextXY(0, 80, fileName);
     platform::outTextXY(0, 90, "file not found");

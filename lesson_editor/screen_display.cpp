@@ -77,8 +77,8 @@ void loadDisplayCharacters(MeldorState& state) {
   platform::clearDevice();
   const std::string fileName = state.session.settings.characterFile.str();
   platform::RecordFile file;
-  const int code = common::openDataFile(file, fileName, common::CHARACTER_RECORD_SIZE,
-                                        platform::Needs::readingOnly);
+  const platform::IoResult code = common::openDataFile(
+      file, fileName, common::CHARACTER_RECORD_SIZE, platform::Needs::readingOnly);
   if (code != platform::IO_OK) {
     if (code == platform::IO_FILE_NOT_FOUND) {
       platform::outTextXY(0, 60, fileName);
@@ -90,7 +90,7 @@ void loadDisplayCharacters(MeldorState& state) {
   }
   std::array<uint8_t, common::CHARACTER_RECORD_SIZE> bytes{};
   while (!file.atEnd()) {
-    const int readCode = file.readNext(bytes.data());
+    const platform::IoResult readCode = file.readNext(bytes.data());
     if (readCode != platform::IO_OK)
       platform::runtimeError(readCode);
     const common::CharacterRecord record = common::decodeCharacter(bytes.data());
@@ -102,7 +102,7 @@ void loadDisplayCharacters(MeldorState& state) {
       }
     }
   }
-  const int closeCode = file.close();
+  const platform::IoResult closeCode = file.close();
   if (closeCode != platform::IO_OK)
     platform::runtimeError(closeCode);
 }

@@ -5,6 +5,8 @@
 // function.
 #pragma once
 
+#include "platform/storage/io_result.h"
+
 namespace platform {
 
 struct ProgramEnd {
@@ -15,5 +17,8 @@ struct ProgramEnd {
 
 // The run-time error report: the console line "Runtime error N", exit code N.
 [[noreturn]] void runtimeError(int code);
+[[noreturn]] inline void runtimeError(IoResult result) {
+  runtimeError(ioCode(result));
+}
 
 }  // namespace platform

@@ -47,7 +47,7 @@ class Command : public ToolCommand {
   // Reads a data file whole and tells its kind (from --type, or its name and size).
   bool readDataFile(const std::string& name, const std::string& type, FileKind& kind,
                     std::vector<uint8_t>& bytes, int& code) {
-    const int result = readWholeFile(name, bytes);
+    const platform::IoResult result = readWholeFile(name, bytes);
     if (result != platform::IO_OK) {
       code = fail(name + ": cannot read it (" + ioMessage(result) + ")");
       return false;
@@ -81,7 +81,7 @@ class Command : public ToolCommand {
       if (sameFile(name, input))
         return fail(name + ": is an input file; it is not written over");
     }
-    const int result = writeWholeFile(name, bytes);
+    const platform::IoResult result = writeWholeFile(name, bytes);
     if (result != platform::IO_OK)
       return fail(name + ": cannot write it (" + ioMessage(result) + ")");
     return EXIT_OK;
@@ -159,7 +159,7 @@ class Command : public ToolCommand {
       return fail("pack needs the file to write: -o FILE");
     const std::string& source = line.operands[0];
     std::vector<uint8_t> text;
-    const int result = readWholeFile(source, text);
+    const platform::IoResult result = readWholeFile(source, text);
     if (result != platform::IO_OK)
       return fail(source + ": cannot read it (" + ioMessage(result) + ")");
     FileKind kind;
@@ -194,7 +194,7 @@ class Command : public ToolCommand {
     const std::string name = platform::resolveFileName(line.operands[0]);
     // Read and rewritten under one lock, so that no program's save falls between.
     platform::FolderLock lock;
-    const int locked = lock.take(name, platform::LockKind::exclusive);
+    const platform::IoResult locked = lock.take(name, platform::LockKind::exclusive);
     if (locked != platform::IO_OK)
       return fail(name + ": cannot sort it now (" + ioMessage(locked) + "); nothing sorted");
     FileKind kind;
@@ -225,7 +225,7 @@ class Command : public ToolCommand {
       return EXIT_OK;
     }
     common::sortByNumber(std::span(records).subspan(1));
-    const int result = platform::rewriteFile(name, static_cast<int>(size), records);
+    const platform::IoResult result = platform::rewriteFile(name, static_cast<int>(size), records);
     if (result != platform::IO_OK) {
       return fail(name + ": cannot write the sorted file (" + ioMessage(result) +
                   "); the file is as it was");
@@ -319,7 +319,8 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
   if (verb == "export")
     options = {"--characters", "-o", "--hanzi"};
   if (verb != "dump" && verb != "pack" && verb != "check" && verb != "sort" && verb != "export") {
-    err << "cardtool: unknown command " << verb << "\n" << USAGE << IMPORT_USAGE << REVIEW_USAGE << USAGE_NOTES;
+    err << "cardtool: unknown command " << verb << "\n"
+        << USAGE << IMPORT_USAGE << REVIEW_USAGE << USAGE_NOTES;
     return EXIT_BAD_INPUT;
   }
   CommandLine line;

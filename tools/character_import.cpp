@@ -18,7 +18,7 @@ constexpr const char* STROKE_FILE_EXTENSION = ".json";
 
 bool readText(const std::string& name, std::string& text, std::string& error) {
   std::vector<uint8_t> bytes;
-  const int result = readWholeFile(name, bytes);
+  const platform::IoResult result = readWholeFile(name, bytes);
   if (result != platform::IO_OK) {
     error = name + ": cannot read it (" + ioMessage(result) + ")";
     return false;
@@ -90,7 +90,7 @@ bool loadCharacterData(const ImportSources& sources, CharacterData& data, std::s
   }
   data.numbering = numberCharacters(data.dictionary, list, frequencies);
   std::vector<std::string> names;
-  const int result = platform::folderFileNames(sources.strokeFolder, names);
+  const platform::IoResult result = platform::folderFileNames(sources.strokeFolder, names);
   if (result != platform::IO_OK) {
     error = sources.strokeFolder + ": cannot read the folder (" + ioMessage(result) + ")";
     return false;
@@ -249,7 +249,7 @@ bool mergedCharacterFile(const std::string& name,
   merged = {};
   merged.name = name;
   const size_t size = common::CHARACTER_RECORD_SIZE;
-  const int result = readWholeFile(name, merged.before);
+  const platform::IoResult result = readWholeFile(name, merged.before);
   if (result != platform::IO_OK && result != platform::IO_FILE_NOT_FOUND) {
     error = name + ": cannot read it (" + ioMessage(result) + "); nothing written";
     return false;
@@ -300,7 +300,7 @@ bool mergedCharacterFile(const std::string& name,
 bool writeMergedFiles(const std::vector<MergedFile>& files, std::string& error) {
   const int size = static_cast<int>(common::CHARACTER_RECORD_SIZE);
   for (size_t f = 0; f < files.size(); ++f) {
-    const int written = platform::rewriteFile(files[f].name, size, files[f].records);
+    const platform::IoResult written = platform::rewriteFile(files[f].name, size, files[f].records);
     if (written == platform::IO_OK)
       continue;
     error = files[f].name + ": cannot write it (" + ioMessage(written) + "); the file is as it was";

@@ -52,7 +52,7 @@ bool readCharacterTable(const std::string& name, CharacterTable& table, bool& fo
   table.clear();
   found = false;
   std::vector<uint8_t> bytes;
-  const int result = readWholeFile(name, bytes);
+  const platform::IoResult result = readWholeFile(name, bytes);
   if (result == platform::IO_FILE_NOT_FOUND)
     return true;
   if (result != platform::IO_OK) {
@@ -75,7 +75,8 @@ bool mergeIntoCharacterTable(const std::string& name, const CharacterTable& numb
     return false;
   for (const auto& [number, forms] : numbers) table[number] = forms;
   const std::string text = characterTableText(table);
-  const int written = writeWholeFile(name, std::vector<uint8_t>(text.begin(), text.end()));
+  const platform::IoResult written =
+      writeWholeFile(name, std::vector<uint8_t>(text.begin(), text.end()));
   if (written != platform::IO_OK) {
     error = name + ": cannot write it (" + ioMessage(written) + ")";
     return false;

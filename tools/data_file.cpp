@@ -112,15 +112,15 @@ bool kindOfFile(const std::string& name, long size, FileKind& kind, std::string&
   return false;
 }
 
-int readWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
+platform::IoResult readWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
   return platform::readFileBytes(name, bytes);
 }
 
-int writeWholeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+platform::IoResult writeWholeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   return platform::rewriteFileBytes(name, bytes);
 }
 
-std::string ioMessage(int code) {
+std::string ioMessage(platform::IoResult code) {
   switch (code) {
     case platform::IO_OK:
       return "no error";
@@ -139,7 +139,7 @@ std::string ioMessage(int code) {
     case platform::IO_WRITE_ERROR:
       return "write error";
     default:
-      return "error " + std::to_string(code);
+      return "error " + std::to_string(platform::ioCode(code));
   }
 }
 

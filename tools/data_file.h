@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/io_result.h"
+
 namespace cardtool {
 
 enum class FileKind { settings, characters, lesson };
@@ -26,13 +28,15 @@ bool kindOfFile(const std::string& name, long size, FileKind& kind, std::string&
 
 // The whole content of a file. Returns the record layer's result code (0, or 2
 // when the file does not exist, ...).
-int readWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
+[[nodiscard]] platform::IoResult readWholeFile(const std::string& name,
+                                               std::vector<uint8_t>& bytes);
 // Replaces (or creates) the file with these bytes by writing a complete new
 // file and renaming it over the old one. Returns the record layer's code.
-int writeWholeFile(const std::string& name, const std::vector<uint8_t>& bytes);
+[[nodiscard]] platform::IoResult writeWholeFile(const std::string& name,
+                                                const std::vector<uint8_t>& bytes);
 
 // A short explanation of a result code of the record layer.
-std::string ioMessage(int code);
+std::string ioMessage(platform::IoResult code);
 
 // True when both names denote the same existing file.
 bool sameFile(const std::string& a, const std::string& b);

@@ -173,7 +173,7 @@ using FolderLocks = std::vector<std::unique_ptr<platform::FolderLock>>;
 bool lockFolders(const std::vector<std::string>& names, FolderLocks& locks, std::string& error) {
   for (const std::string& name : names) {
     locks.push_back(std::make_unique<platform::FolderLock>());
-    const int locked = locks.back()->take(name, platform::LockKind::exclusive);
+    const platform::IoResult locked = locks.back()->take(name, platform::LockKind::exclusive);
     if (locked != platform::IO_OK) {
       error = name + ": cannot write it now (" + ioMessage(locked) + "); nothing written";
       return false;
@@ -321,7 +321,7 @@ class ImportCommand : public ToolCommand {
         const auto bytes = common::encodeLessonScreen(screen);
         records.emplace_back(bytes.begin(), bytes.end());
       }
-      const int written =
+      const platform::IoResult written =
           platform::rewriteFile(lesson.fileName, common::LESSON_SCREEN_SIZE, records);
       if (written != platform::IO_OK)
         return fail(lesson.fileName + ": cannot write it (" + ioMessage(written) + ")");
@@ -350,7 +350,7 @@ class ImportCommand : public ToolCommand {
       return fail("sheet needs the start of the page names: -o PREFIX");
     std::vector<uint8_t> bytes;
     const std::string& name = options.operands[0];
-    const int result = readWholeFile(name, bytes);
+    const platform::IoResult result = readWholeFile(name, bytes);
     if (result != platform::IO_OK)
       return fail(name + ": cannot read it (" + ioMessage(result) + ")");
     std::vector<int> numbers;
@@ -402,7 +402,7 @@ class ImportCommand : public ToolCommand {
   int makeReady(const std::string& lessonFile) {
     const std::string name = common::SETTINGS_FILE_NAME;
     std::vector<uint8_t> bytes;
-    const int result = readWholeFile(name, bytes);
+    const platform::IoResult result = readWholeFile(name, bytes);
     common::SettingsRecord settings = common::defaultSettings(common::ProgramId::tibren);
     if (result == platform::IO_OK) {
       if (bytes.size() != common::SETTINGS_RECORD_SIZE)
@@ -415,7 +415,8 @@ class ImportCommand : public ToolCommand {
     }
     settings.lessonFile.assign(lessonFile);
     const auto record = common::encodeSettings(settings);
-    const int written = writeWholeFile(name, std::vector<uint8_t>(record.begin(), record.end()));
+    const platform::IoResult written =
+        writeWholeFile(name, std::vector<uint8_t>(record.begin(), record.end()));
     if (written != platform::IO_OK)
       return fail(name + ": cannot write it (" + ioMessage(written) + ")");
     out_ << name << ": lesson file " << lessonFile
@@ -464,8 +465,8 @@ class ImportCommand : public ToolCommand {
     out_ << report.summary();
     if (options.values.count("--report")) {
       const std::string& text = report.details();
-      const int written = writeWholeFile(options.values.at("--report"),
-                                         std::vector<uint8_t>(text.begin(), text.end()));
+      const platform::IoResult written = writeWholeFile(
+          options.values.at("--report"), std::vector<uint8_t>(text.begin(), text.end()));
       if (written != platform::IO_OK)
         return fail(options.values.at("--report") + ": cannot write it (" + ioMessage(written) +
                     ")");

@@ -76,7 +76,7 @@ bool readLogs(const std::vector<std::string>& names, int64_t now, common::LogRea
               std::string& error) {
   for (const std::string& name : names) {
     std::string text;
-    const int result = platform::readTextFile(name, text);
+    const platform::IoResult result = platform::readTextFile(name, text);
     if (result != platform::IO_OK) {
       error = name + ": cannot read it (" + ioMessage(result) + ")";
       return false;
@@ -106,7 +106,7 @@ std::string skipped(const common::LogReading& r) {
 bool lessonCards(const std::string& lesson, const common::LogReading& reading,
                  std::vector<std::string>& cards, std::set<int>& screens, std::string& error) {
   std::vector<uint8_t> bytes;
-  const int result = readWholeFile(lesson, bytes);
+  const platform::IoResult result = readWholeFile(lesson, bytes);
   if (result != platform::IO_OK) {
     error = lesson + ": cannot read it (" + ioMessage(result) + ")";
     return false;
@@ -185,7 +185,8 @@ int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   if (!writeStatisticsPng(s, line.retention, png, error))
     return fail(err, png + ": cannot write it (" + error + ")");
   const std::string text = statisticsSvg(s, line.retention);
-  const int written = writeWholeFile(svg, std::vector<uint8_t>(text.begin(), text.end()));
+  const platform::IoResult written =
+      writeWholeFile(svg, std::vector<uint8_t>(text.begin(), text.end()));
   if (written != platform::IO_OK)
     return fail(err, svg + ": cannot write it (" + ioMessage(written) + ")");
   out << "\nplots: " << png << ", " << svg << "\n";
@@ -206,7 +207,8 @@ int mergeLog(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   if (!readLogs(line.logs, line.now_ms, reading, error))
     return fail(err, error);
   const std::string text = common::mergedLogText(reading.entries);
-  const int written = writeWholeFile(line.output, std::vector<uint8_t>(text.begin(), text.end()));
+  const platform::IoResult written =
+      writeWholeFile(line.output, std::vector<uint8_t>(text.begin(), text.end()));
   if (written != platform::IO_OK)
     return fail(err, line.output + ": cannot write it (" + ioMessage(written) + ")");
   out << line.output << ": "

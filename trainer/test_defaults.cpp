@@ -113,7 +113,7 @@ void testDefaultsDialog(TibrenState& state, common::DialogState& done) {
       break;
     default:  // Q: the settings are written whether or not anything changed.
       done = common::DialogState::done;
-      if (common::saveSettings(state.session.settings) != 0)
+      if (common::saveSettings(state.session.settings) != platform::IO_OK)
         common::showMessage(state.session, "Disk problems writing file ");
       break;
   }

@@ -10,6 +10,7 @@
 #include "common/record_layout.h"
 #include "common/renderer.h"
 #include "common/session.h"
+#include "platform/storage/io_result.h"
 
 namespace trainer {
 
@@ -30,7 +31,7 @@ struct TibrenState {
   std::array<int16_t, LESSON_SLOTS + 1> studyList{};
   std::array<int16_t, LESSON_SLOTS + 1> questionOrder{};
   std::array<int16_t, CHOICE_SLOTS + 1> choiceOrder{};
-  int16_t ioStatus = 0;
+  platform::IoResult ioStatus = platform::IO_OK;
   char command = 'E';
   bool vocabularyLoaded = false;
 };

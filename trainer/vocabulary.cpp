@@ -21,9 +21,8 @@ constexpr int TOO_MANY_PAUSE_MS = 5000;
 // a lesson that cannot be read leaves the vocabulary loaded before untouched.
 bool readLesson(TibrenState& state) {
   platform::RecordFile file;
-  state.ioStatus = static_cast<int16_t>(
-      common::openDataFile(file, state.session.settings.lessonFile.str(),
-                           common::LESSON_SCREEN_SIZE, platform::Needs::readingOnly));
+  state.ioStatus = common::openDataFile(file, state.session.settings.lessonFile.str(),
+                                        common::LESSON_SCREEN_SIZE, platform::Needs::readingOnly);
   if (state.ioStatus == platform::IO_FILE_NOT_FOUND) {
     common::showMessage(state.session, "   Lesson file not found");
     return false;
@@ -108,9 +107,9 @@ void collectNeededCharacters(TibrenState& state) {
 // the numbers after it are still found.
 bool readCharacters(TibrenState& state) {
   platform::RecordFile file;
-  state.ioStatus = static_cast<int16_t>(
+  state.ioStatus =
       common::openDataFile(file, state.session.settings.characterFile.str(),
-                           common::CHARACTER_RECORD_SIZE, platform::Needs::readingOnly));
+                           common::CHARACTER_RECORD_SIZE, platform::Needs::readingOnly);
   if (state.ioStatus == platform::IO_FILE_NOT_FOUND) {
     common::showMessage(state.session, "     Character file not found");
     return false;

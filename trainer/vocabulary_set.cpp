@@ -82,7 +82,7 @@ bool enterLessonName(common::Session& session, std::string& lessonName) {
 }
 
 void saveOrComplain(common::Session& session, const std::string& complaint) {
-  if (common::saveSettings(session.settings) != 0)
+  if (common::saveSettings(session.settings) != platform::IO_OK)
     common::showMessage(session, complaint);
 }
 

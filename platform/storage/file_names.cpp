@@ -54,7 +54,7 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
   }
 }
 
-int dosCode(int error, const std::string& path) {
+IoResult dosCode(int error, const std::string& path) {
   switch (error) {
     case ENOENT:
       return folderExists(path) ? IO_FILE_NOT_FOUND : IO_PATH_NOT_FOUND;
@@ -103,7 +103,7 @@ std::string resolveFileName(std::string_view name) {
   return path;
 }
 
-int folderFileNames(std::string_view folder, std::vector<std::string>& names) {
+IoResult folderFileNames(std::string_view folder, std::vector<std::string>& names) {
   names.clear();
   const std::string path = folder.empty() ? "." : std::string(folder);
   if (!sys::listFolder(path, names))
@@ -134,7 +134,7 @@ bool followLinks(const std::string& path, std::string& target) {
   return false;
 }
 
-int dataFilePath(std::string_view name, std::string& path) {
+IoResult dataFilePath(std::string_view name, std::string& path) {
   const std::string named = resolveFileName(name);
   if (named.empty()) {
     path.clear();

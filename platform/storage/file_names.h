@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/storage/io_result.h"
+
 namespace platform {
 
 // The name as it is found on disk: trailing blanks removed, letter case matched
@@ -21,7 +23,7 @@ bool namesFileInFolder(std::string_view name);
 
 // The names of the files in a folder, in name order. IO_OK, or the DOS-style
 // code when the folder cannot be read.
-int folderFileNames(std::string_view folder, std::vector<std::string>& names);
+[[nodiscard]] IoResult folderFileNames(std::string_view folder, std::vector<std::string>& names);
 
 // The file that `path` stands for: symbolic links followed to the last one's
 // target, which need not exist yet. False (errno set) for a loop of links.
@@ -32,12 +34,12 @@ bool followLinks(const std::string& path, std::string& target);
 // the file it points to, so that the lock is taken on the folder that holds
 // the file itself, and the file is written there, the link kept. IO_OK,
 // IO_FILE_NOT_FOUND for an empty name, IO_PATH_NOT_FOUND for a loop of links.
-int dataFilePath(std::string_view name, std::string& path);
+[[nodiscard]] IoResult dataFilePath(std::string_view name, std::string& path);
 
 // Within the storage layer: the folder part of a path (with its slash, empty
 // when there is none) and the name in it; and the DOS-style code for a failed
 // open or create of `path` with the system's error number `error`.
 void splitPath(const std::string& path, std::string& folder, std::string& name);
-int dosCode(int error, const std::string& path);
+IoResult dosCode(int error, const std::string& path);
 
 }  // namespace platform

@@ -176,7 +176,7 @@ FolderLock::~FolderLock() {
   release();
 }
 
-int FolderLock::take(std::string_view name, LockKind kind) {
+IoResult FolderLock::take(std::string_view name, LockKind kind) {
   release();
   const std::string folder = folderOf(name);
   struct stat status {};

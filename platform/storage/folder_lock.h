@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/storage/io_result.h"
+
 namespace platform {
 
 enum class LockKind { shared, exclusive };
@@ -40,7 +42,7 @@ class FolderLock {
   // IO_TOO_MANY_FILES for want of descriptors. A folder that this process
   // cannot write (nor open its lock file) is used unlocked, as is one that
   // cannot be searched: nothing there is changed by us but in place.
-  int take(std::string_view name, LockKind kind);
+  [[nodiscard]] IoResult take(std::string_view name, LockKind kind);
   void release();
   bool held() const { return entry_ >= 0; }
 

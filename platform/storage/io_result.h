@@ -1,16 +1,36 @@
 // The results of the storage layer's operations: DOS-style codes, as the
-// programs report them in their run-time error ("Runtime error N").
+// programs report them in their run-time error ("Runtime error N") and keep
+// them as their last I/O result.
 #pragma once
+
+#include <cstdint>
 
 namespace platform {
 
-constexpr int IO_OK = 0;
-constexpr int IO_FILE_NOT_FOUND = 2;
-constexpr int IO_PATH_NOT_FOUND = 3;
-constexpr int IO_TOO_MANY_FILES = 4;
-constexpr int IO_ACCESS_DENIED = 5;  // also: another program held the folder's lock too long
-constexpr int IO_NOT_ENOUGH_MEMORY = 8;
-constexpr int IO_READ_ERROR = 100;
-constexpr int IO_WRITE_ERROR = 101;
+enum class IoResult : int16_t {
+  ok = 0,
+  fileNotFound = 2,
+  pathNotFound = 3,
+  tooManyFiles = 4,
+  accessDenied = 5,  // also: another program held the folder's lock too long
+  notEnoughMemory = 8,
+  readError = 100,
+  writeError = 101,
+};
+
+// The DOS names of the results.
+constexpr IoResult IO_OK = IoResult::ok;
+constexpr IoResult IO_FILE_NOT_FOUND = IoResult::fileNotFound;
+constexpr IoResult IO_PATH_NOT_FOUND = IoResult::pathNotFound;
+constexpr IoResult IO_TOO_MANY_FILES = IoResult::tooManyFiles;
+constexpr IoResult IO_ACCESS_DENIED = IoResult::accessDenied;
+constexpr IoResult IO_NOT_ENOUGH_MEMORY = IoResult::notEnoughMemory;
+constexpr IoResult IO_READ_ERROR = IoResult::readError;
+constexpr IoResult IO_WRITE_ERROR = IoResult::writeError;
+
+// The number of a result, as the run-time error and the exit code give it.
+constexpr int ioCode(IoResult result) {
+  return static_cast<int>(result);
+}
 
 }  // namespace platform

@@ -169,7 +169,7 @@ bool readOnlyByMode(const struct stat& status) {
 // no copy could be made beside the file (the folder refused it, or the disk
 // has no room for it), the file then untouched.
 struct Replacement {
-  int code = IO_OK;
+  IoResult code = IO_OK;
   bool noCopy = false;
 };
 
@@ -282,12 +282,18 @@ Replacement replaceWhole(const std::string& name, const std::vector<std::vector<
 // Opens `path` if it is a regular file. Opening a pipe for reading would wait
 // for a writer, so nothing is opened in a way that can wait: the type is
 // looked at first and once more on the open descriptor, whose status is kept.
-int openRegular(const std::string& path, int flags, int& fd, struct stat& status) {
+// When the open itself fails, openError holds the system's error (0
+// otherwise) and the caller names the code.
+IoResult openRegular(const std::string& path, int flags, int& fd, struct stat& status,
+                     int& openError) {
+  openError = 0;
   if (sys::statPath(path, &status) == 0 && !S_ISREG(status.st_mode))
     return IO_ACCESS_DENIED;
   fd = sys::openFile(path, flags | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0)
-    return -1;
+  if (fd < 0) {
+    openError = errno;
+    return IO_ACCESS_DENIED;
+  }
   if (sys::statFile(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     sys::closeFile(fd);
     fd = -1;
@@ -302,21 +308,21 @@ RecordFile::~RecordFile() {
   close();
 }
 
-int RecordFile::open(std::string_view name, int recordSize, Needs needs) {
+IoResult RecordFile::open(std::string_view name, int recordSize, Needs needs) {
   close();
   if (recordSize <= 0)
     return IO_ACCESS_DENIED;
   std::string path;
-  const int named = dataFilePath(name, path);
+  const IoResult named = dataFilePath(name, path);
   if (named != IO_OK)
     return named;
   // Locked before the length is read: the count and every record read stay
   // true until the close.
-  const int locked =
+  const IoResult locked =
       lock_.take(path, needs == Needs::readingOnly ? LockKind::shared : LockKind::exclusive);
   if (locked != IO_OK)
     return locked;
-  const int result = openLocked(path, needs);
+  const IoResult result = openLocked(path, needs);
   if (result != IO_OK) {
     lock_.release();
     return result;
@@ -325,22 +331,22 @@ int RecordFile::open(std::string_view name, int recordSize, Needs needs) {
   return IO_OK;
 }
 
-int RecordFile::openLocked(const std::string& path, Needs needs) {
+IoResult RecordFile::openLocked(const std::string& path, Needs needs) {
   bool writable = needs != Needs::readingOnly;
   int fd = -1;
   struct stat status;
-  int result = openRegular(path, writable ? O_RDWR : O_RDONLY, fd, status);
-  if (result == -1 && writable) {
-    const int error = errno;
+  int error = 0;
+  IoResult result = openRegular(path, writable ? O_RDWR : O_RDONLY, fd, status, error);
+  if (error != 0 && writable) {
     const bool refusesWriting =
         error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
     if (!refusesWriting || needs == Needs::writing)
       return dosCode(error, path);
     writable = false;
-    result = openRegular(path, O_RDONLY, fd, status);
+    result = openRegular(path, O_RDONLY, fd, status, error);
   }
-  if (result == -1)
-    return dosCode(errno, path);
+  if (error != 0)
+    return dosCode(error, path);
   if (result != IO_OK)
     return result;
   if (readOnlyByMode(status) && needs == Needs::writing) {
@@ -370,7 +376,7 @@ long RecordFile::count() const {
   return static_cast<long>(size_ / recordSize_);
 }
 
-int RecordFile::read(long index, uint8_t* bytes) {
+IoResult RecordFile::read(long index, uint8_t* bytes) {
   if (fd_ < 0 || index < 0 || index >= count() || faults::readFails())
     return IO_READ_ERROR;
   if ((index < blockFirst_ || index >= blockFirst_ + blockRecords_) && !readBlock(index))
@@ -412,7 +418,7 @@ bool RecordFile::readAll(uint8_t* bytes, size_t length) {
   return fd_ >= 0 && static_cast<int64_t>(length) <= size_ && readWhole(fd_, bytes, length, 0);
 }
 
-int RecordFile::readNext(uint8_t* bytes) {
+IoResult RecordFile::readNext(uint8_t* bytes) {
   return read(position_, bytes);
 }
 
@@ -426,7 +432,7 @@ void RecordFile::dropReadAhead() {
   readAhead_ = 0;
 }
 
-int RecordFile::write(long index, const uint8_t* bytes) {
+IoResult RecordFile::write(long index, const uint8_t* bytes) {
   if (fd_ < 0)
     return IO_WRITE_ERROR;
   if (!writable_)
@@ -449,18 +455,18 @@ int RecordFile::write(long index, const uint8_t* bytes) {
   return IO_OK;
 }
 
-int RecordFile::replaceRecord(long index, const uint8_t* bytes) {
+IoResult RecordFile::replaceRecord(long index, const uint8_t* bytes) {
   std::vector<uint8_t> whole(static_cast<size_t>(size_));
   if (!readWhole(fd_, whole.data(), whole.size(), 0))
     return IO_WRITE_ERROR;
   std::copy(bytes, bytes + recordSize_, whole.begin() + index * recordSize_);
-  const int result = replaceAll({whole});
+  const IoResult result = replaceAll({whole});
   if (result == IO_OK)
     position_ = index + 1;
   return result;
 }
 
-int RecordFile::replaceAll(const std::vector<std::vector<uint8_t>>& records) {
+IoResult RecordFile::replaceAll(const std::vector<std::vector<uint8_t>>& records) {
   if (fd_ < 0)
     return IO_WRITE_ERROR;
   if (!writable_)
@@ -481,7 +487,7 @@ int RecordFile::replaceAll(const std::vector<std::vector<uint8_t>>& records) {
 }
 
 // The name now stands for the new copy, open as `copy`: go on with it.
-int RecordFile::goOnWith(int copy) {
+IoResult RecordFile::goOnWith(int copy) {
   sys::closeFile(fd_);
   fd_ = copy;
   struct stat status;
@@ -494,7 +500,7 @@ int RecordFile::goOnWith(int copy) {
 // The new contents over the old in the file itself, for where no copy can be
 // made: only the bytes that differ are written, and on a failure the old ones
 // are put back and the file cut to its old length, so that it is as it was.
-int RecordFile::writeInPlace(const std::vector<uint8_t>& whole) {
+IoResult RecordFile::writeInPlace(const std::vector<uint8_t>& whole) {
   std::vector<uint8_t> old(static_cast<size_t>(size_));
   if (!readWhole(fd_, old.data(), old.size(), 0))
     return IO_WRITE_ERROR;
@@ -524,7 +530,7 @@ int RecordFile::writeInPlace(const std::vector<uint8_t>& whole) {
   return IO_WRITE_ERROR;
 }
 
-int RecordFile::close() {
+IoResult RecordFile::close() {
   if (fd_ < 0)
     return IO_OK;
   const int result = sys::closeFile(fd_);
@@ -545,12 +551,13 @@ int RecordFile::close() {
 namespace {
 
 // A whole-file rewrite under the folder's lock, taken for it alone.
-int replaceWholeLocked(std::string_view name, const std::vector<std::vector<uint8_t>>& pieces) {
+IoResult replaceWholeLocked(std::string_view name,
+                            const std::vector<std::vector<uint8_t>>& pieces) {
   std::string path;
   if (dataFilePath(name, path) != IO_OK || path.empty())
     return IO_PATH_NOT_FOUND;
   FolderLock lock;
-  const int locked = lock.take(path, LockKind::exclusive);
+  const IoResult locked = lock.take(path, LockKind::exclusive);
   if (locked != IO_OK)
     return locked;
   return replaceWhole(path, pieces).code;
@@ -558,8 +565,8 @@ int replaceWholeLocked(std::string_view name, const std::vector<std::vector<uint
 
 }  // namespace
 
-int rewriteFile(std::string_view name, int recordSize,
-                const std::vector<std::vector<uint8_t>>& records) {
+IoResult rewriteFile(std::string_view name, int recordSize,
+                     const std::vector<std::vector<uint8_t>>& records) {
   for (const auto& record : records) {
     if (recordSize <= 0 || record.size() != static_cast<size_t>(recordSize)) {
       throw std::invalid_argument("rewriteFile: a record of the wrong size");
@@ -568,17 +575,17 @@ int rewriteFile(std::string_view name, int recordSize,
   return replaceWholeLocked(name, records);
 }
 
-int rewriteFileBytes(std::string_view name, const std::vector<uint8_t>& bytes) {
+IoResult rewriteFileBytes(std::string_view name, const std::vector<uint8_t>& bytes) {
   if (bytes.empty())
     return rewriteFile(name, 1, {});
   return replaceWholeLocked(name, {bytes});
 }
 
-int readFileBytes(std::string_view name, std::vector<uint8_t>& bytes) {
+IoResult readFileBytes(std::string_view name, std::vector<uint8_t>& bytes) {
   bytes.clear();
   RecordFile file;
   // Records of one byte: the count is the length of the file.
-  const int result = file.open(name, 1, Needs::readingOnly);
+  const IoResult result = file.open(name, 1, Needs::readingOnly);
   if (result != IO_OK)
     return result;
   try {

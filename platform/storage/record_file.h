@@ -39,16 +39,16 @@ class RecordFile {
   // Returns IO_OK, IO_FILE_NOT_FOUND or another DOS-style code; anything but a
   // regular file (a folder, a pipe, a device) is IO_ACCESS_DENIED, and is never
   // waited on.
-  int open(std::string_view name, int recordSize, Needs needs = Needs::reading);
+  [[nodiscard]] IoResult open(std::string_view name, int recordSize, Needs needs = Needs::reading);
   bool isOpen() const;
   // Whole records in the file: size / recordSize.
   long count() const;
   // Whether nothing lies past the last whole record (an empty file: true).
   bool wholeRecords() const { return fd_ >= 0 && size_ % recordSize_ == 0; }
   // Reads record `index` (0 <= index < count) whole. IO_OK or IO_READ_ERROR.
-  int read(long index, uint8_t* bytes);
+  [[nodiscard]] IoResult read(long index, uint8_t* bytes);
   // Sequential reading from record 0: the next record, and the end-of-file test.
-  int readNext(uint8_t* bytes);
+  [[nodiscard]] IoResult readNext(uint8_t* bytes);
   bool atEnd() const;
   // Writes record `index` (0 <= index <= count; count appends) whole and flushes.
   // IO_OK or IO_WRITE_ERROR (IO_ACCESS_DENIED when opened read-only). A record
@@ -57,20 +57,20 @@ class RecordFile {
   // can be made beside the file (the folder refuses it, or there is no room
   // for it) the record is written in place. A failed write is taken back:
   // either way a failure leaves the file as it was.
-  int write(long index, const uint8_t* bytes);
+  [[nodiscard]] IoResult write(long index, const uint8_t* bytes);
   // Replaces the whole file with these records, as write() replaces one: a
   // new copy renamed over the file, or where no copy can be made the records
   // written in place and the old contents put back if that fails. IO_OK,
   // IO_WRITE_ERROR, or IO_ACCESS_DENIED when opened read-only.
-  int replaceAll(const std::vector<std::vector<uint8_t>>& records);
-  int close();
+  [[nodiscard]] IoResult replaceAll(const std::vector<std::vector<uint8_t>>& records);
+  IoResult close();
 
  private:
-  friend int readFileBytes(std::string_view name, std::vector<uint8_t>& bytes);
-  int openLocked(const std::string& path, Needs needs);
-  int replaceRecord(long index, const uint8_t* bytes);
-  int writeInPlace(const std::vector<uint8_t>& whole);
-  int goOnWith(int copy);
+  friend IoResult readFileBytes(std::string_view name, std::vector<uint8_t>& bytes);
+  IoResult openLocked(const std::string& path, Needs needs);
+  IoResult replaceRecord(long index, const uint8_t* bytes);
+  IoResult writeInPlace(const std::vector<uint8_t>& whole);
+  IoResult goOnWith(int copy);
   // The first `length` bytes of the file, read straight into place.
   bool readAll(uint8_t* bytes, size_t length);
   bool readBlock(long index);
@@ -104,13 +104,13 @@ class RecordFile {
 // the link kept. Takes the folder's lock exclusively for the rewrite unless
 // this process holds it already; IO_ACCESS_DENIED when another program held it
 // too long.
-int rewriteFile(std::string_view name, int recordSize,
-                const std::vector<std::vector<uint8_t>>& records);
+[[nodiscard]] IoResult rewriteFile(std::string_view name, int recordSize,
+                                   const std::vector<std::vector<uint8_t>>& records);
 
 // A whole file of any size as bytes, under the folder's shared lock: IO_OK, the
 // open's code, IO_READ_ERROR, or IO_NOT_ENOUGH_MEMORY when it does not fit.
-int readFileBytes(std::string_view name, std::vector<uint8_t>& bytes);
+[[nodiscard]] IoResult readFileBytes(std::string_view name, std::vector<uint8_t>& bytes);
 // rewriteFile of bytes that need not be whole records.
-int rewriteFileBytes(std::string_view name, const std::vector<uint8_t>& bytes);
+[[nodiscard]] IoResult rewriteFileBytes(std::string_view name, const std::vector<uint8_t>& bytes);
 
 }  // namespace platform

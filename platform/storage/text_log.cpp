@@ -21,7 +21,7 @@ void splitFolder(const std::string& path, std::string& folder, std::string& base
   base = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int openCode(int error) {
+IoResult openCode(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -63,12 +63,13 @@ void flushFolderOf(const std::string& path) {
 
 }  // namespace
 
-int appendTextLines(std::string_view name, std::string_view lines, std::string_view firstLine) {
+IoResult appendTextLines(std::string_view name, std::string_view lines,
+                         std::string_view firstLine) {
   const std::string path = resolveFileName(name);
   if (path.empty())
     return IO_FILE_NOT_FOUND;
   FolderLock lock;
-  const int locked = lock.take(path, LockKind::exclusive);
+  const IoResult locked = lock.take(path, LockKind::exclusive);
   if (locked != IO_OK)
     return locked;
   bool created = false;
@@ -113,13 +114,13 @@ int appendTextLines(std::string_view name, std::string_view lines, std::string_v
   return ok ? IO_OK : IO_WRITE_ERROR;
 }
 
-int readTextFile(std::string_view name, std::string& text) {
+IoResult readTextFile(std::string_view name, std::string& text) {
   text.clear();
   const std::string path = resolveFileName(name);
   if (path.empty())
     return IO_FILE_NOT_FOUND;
   FolderLock lock;
-  const int locked = lock.take(path, LockKind::shared);
+  const IoResult locked = lock.take(path, LockKind::shared);
   if (locked != IO_OK)
     return locked;
   const int fd = sys::openFile(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -130,7 +131,7 @@ int readTextFile(std::string_view name, std::string& text) {
     sys::closeFile(fd);
     return IO_ACCESS_DENIED;
   }
-  int result = IO_OK;
+  IoResult result = IO_OK;
   try {
     text.resize(static_cast<size_t>(status.st_size));
   } catch (const std::exception&) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/storage/io_result.h"
+
 namespace platform {
 
 // Appends `lines` (whole lines, each with its newline) to the text file `name`,
@@ -18,11 +20,12 @@ namespace platform {
 // whole. The data (and a new file's name) are flushed to the disk before it
 // returns. IO_OK; the DOS-style code of the open; IO_WRITE_ERROR when the
 // write or the flush failed (what was written of it is taken back).
-int appendTextLines(std::string_view name, std::string_view lines, std::string_view firstLine);
+[[nodiscard]] IoResult appendTextLines(std::string_view name, std::string_view lines,
+                                       std::string_view firstLine);
 
 // The whole text file under the folder's shared lock: IO_OK, the open's code,
 // IO_READ_ERROR or IO_NOT_ENOUGH_MEMORY.
-int readTextFile(std::string_view name, std::string& text);
+[[nodiscard]] IoResult readTextFile(std::string_view name, std::string& text);
 
 // The files in the folder of `name` (name order) for which `belongs` holds of
 // their bare name, with the folder put back in front.

@@ -301,7 +301,7 @@ TEST(SaveSettings, RewritesTheWholeFile) {
   testsupport::writeFileBytes("ZUZO.SHU", std::vector<uint8_t>(100, 0xEE));
   SettingsRecord settings = common::defaultSettings(ProgramId::meldor);
   settings.lessonFile.assign("ABC     .PIN");
-  EXPECT_EQ(common::saveSettings(settings), 0);
+  EXPECT_EQ(common::saveSettings(settings), platform::IO_OK);
   EXPECT_EQ(testsupport::readFileBytes("ZUZO.SHU"), bytesOf(settings));
 }
 
@@ -309,7 +309,7 @@ TEST(SaveSettings, ReportsACreationFailure) {
   testsupport::TempDir dir;
   platform::HeadlessMachine machine;
   makeCurrentFolderUnwritable(dir);
-  EXPECT_NE(common::saveSettings(common::defaultSettings(ProgramId::tibren)), 0);
+  EXPECT_NE(common::saveSettings(common::defaultSettings(ProgramId::tibren)), platform::IO_OK);
   EXPECT_FALSE(std::filesystem::exists("ZUZO.SHU"));
 }
 

@@ -68,7 +68,7 @@ TEST(RecordFileOpen, ResultCodes) {
   testsupport::writeFileBytes("LONG.FRM", {1, 2, 3, 4});
   struct Case {
     const char* name;
-    int code;
+    platform::IoResult code;
   };
   const Case cases[] = {
       {"MISSING.PIN", platform::IO_FILE_NOT_FOUND},
@@ -184,7 +184,7 @@ TEST(RecordFileAccess, WithoutRoomForACopyTheFileIsReplacedInPlace) {
   struct Case {
     const char* name;
     bool failingWrite;
-    int result;
+    platform::IoResult result;
     Bytes after;
   };
   const Bytes old = {1, 1, 3, 3};
@@ -376,7 +376,7 @@ TEST(RewriteFile, CreatesOrReplacesWholeAndLeavesNoTempFile) {
   ASSERT_EQ(platform::rewriteFile("EMPTY.FRM", 2, {}), platform::IO_OK);
   EXPECT_TRUE(testsupport::readFileBytes("EMPTY.FRM").empty());
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"EMPTY.FRM", "ZUZO.SHU"}));
-  EXPECT_THROW(platform::rewriteFile("BAD.FRM", 2, {{1, 2, 3}}), std::invalid_argument);
+  EXPECT_THROW((void)platform::rewriteFile("BAD.FRM", 2, {{1, 2, 3}}), std::invalid_argument);
   EXPECT_FALSE(fs::exists("BAD.FRM"));
 }
 

@@ -51,7 +51,7 @@ TEST(FaultLayer, OnceFailsOnlyTheNthCallAndFromThenOnEveryLaterOne) {
   Disarm disarm;
   struct Case {
     Repeat repeat;
-    std::vector<int> expected;  // results of five rewrites in a row
+    std::vector<platform::IoResult> expected;  // results of five rewrites in a row
   };
   const Case cases[] = {
       {Repeat::once,
@@ -65,7 +65,7 @@ TEST(FaultLayer, OnceFailsOnlyTheNthCallAndFromThenOnEveryLaterOne) {
     SCOPED_TRACE(c.repeat == Repeat::once ? "once" : "from then on");
     testsupport::writeFileBytes("B.DAT", {9, 9});
     platform::faults::arm(Plan{Call::rename, 2, c.repeat, EROFS, false});
-    std::vector<int> results;
+    std::vector<platform::IoResult> results;
     for (int i = 0; i < 5; ++i) results.push_back(platform::rewriteFile("B.DAT", 2, {{1, 1}}));
     EXPECT_EQ(results, c.expected);
     platform::faults::disarm();
@@ -102,7 +102,7 @@ TEST(FaultLayer, EveryFaultOfARewriteLeavesTheOldFileAndNoCopy) {
     Call call;
     int error;
     bool partial;
-    int result;
+    platform::IoResult result;
   };
   const Case cases[] = {
       {Call::create, EACCES, false, platform::IO_ACCESS_DENIED},

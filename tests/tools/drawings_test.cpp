@@ -40,7 +40,8 @@ TEST(OpenDataDrawings, AlmostAllLieWithinAUnitOfTheirMediansBothWaysAndNoneRunsO
         std::all_of(stem.begin(), stem.end(), [](char c) { return c >= 0; }))
       continue;  // not named after a character (package.json)
     std::vector<uint8_t> bytes;
-    ASSERT_EQ(cardtool::readWholeFile(entry.path().string(), bytes), 0) << entry.path();
+    ASSERT_EQ(cardtool::readWholeFile(entry.path().string(), bytes), platform::IO_OK)
+        << entry.path();
     std::vector<cardtool::Median> medians;
     std::string why;
     // Every file of the data is read whole: no point lies outside the box.

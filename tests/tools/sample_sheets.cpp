@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<uint8_t> bytes;
-  if (cardtool::readWholeFile(argv[1], bytes) != 0) {
+  if (cardtool::readWholeFile(argv[1], bytes) != platform::IO_OK) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }

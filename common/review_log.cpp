@@ -20,7 +20,9 @@ const char* const REVIEW_LOG_HEADER =
 namespace {
 
 constexpr int FIELDS = 10;
-constexpr int64_t BACKWARDS_GRACE_MS = 60'000;
+// Two programs answering at once append a little out of order (the lock's wait,
+// clocks a little apart); an hour is far beyond that and far below a day.
+constexpr int64_t BACKWARDS_GRACE_MS = 3'600'000;
 constexpr int64_t FUTURE_GRACE_MS = MS_PER_DAY;
 
 std::string_view trimmedRight(std::string_view text) {

@@ -78,7 +78,7 @@ struct LogReading {
 
 // Adds the lines of one file's text to `reading`. Lines are skipped (and
 // counted) when torn, unreadable, in the future of `now_ms`, or earlier than a
-// line above them in the same file by more than a minute (a clock set back).
+// line above them in the same file by more than an hour (a clock set back).
 void readReviewLog(std::string_view text, int64_t now_ms, LogReading& reading);
 // Sorts the entries by time (then id), as the schedule and a merge need them,
 // and keeps one of each line read twice (same id and time): copies merge by union.

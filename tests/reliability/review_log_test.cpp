@@ -90,7 +90,10 @@ TEST(ReviewLogProcesses, TwoTrainersAnsweringAtOnceLoseNoAnswer) {
   EXPECT_GT(asked, 20);
   EXPECT_EQ(static_cast<int>(reading.entries.size()), asked);
   EXPECT_EQ(count(text, "\n"), asked + 1);  // and the first line
-  EXPECT_EQ(reading.junk + reading.torn + reading.duplicates + reading.backwards, 0);
+  EXPECT_EQ(reading.junk + reading.torn + reading.duplicates + reading.backwards, 0)
+      << "junk " << reading.junk << " torn " << reading.torn << " doubled " << reading.duplicates
+      << " set back " << reading.backwards << ":\n"
+      << text;
   std::set<uint64_t> ids;
   for (const common::ReviewEntry& e : reading.entries) ids.insert(e.id);
   EXPECT_EQ(static_cast<int>(ids.size()), asked);

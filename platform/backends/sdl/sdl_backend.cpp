@@ -166,6 +166,11 @@ class SdlBackend : public Backend {
   }
 
   ~SdlBackend() override {
+    // Xlib's default error handler ends the process from inside SDL's own
+    // shutdown (an X error while the display closes); SDL may not be entered
+    // again from the exit handlers then.
+    if (quittingVideo_)
+      return;
     closeDisplay();
     closeAudio();
     SDL_Quit();  // also the audio subsystem, kept from the first tone on
@@ -253,7 +258,9 @@ class SdlBackend : public Backend {
       SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     window_ = nullptr;
+    quittingVideo_ = true;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    quittingVideo_ = false;
   }
 
   void screenChanged() override { fbDirty_ = true; }
@@ -780,6 +787,7 @@ class SdlBackend : public Backend {
   std::string programName_;
   std::string screenshotDir_;  // empty: the current folder
   WindowSettings settings_;  // as asked at start, then as the user leaves the window
+  bool quittingVideo_ = false;     // inside SDL_QuitSubSystem
   int askedX_ = 0, askedY_ = 0;    // where the frame was asked to be at start
   int placedX_ = 0, placedY_ = 0;  // where the normal window's frame is now
   std::string title_;

@@ -52,12 +52,10 @@ EM_JS(int, pageTakeFolderLock, (int exclusive, int wait_ms), {
     Module.folder.take(!!exclusive, wait_ms).then(function(granted) { wakeUp(granted ? 1 : 0); });
   });
 });
-EM_JS(void, pageReleaseFolderLock, (), {
-  Asyncify.handleSleep(function(wakeUp) { Module.folder.release().then(wakeUp); });
-});
-EM_JS(void, pagePersistFolder, (), {
-  Asyncify.handleSleep(function(wakeUp) { Module.folder.changed().then(wakeUp); });
-});
+EM_JS(void, pageReleaseFolderLock, (),
+      { Asyncify.handleSleep(function(wakeUp) { Module.folder.release().then(wakeUp); }); });
+EM_JS(void, pagePersistFolder, (),
+      { Asyncify.handleSleep(function(wakeUp) { Module.folder.changed().then(wakeUp); }); });
 EM_JS(void, pageOpenScreen, (const char* title), { Module.suite.openScreen(UTF8ToString(title)); });
 EM_JS(void, pagePaint, (const uint32_t* rgba, int width, int height),
       { Module.suite.paint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
@@ -74,6 +72,10 @@ EM_JS(void, pageSpeaker,
       (double amplitude, double ramp_s, double highPassA, double lowPassB, double rate),
       { Module.suite.speaker(amplitude, ramp_s, highPassA, lowPassB, rate); });
 EM_JS(double, pageSampleRate, (), { return Module.suite.sampleRate(); });
+EM_JS(void, pageSpeak, (const char* text, double volume), {
+  if (Module.suite.speak)
+    Module.suite.speak(UTF8ToString(text), volume);
+});
 EM_JS(void, pageToggleFullScreen, (), { Module.suite.toggleFullScreen(); });
 EM_JS(void, pageDownload, (const char* path, const char* name),
       { Module.suite.download(UTF8ToString(path), UTF8ToString(name)); });
@@ -94,7 +96,8 @@ WebBackend* current = nullptr;
 
 class WebBackend : public Backend {
  public:
-  explicit WebBackend(const MachineOptions& options) : programName_(options.programName) {
+  explicit WebBackend(const MachineOptions& options)
+      : programName_(options.programName), speechVolume_(options.speechVolume / 100.0) {
     start_ms_ = emscripten_get_now();
     current = this;
   }
@@ -190,6 +193,9 @@ class WebBackend : public Backend {
     const bool audible = speaker::audible(frequency_hz, sampleRate_ != 0 ? sampleRate_ : 48000);
     pageTone(audible ? frequency_hz : 0, emscripten_get_now());
   }
+
+  // The page's voice, in the background (speech.js); it plays beside the speaker.
+  void speak(const std::string& text) override { pageSpeak(text.c_str(), speechVolume_); }
 
   void layout() {
     const int w = pageStageWidth(), h = pageStageHeight();
@@ -319,6 +325,7 @@ class WebBackend : public Backend {
   }
 
   std::string programName_;
+  double speechVolume_;  // 0..1
   double start_ms_ = 0;
   bool open_ = false;
   bool dirty_ = false;

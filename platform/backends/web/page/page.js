@@ -4,9 +4,9 @@
 'use strict';
 (function () {
   const PROGRAMS = [
-    { name: 'TIBREN', file: 'tibren', keys: ['1', 't'],
+    { name: 'TIBREN', file: 'tibren', keys: ['1', 't'], speaks: true,
       line: 'the flash-card trainer: study a lesson screen by screen or test yourself on it' },
-    { name: 'MELDOR', file: 'meldor', keys: ['2', 'm'],
+    { name: 'MELDOR', file: 'meldor', keys: ['2', 'm'], speaks: true,
       line: 'the lesson editor: make and change the screens of a lesson file' },
     { name: 'FENDU', file: 'fendu', keys: ['3', 'f'],
       line: 'the character editor: draw characters into SHORT.FRM and LONG.FRM' },
@@ -55,7 +55,8 @@
   function restAudioSoon() {
     clearTimeout(audio.suspendTimer);
     audio.suspendTimer = setTimeout(() => {
-      if (audio.context && audio.level === 0 && audio.context.state === 'running') {
+      const speaking = window.SuiteSpeech && window.SuiteSpeech.playing;
+      if (audio.context && audio.level === 0 && !speaking && audio.context.state === 'running') {
         audio.context.suspend();
         audio.base = null;
       }
@@ -172,6 +173,11 @@
     },
     sampleRate() { return audio.context ? audio.context.sampleRate : 48000; },
     tone,
+    speak(text, volume) {
+      if (!window.SuiteSpeech) return;
+      if (text) clearTimeout(audio.suspendTimer);
+      window.SuiteSpeech.speak(text, audio.context, volume).then(restAudioSoon);
+    },
     toggleFullScreen,
     download(path, name) {
       const FS = page.running.FS;
@@ -352,6 +358,42 @@
   }
   folder.onChange = () => { if (page.state === 'start') listFiles(); };
 
+  // ---- Speech: chosen on the start screen and kept in the browser; its
+  // script (speech.js) and the voice load only once it is chosen.
+  const SPEECH_KEY = 'flashcards-speak';
+  function speechChosen() {
+    try { return localStorage.getItem(SPEECH_KEY) === '1' || params.has('speak'); } catch (e) { return params.has('speak'); }
+  }
+  let speechScript = null;
+  function loadSpeech() {
+    if (!speechScript) {
+      speechScript = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'speech.js';
+        script.onload = () => resolve(window.SuiteSpeech);
+        script.onerror = () => { speechScript = null; reject(new Error('cannot load speech.js')); };
+        document.head.appendChild(script);
+      }).then((speech) => speech.load().then(() => speech));
+    }
+    return speechScript;
+  }
+  function setUpSpeechChoice() {
+    const box = $('speak');
+    if (!box) return;
+    box.checked = speechChosen();
+    const status = $('speak-status');
+    const load = () => {
+      status.textContent = 'Loading the voice (18 MB, once; kept for offline use) ...';
+      loadSpeech().then(() => { status.textContent = 'The voice is ready.'; },
+                        () => { status.textContent = 'The voice could not be loaded.'; });
+    };
+    if (box.checked) load();
+    box.onchange = () => {
+      try { localStorage.setItem(SPEECH_KEY, box.checked ? '1' : '0'); } catch (e) { /* private mode */ }
+      if (box.checked) load(); else status.textContent = '';
+    };
+  }
+
   // ---- Running a program.
   const factories = {};
   function loadScript(file) {
@@ -426,6 +468,10 @@
     const args = [];
     if (params.has('trace')) args.push('--trace', '/trace.jsonl');
     if (params.has('seed')) args.push('--seed', params.get('seed'));
+    if (speechChosen() && program.speaks) {
+      await loadSpeech().catch(() => null);
+      if (window.SuiteSpeech) args.push('--speak');
+    }
     try {
       const [create, wasmBinary] = await Promise.all([
         loadScript(program.file),
@@ -659,6 +705,7 @@
       event.target.value = '';
       upload(files).catch((e) => showFileMessage('The upload failed: ' + e, true));
     });
+    setUpSpeechChoice();
     $('full-screen').onclick = toggleFullScreen;
     $('leave').onclick = leaveProgram;
     buildKeyboard();

@@ -7,6 +7,7 @@
 
 #include "common/lesson_file.h"
 #include "common/review_log.h"
+#include "platform/storage/output_file.h"
 #include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
 #include "tools/cardtool.h"
@@ -182,13 +183,12 @@ int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
     if (sameFile(png, log) || sameFile(svg, log))
       return fail(err, log + ": is an input file; it is not written over");
   }
-  if (!writeStatisticsPng(s, line.retention, png, error))
+  if (!writeStatisticsPng(s, line.retention, png, line.logs, error))
     return fail(err, png + ": cannot write it (" + error + ")");
   const std::string text = statisticsSvg(s, line.retention);
-  const platform::IoResult written =
-      writeWholeFile(svg, std::vector<uint8_t>(text.begin(), text.end()));
-  if (written != platform::IO_OK)
-    return fail(err, svg + ": cannot write it (" + ioMessage(written) + ")");
+  if (!platform::writeOutputFile(svg, std::vector<uint8_t>(text.begin(), text.end()), error,
+                                 line.logs))
+    return fail(err, svg + ": cannot write it (" + error + ")");
   out << "\nplots: " << png << ", " << svg << "\n";
   return EXIT_OK;
 }
@@ -207,10 +207,9 @@ int mergeLog(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   if (!readLogs(line.logs, line.now_ms, reading, error))
     return fail(err, error);
   const std::string text = common::mergedLogText(reading.entries);
-  const platform::IoResult written =
-      writeWholeFile(line.output, std::vector<uint8_t>(text.begin(), text.end()));
-  if (written != platform::IO_OK)
-    return fail(err, line.output + ": cannot write it (" + ioMessage(written) + ")");
+  if (!platform::writeOutputFile(line.output, std::vector<uint8_t>(text.begin(), text.end()), error,
+                                 line.logs))
+    return fail(err, line.output + ": cannot write it (" + error + ")");
   out << line.output << ": "
       << plural(static_cast<int>(reading.entries.size()), "answer", "answers") << " from "
       << plural(static_cast<int>(line.logs.size()), "log", "logs") << ", "

@@ -8,18 +8,22 @@
 #include "common/settings.h"
 #include "platform/backend/machine.h"
 #include "platform/backends/headless/headless.h"
+#include "platform/storage/output_file.h"
 
 namespace cardtool {
 
 bool writeStatisticsPng(const common::ReviewStatistics& stats, double desiredRetention,
-                        const std::string& path, std::string& error) {
+                        const std::string& path, const std::vector<std::string>& inputs,
+                        std::string& error) {
   platform::HeadlessOptions options;
   options.keepEvents = false;
   platform::HeadlessMachine machine(options);
   common::openGraphicsScreen();
   common::applyDisplaySettings(common::defaultSettings(common::ProgramId::tibren));
   common::drawReviewStatistics(stats, desiredRetention);
-  return platform::writeScreenPng(path, error);
+  std::vector<uint8_t> png;
+  return platform::screenPngBytes(png, error) &&
+         platform::writeOutputFile(path, png, error, inputs);
 }
 
 namespace {

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/review_log.h"
 
 namespace cardtool {
 
+// Never over one of `inputs`.
 bool writeStatisticsPng(const common::ReviewStatistics& stats, double desiredRetention,
-                        const std::string& path, std::string& error);
+                        const std::string& path, const std::vector<std::string>& inputs,
+                        std::string& error);
 std::string statisticsSvg(const common::ReviewStatistics& stats, double desiredRetention);
 
 }  // namespace cardtool

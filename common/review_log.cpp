@@ -84,8 +84,9 @@ bool wholeNumber(std::string_view text, Number& value) {
   return static_cast<int64_t>(value) == v;
 }
 
+// C, R, E: the kinds of the test; T: the tone drill's sounds (select only).
 bool isKind(std::string_view text) {
-  return text == "C" || text == "R" || text == "E";
+  return text == "C" || text == "R" || text == "E" || text == "T";
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.

@@ -238,7 +238,7 @@ void runTest(TibrenState& state, common::DialogState& done) {
       common::sayChoice(state.lessonTable[k], 1, settings.lessonFile.str());
     // The answer is in the log, on the disk, before anything else is shown.
     if (review && key != 'Q' &&
-        !logAnswer(state, k, givenKind, selectKind, state.choiceOrder[key - '0'],
+        !logAnswer(state, k, givenKind, drill ? 'T' : selectKind, state.choiceOrder[key - '0'],
                    static_cast<int64_t>(platform::now_ms() - asked_ms)) &&
         !logFailed) {
       logFailed = true;

@@ -10,6 +10,7 @@
 #include "common/review_statistics_screen.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
+#include "platform/program_options.h"
 #include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
 #include "platform/timer.h"
@@ -57,6 +58,12 @@ std::vector<std::string> lessonCards(const TibrenState& state, char given, char 
 // The kinds the test asks in (as runTest settles them).
 void testKinds(const TibrenState& state, char& given, char& select) {
   const common::SettingsRecord& s = state.session.settings;
+  // The tone drill's answers are cards of their own: select kind T.
+  if (platform::programChoices().tones) {
+    given = s.givenKind == 'E' ? 'E' : 'C';
+    select = 'T';
+    return;
+  }
   const auto known = [](char kind) { return kind == 'C' || kind == 'R' || kind == 'E'; };
   const bool offered = known(s.givenKind) && known(s.selectKind) && s.givenKind != s.selectKind;
   given = offered ? s.givenKind : 'C';

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/review_log.h"
+#include "platform/wall_clock.h"
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/quiz.h"
+#include "trainer/review.h"
 
 using platform::TraceKind;
 
@@ -213,6 +217,39 @@ TEST(ToneDrill, TheTestAsksTheTonesAndReviewsTheMisses) {
   EXPECT_EQ(answers, (std::multiset<std::string>{"ni3 hao3", "ren2"}));
   EXPECT_EQ(said.size(), 2u + static_cast<size_t>(wrong));  // the review says them again
   EXPECT_EQ(trace.countText(100, 100, "You missed these words"), wrong > 0 ? 1 : 0);
+}
+
+// With --review the drill's answers go into the log as cards of their own
+// (select kind T), apart from the test's cards of the same screens.
+TEST(ToneDrill, WithReviewItsAnswersAreCardsOfTheirOwn) {
+  trainer::ReviewOptions review;
+  review.on = true;
+  trainer::setReviewOptions(review);
+  {
+    trainertest::TrainerFixture f(drillOptions());
+    trainertest::writeLesson("FOREIA01.PIN",
+                             {wordWith("NI HAO", {{3, 2}, {3, 5}}), wordWith("REN", {{2, 2}})});
+    trainertest::writeCharacters("SHORT.FRM", {100, 101});
+    f.useFiles("FOREIA01.PIN");
+    ASSERT_EQ(f.load(), 1);
+    platform::setUtcClockStart(20458 * common::MS_PER_DAY);
+    common::DialogState done = common::DialogState::open;
+    f.run("11NN", [&] { trainer::runTest(*f.state, done); });
+    std::ifstream log("FOREIA01.PIN.review.tsv");
+    std::vector<common::ReviewEntry> entries;
+    for (std::string line; std::getline(log, line);) {
+      common::ReviewEntry entry;
+      if (common::decodeReviewEntry(line, entry))
+        entries.push_back(entry);
+    }
+    ASSERT_EQ(entries.size(), 2u);
+    for (const common::ReviewEntry& entry : entries) {
+      EXPECT_EQ(entry.given, 'C');
+      EXPECT_EQ(entry.select, 'T');
+      EXPECT_NE(entry.card.find(":CT:"), std::string::npos) << entry.card;
+    }
+  }
+  trainer::setReviewOptions({});
 }
 
 }  // namespace

@@ -213,6 +213,45 @@ TEST(ReviewTest, WithoutReviewNoFileIsWrittenAndTheMenuIsAsBefore) {
             std::vector<std::string>{"  Must be P T D V S B R or Q  "});
 }
 
+TEST(ReviewTest, ASyncToolsConflictCopyIsReadAsPartOfTheLog) {
+  ReviewOn review(2);
+  // Two days of answers to screens 1..4, half of them in a conflict copy.
+  std::string whole, own, copy;
+  int n = 0;
+  for (int day = 0; day < 2; ++day)
+    for (int k = 1; k <= 4; ++k) {
+      common::LessonScreen screen =
+          trainertest::numberedScreens(SCREENS)[static_cast<size_t>(k - 1)];
+      common::ReviewEntry e;
+      e.id = static_cast<uint64_t>(++n);
+      e.time_ms = MONDAY_9 + day * DAY + k * 1000;
+      e.lesson = "FOREIA01.PIN";
+      e.screen = k;
+      e.card = common::cardKey(screen, 'R', 'E');
+      e.given = 'R';
+      e.grade = k == 2 ? common::Grade::again : common::Grade::good;
+      const std::string line = common::encodeReviewEntry(e);
+      whole += line;
+      (n % 2 ? own : copy) += line;
+    }
+  const int64_t later = MONDAY_9 + 3 * DAY;
+  std::vector<int16_t> expected;
+  {
+    Day f(whole, later);
+    int64_t next = 0;
+    const int count = trainer::planReview(*f.state, later, next);
+    expected.assign(f.state->questionOrder.begin() + 1, f.state->questionOrder.begin() + 1 + count);
+  }
+  ASSERT_FALSE(expected.empty());
+  Day f(own, later);
+  std::ofstream("FOREIA01.PIN.review.sync-conflict-20260107-090000-ABCDEFG.tsv") << copy;
+  int64_t next = 0;
+  const int count = trainer::planReview(*f.state, later, next);
+  EXPECT_EQ(std::vector<int16_t>(f.state->questionOrder.begin() + 1,
+                                 f.state->questionOrder.begin() + 1 + count),
+            expected);
+}
+
 TEST(ReviewTest, GradesFromWhatTheLearnerDid) {
   EXPECT_EQ(trainer::gradeOf(2, 100), common::Grade::again);
   EXPECT_EQ(trainer::gradeOf(4, 60000), common::Grade::again);

@@ -7,6 +7,7 @@
 #include "common/lesson_file.h"
 #include "common/record_operation.h"
 #include "common/screen.h"
+#include "common/spoken_sound.h"
 #include "lesson_editor/screen_display.h"
 #include "platform/graphics.h"
 #include "platform/program_end.h"
@@ -256,6 +257,8 @@ void retrieveScreen(MeldorState& state, char& done) {
   if (found) {
     loadDisplayCharacters(state);
     showCurrentScreen(state);
+    // With --speak the retrieved screen's word is heard.
+    common::sayChoice(state.currentScreen, 1, session.settings.lessonFile.str());
     platform::outTextXY(0, 190, "Is this correct (Y/N) ?");
   } else {
     platform::outTextXY(0, 100, "lesson screen not found; give up (Y/N)?");

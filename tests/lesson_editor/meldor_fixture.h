@@ -92,9 +92,10 @@ struct MeldorRun {
 
   MeldorRun() { writeSettings(); }
 
-  int run(const std::string& keys) {
+  int run(const std::string& keys, bool speak = false) {
     platform::HeadlessOptions options;
     options.keys = keys;
+    options.speak = speak;
     machine = std::make_unique<platform::HeadlessMachine>(options);
     exitCode = machine->run(meldorMain);
     trace.events = machine->events();

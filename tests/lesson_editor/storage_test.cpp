@@ -165,6 +165,23 @@ TEST(LessonStorage, RecordMarkedDIsRetrievedButNotOverwritten) {
   EXPECT_EQ(records[2], screenWithMeaning(6, "gone"));
 }
 
+// With --speak the retrieved screen's word is heard as it is shown.
+TEST(LessonStorage, RetrieveSaysTheScreensWordWithSpeech) {
+  common::LessonScreen screen = screenWithMeaning(4, "person");
+  screen.sound[0].assign(meldortest::padded("REN", 15));
+  screen.toneNumber[0] = {2, 5, 5, 5};
+  screen.tonePlace[0] = {2, 0, 0, 0};
+  for (bool speak : {false, true}) {
+    SCOPED_TRACE(speak);
+    MeldorRun meldor;
+    writeLesson({screen});
+    ASSERT_EQ(meldor.run(TITLE + "R4\rY" + "Q", speak), 0);
+    std::vector<std::string> said;
+    for (const auto& e : meldor.trace.eventsOf(platform::TraceKind::speak)) said.push_back(e.s);
+    EXPECT_EQ(said, speak ? std::vector<std::string>{"ren2"} : std::vector<std::string>{});
+  }
+}
+
 TEST(LessonStorage, RetrieveOfNoScreenAsksToGiveUp) {
   // Number 0 (the header's), Enter alone, backing out, a number not stored.
   for (const char* entry : {"0\r", "\r", "\b", "7\r"}) {

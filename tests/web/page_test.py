@@ -22,6 +22,7 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -223,6 +224,21 @@ def test_scripts(page, bin_dir, starter, work):
             length = tones[-1]["t"] - next(t["t"] for t in tones if t["hz"] > 0)
             print("PAGE tune_ms=%d" % length)
             check(abs(length - TUNE_MS) <= 5, "the title tune lasts %d ms on the page" % length)
+            # As heard: the changes as scheduled on the audio clock, each note
+            # as long as in the native run, the first one included.
+            native = [json.loads(l) for l in native_lines if '"tone"' in l]
+            native = native[next(i for i, t in enumerate(native) if t["hz"] > 0):]
+            heard = page.eval("suitePage.audioTimes")
+            heard = heard[next(i for i, t in enumerate(heard) if t[0] > 0):]
+            lengths = [round((b[1] - a[1]) * 1000) for a, b in zip(heard, heard[1:])]
+            wanted = [b["t"] - a["t"] for a, b in zip(native, native[1:])]
+            audible = round((heard[-1][1] - heard[0][1]) * 1000) if heard else 0
+            print("PAGE tune_audio_ms=%d first_note_ms=%s" % (audible, lengths[:1]))
+            check(len(lengths) == len(wanted) and
+                  all(abs(a - b) <= 2 for a, b in zip(lengths, wanted)) and
+                  abs(audible - TUNE_MS) <= 5,
+                  "on the audio clock the tune lasts %d ms, its notes as natively (first %s, %s)"
+                  % (audible, lengths[:1], wanted[:1]))
         press(page, key_events([ord(QUIT if program != "tibren" else "q")])[0])
         page.wait_for("suitePage.state === 'start'", what=program + " back at the start screen")
         ended = page.eval("document.getElementById('ended').textContent")
@@ -328,13 +344,93 @@ def test_named_program(browser, url):
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
+# ---- Storage that stays, and the files panel.
+def test_storage_and_panel(browser, url, bin_dir, work):
+    """The first save asks the browser to keep the files and says what it
+    answered; a file deleted after its confirmation is gone in every tab;
+    all files in one zip; an upload named as a browser names a second
+    download goes over the suite's file after a confirmation."""
+    def record_persist(page):
+        page.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+                  "window.persistAsked = 0; if (navigator.storage) { const p ="
+                  " navigator.storage.persist.bind(navigator.storage);"
+                  " navigator.storage.persist = () => { window.persistAsked++; return p(); }; }"})
+    page = Page(browser, url, before=record_persist)
+    page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen")
+    check(page.eval("window.persistAsked") == 0, "no question for storage before a save")
+    start_program(page, "3")
+    type_script(page, parse_keys(r" AN4400\rYQS"))
+    press(page, key_events([ord("Q")])[0])
+    page.wait_for("suitePage.state === 'start'", what="FENDU's end")
+    page.wait_for("document.getElementById('storage').textContent !== ''", what="the storage line")
+    text = page.eval("document.getElementById('storage').textContent")
+    check(page.eval("window.persistAsked") == 1 and
+          ("keeps" in text or "may clear" in text),
+          "the first save asks for persistent storage and says the answer: %r" % text)
+
+    # Delete, after its confirmation.
+    page.eval("document.querySelector('button[data-delete=\"FOREIA03.YAL\"]').click()")
+    check("FOREIA03.YAL" in page_files(page), "one press on Delete only asks")
+    page.eval("document.getElementById('confirm-yes').click()")
+    page.wait_for("!('FOREIA03.YAL' in Object.fromEntries(Array.from(document.querySelectorAll("
+                  "'#file-list tr')).map(r => [r.cells[0].textContent, 1])))", what="the deletion")
+    check(read_file(browser, url, "FOREIA03.YAL") is None, "a deleted file is gone for every tab")
+
+    # All in one zip.
+    downloads = os.path.join(work, "zip-downloads")
+    os.makedirs(downloads)
+    browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    page.eval("document.getElementById('download-all').click()")
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline and not [n for n in os.listdir(downloads) if n.endswith(".zip")]:
+        time.sleep(0.05)
+    time.sleep(0.3)
+    names = [n for n in os.listdir(downloads) if n.endswith(".zip")]
+    ok = False
+    if names:
+        with zipfile.ZipFile(os.path.join(downloads, names[0])) as z:
+            ok = z.testzip() is None and sorted(z.namelist()) == sorted(page_files(page)) and all(
+                z.read(n) == read_file(browser, url, n) for n in z.namelist())
+    check(ok, "Download all gives one zip of every file, byte for byte (%s)" % names)
+
+    # SHORT (1).FRM, as a browser names a second download, goes over SHORT.FRM.
+    folder = os.path.join(work, "second")
+    os.makedirs(folder)
+    older = read_file(browser, url, "SHORT.FRM")[:-CHARACTER_BYTES]
+    second = os.path.join(folder, "short (1).frm")
+    with open(second, "wb") as f:
+        f.write(older)
+    message = upload_message(page, [second], replace=False)
+    check(read_file(browser, url, "SHORT.FRM") != older and "kept as it was" in message,
+          "a replacement answered No changes nothing: %r" % message)
+    page.eval("document.getElementById('file-message').textContent = ''")
+    set_upload(page, [second])
+    page.wait_for("!document.getElementById('confirm').hidden", what="the question before a replacement")
+    question = page.eval("document.getElementById('confirm').textContent")
+    check("Replace SHORT.FRM" in question, "the replacement is asked for by the suite's name: %r"
+          % question)
+    page.eval("document.getElementById('confirm-yes').click()")
+    page.wait_for("document.getElementById('file-message').textContent.includes('replaced')",
+                  what="the replacement")
+    files = page_files(page)
+    check(files.get("SHORT.FRM") == len(older) and not [n for n in files if "(" in n],
+          "SHORT (1).FRM replaces SHORT.FRM and leaves no stray file: %s" % files)
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
 # ---- Failures told plainly.
-def upload_message(page, paths, timeout=30):
+def upload_message(page, paths, timeout=30, replace=True):
+    """The upload's final message; a question before a replacement is
+    answered (replace: yes)."""
     page.eval("document.getElementById('file-message').textContent = ''")
     set_upload(page, paths)
-    page.wait_for("document.getElementById('file-message').textContent !== '' &&"
-                  " !document.getElementById('file-message').textContent.startsWith('Checking')",
-                  timeout=timeout, what="the upload's message")
+    settled = ("(() => { const m = document.getElementById('file-message').textContent;"
+               " if (!document.getElementById('confirm').hidden) return 'ask';"
+               " return m !== '' && !m.startsWith('Checking'); })()")
+    page.wait_for(settled, timeout=timeout, what="the upload's message")
+    if page.eval(settled) == "ask":
+        page.eval("document.getElementById('confirm-%s').click()" % ("yes" if replace else "no"))
+        page.wait_for(settled + " === true", timeout=timeout, what="the upload's message")
     return page.eval("document.getElementById('file-message').textContent")
 
 
@@ -399,6 +495,7 @@ SLOW_LINE = {"offline": False, "latency": 40, "downloadThroughput": 1600 * 1000 
 def slow_line(page):
     page.send("Network.enable")
     page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    page.send("Network.setBypassServiceWorker", {"bypass": True})
     page.send("Network.emulateNetworkConditions", SLOW_LINE)
 
 
@@ -570,6 +667,60 @@ def test_phone(browser, url, bin_dir, starter, work):
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
+# ---- Install and offline.
+def serve(site):
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def test_site_files(site):
+    """Every file has its .gz beside it, the same bytes once unpacked; the
+    page's weight, both ways."""
+    listed = json.load(open(os.path.join(site, "site.json")))
+    sound = all(os.path.isfile(os.path.join(site, name + ".gz")) and
+                zlib.decompress(open(os.path.join(site, name + ".gz"), "rb").read(), 31) ==
+                open(os.path.join(site, name), "rb").read() for name in listed["files"])
+    check(sound, "every file of the site has its .gz beside it")
+    visit = [n for n in listed["files"] if n in ("index.html", "page.js", "page.css", "folder.js",
+                                                  "zip.js", "site.json", "favicon.svg")]
+    program = visit + ["fendu.js", "fendu.wasm"]
+    print("PAGE weight site_bytes=%d site_gzip_bytes=%d start_screen_bytes=%d start_gzip=%d "
+          "fendu_visit_bytes=%d fendu_visit_gzip=%d" % (
+              listed["bytes"], listed["gzip_bytes"],
+              sum(listed["files"][n][0] for n in visit), sum(listed["files"][n][1] for n in visit),
+              sum(listed["files"][n][0] for n in program),
+              sum(listed["files"][n][1] for n in program)))
+
+
+def test_installable_and_offline(browser, site):
+    """A manifest that makes the page installable; after a first visit the
+    service worker keeps the site, and the page and a program work with the
+    server gone."""
+    server, url = serve(site)
+    try:
+        page = Page(browser, url)
+        page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen")
+        errors = page.send("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        check(not errors, "the page is installable: %s" % errors)
+        page.eval("suitePage.registerWorker()")
+        page.wait_for("navigator.serviceWorker.ready.then(async (r) => { const names = await"
+                      " caches.keys(); if (names.length !== 1) return false; const c = await"
+                      " caches.open(names[0]); return (await c.keys()).length > 10 &&"
+                      " !!navigator.serviceWorker.controller || (location.reload(), false); })",
+                      timeout=60, what="the site in the service worker's cache")
+    finally:
+        server.shutdown()
+        server.server_close()
+    page.send("Page.reload")
+    page.wait_for("window.suitePage && suitePage.state === 'start'", timeout=30,
+                  what="the start screen offline")
+    start_program(page, "3")
+    check(page.eval("suitePage.state === 'running'"), "offline, a program starts from the cache")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
 # ---- One folder, many tabs.
 # Each FENDU tab appends characters of its own numbers, each MELDOR tab screens
 # to the first lesson; every round all tabs save at once.
@@ -642,10 +793,7 @@ def put_file(page, work, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
         f.write(data)
-    page.eval("document.getElementById('file-message').textContent = ''")
-    set_upload(page, [os.path.join(folder, name)])
-    page.wait_for("document.getElementById('file-message').textContent.includes('%s')" % name,
-                  what="the upload of " + name)
+    upload_message(page, [os.path.join(folder, name)])
 
 
 def test_tabs(browser, url, bin_dir, work):
@@ -736,9 +884,7 @@ def test_stale_tab(browser, url, bin_dir, work):
     with open(os.path.join(folder, "FOREIA02.PIN"), "wb") as f:
         f.write(lesson)
     stale.eval("window.SuiteFolder && (SuiteFolder.onChange = () => {})")  # no word from the other
-    set_upload(stale, [os.path.join(folder, "FOREIA02.PIN")])
-    stale.wait_for("document.getElementById('file-message').textContent.includes('FOREIA02.PIN')",
-                   what="the stale tab's upload message")
+    upload_message(stale, [os.path.join(folder, "FOREIA02.PIN")])
     check(settings is not None and read_file(browser, url, "ZUZO.SHU") == settings,
           "a stale tab's upload leaves another tab's new file")
     check(read_file(browser, url, "SHORT.FRM") == saved,
@@ -787,12 +933,31 @@ def test_killed_mid_save(browser, url, bin_dir, work):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the site as a server set up as the manual says would: a file's
+    .gz beside it, when there is one and the browser takes gzip."""
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+                          **{".wasm": "application/wasm", ".js": "text/javascript",
+                             ".webmanifest": "application/manifest+json"})
     missing = []  # the paths asked for and not found
 
     def log_message(self, *args):
         pass
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        if (os.path.isfile(path) and os.path.isfile(path + ".gz")
+                and "gzip" in self.headers.get("Accept-Encoding", "")):
+            f = open(path + ".gz", "rb")
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+            self.send_header("Vary", "Accept-Encoding")
+            self.end_headers()
+            return f
+        return super().send_head()
 
     def send_error(self, code, message=None, explain=None):
         if code == 404:
@@ -822,6 +987,13 @@ def main():
         test_slow_line(browser, url)
         test_opened_as_file(browser, site)
         test_address_cleaned(browser, url)
+        test_storage_and_panel(browser, url, bin_dir, work)
+    finally:
+        browser.close()
+    test_site_files(site)
+    browser = Chromium()
+    try:
+        test_installable_and_offline(browser, site)
     finally:
         browser.close()
     # Tabs, and a phone: browsers of their own, whose folders start from the

@@ -76,6 +76,7 @@ EM_JS(void, pageSpeak, (const char* text, double volume), {
   if (Module.suite.speak)
     Module.suite.speak(UTF8ToString(text), volume);
 });
+EM_JS(void, pagePrepareSound, (), { Module.suite.prepareSound(); });
 EM_JS(void, pageToggleFullScreen, (), { Module.suite.toggleFullScreen(); });
 EM_JS(void, pageDownload, (const char* path, const char* name),
       { Module.suite.download(UTF8ToString(path), UTF8ToString(name)); });
@@ -90,6 +91,8 @@ namespace platform {
 namespace {
 
 constexpr int MIN_FRAME_MS = 10;  // painted while pausing at most every 10 ms
+// A change this long after a pause's deadline still belongs to its end.
+constexpr uint64_t MAX_LATE_MS = 100;
 
 class WebBackend;
 WebBackend* current = nullptr;
@@ -151,19 +154,23 @@ class WebBackend : public Backend {
       pageWaitingForKey(0);
     }
     key = keys_.pop();
+    lastDeadline_ms_ = -1;  // what follows a key follows it now
     pageKeyTaken(key);
     return true;
   }
 
   bool waitUntil(uint64_t deadline_ms, int& exitCode) override {
+    pauseSounded_ = soundingHz_ > 0;
     for (;;) {
       if (leaving_) {
         exitCode = 0;
         return false;
       }
       const uint64_t now = now_ms();
-      if (now >= deadline_ms)
+      if (now >= deadline_ms) {
+        lastDeadline_ms_ = static_cast<int64_t>(deadline_ms);
         return true;
+      }
       if (dirty_ && now >= lastPaint_ms_ + MIN_FRAME_MS) {
         paint();
         continue;  // the paint took time: the deadline is looked at afresh
@@ -177,21 +184,40 @@ class WebBackend : public Backend {
 
   uint64_t now_ms() override { return static_cast<uint64_t>(emscripten_get_now() - start_ms_); }
 
+  // When a change of the speaker is meant to sound: at the end of the pause
+  // just over (a pause ends at its deadline in the program's time, however late
+  // the browser woke it), else now. The audio clock then keeps the program's
+  // note lengths, the first one included.
+  uint64_t programTime_ms() {
+    const uint64_t now = now_ms();
+    if (lastDeadline_ms_ >= 0 && now - static_cast<uint64_t>(lastDeadline_ms_) <= MAX_LATE_MS)
+      return static_cast<uint64_t>(lastDeadline_ms_);
+    return now;
+  }
+
   void beforeTone() override {
     // Browsers let a page sound only after a click or a key: the program
     // waits here for one.
     if (!pageSoundReady())
       pageAskForSound();
-  }
-
-  void tone(int frequency_hz) override {
+    // The speaker set up and its clock started here, before the note is
+    // traced and timed: the first note's pause then starts with the note.
     if (sampleRate_ == 0 && pageSoundReady()) {
       sampleRate_ = pageSampleRate();
       pageSpeaker(speaker::AMPLITUDE, speaker::RAMP_SECONDS, speaker::highPassA(sampleRate_),
                   speaker::lowPassB(sampleRate_), sampleRate_);
     }
+    pagePrepareSound();
+  }
+
+  void tone(int frequency_hz) override {
     const bool audible = speaker::audible(frequency_hz, sampleRate_ != 0 ? sampleRate_ : 48000);
-    pageTone(audible ? frequency_hz : 0, emscripten_get_now());
+    // A note after a silent pause is timed from its own pause, which starts
+    // now; any other change from the end of the pause just over.
+    const bool afterSilence = frequency_hz > 0 && !pauseSounded_;
+    const uint64_t at = afterSilence ? now_ms() : programTime_ms();
+    soundingHz_ = frequency_hz;
+    pageTone(audible ? frequency_hz : 0, start_ms_ + static_cast<double>(at));
   }
 
   // The page's voice, in the background (speech.js); it plays beside the speaker.
@@ -331,6 +357,9 @@ class WebBackend : public Backend {
   bool dirty_ = false;
   bool sleepingForKey_ = false;
   bool leaving_ = false;
+  int64_t lastDeadline_ms_ = -1;  // the deadline of the pause just over; -1: none
+  int soundingHz_ = 0;            // the speaker's tone now
+  bool pauseSounded_ = false;     // a tone sounded through the last pause
   double sampleRate_ = 0;  // the page's, once its speaker is set up; 0 before
   uint64_t lastPaint_ms_ = 0;
   int screenshots_ = 0;

@@ -24,7 +24,7 @@ window.SuiteFolder = (function () {
     problem: null,       // what went wrong keeping the files, for the page to say
     onProblem: () => {},
     onChange: () => {},  // another tab changed files
-    onFirstSave: () => {},
+    onSave: () => {},    // a copy wrote changes through: onSave(copy)
     saveDelay_ms: 0,     // tests: a save holds its lock this long before it writes
     saving: 0,           // saves in progress in this tab
     saves: 0,            // transactions written by this tab
@@ -231,7 +231,7 @@ window.SuiteFolder = (function () {
       for (const p of puts) this.known.set(p.name, { stamp: p.stamp, bytes: p.bytes.slice() });
       for (const name of removes) this.known.delete(name);
       folder.saves++;
-      if (folder.saves === 1) folder.onFirstSave();
+      folder.onSave(this);
       if (channel) channel.postMessage({ changed: puts.map((p) => p.name).concat(removes) });
       return puts.length + removes.length;
     }

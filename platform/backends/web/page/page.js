@@ -11,6 +11,15 @@
     { name: 'FENDU', file: 'fendu', keys: ['3', 'f'],
       line: 'the character editor: draw characters into SHORT.FRM and LONG.FRM' },
   ];
+  // The choices on the start screen, each an option given to the programs it
+  // names when ticked (kept in this browser). To add one: an entry here.
+  //   id: a short name (its checkbox is #choice-ID, kept as suite-choice-ID)
+  //   label: the text beside the box; help: a line under it (optional)
+  //   programs: the programs that take it, e.g. ['TIBREN']
+  //   args: the command-line options given when ticked, e.g. ['--review']
+  const CHOICES = [
+  ];
+
   const FOLDER = '/data';
   const SEEDED = FOLDER + '/.seeded';  // the starter data went in once
   const folder = window.SuiteFolder;
@@ -40,7 +49,7 @@
 
   // ---- Sound: a square wave through the speaker's filters (speaker_filter.h).
   const audio = { context: null, allowed: false, graph: null, base: null, level: 0,
-                  suspendTimer: 0, constants: null };
+                  suspendTimer: 0, constants: null, last: 0 };
 
   function allowSound() {
     if (!audio.context) {
@@ -78,8 +87,12 @@
     audio.graph = { oscillator, gain };
   }
 
-  // The program's time of a change (performance.now) on the audio clock: a
-  // constant lead later, so that tone lengths are the program's.
+  // The program's time of a change (on the performance.now clock: the end of
+  // the pause it follows, not the moment the browser woke the program) on the
+  // audio clock: a constant lead later, so that tone lengths are the
+  // program's. A clock that has just been resumed stands still until it runs;
+  // the first change is timed from where it stands, so the first note keeps
+  // its length too. Changes at one moment keep their order.
   function audioTime(at_ms) {
     const now = audio.context.currentTime;
     let t = audio.base ? audio.base.audio + (at_ms - audio.base.perf) / 1000 : -1;
@@ -87,6 +100,8 @@
       audio.base = { perf: at_ms, audio: now + AUDIO_LEAD_S };
       t = audio.base.audio;
     }
+    t = Math.max(t, audio.last + 0.0001);
+    audio.last = t;
     return t;
   }
 
@@ -97,6 +112,7 @@
     if (hz > 0 && audio.context.state === 'suspended') audio.context.resume();
     if (!audio.graph) buildGraph();
     const t = audioTime(at_ms);
+    page.audioTimes.push([hz, t]);
     const g = audio.graph.gain.gain;
     const level = hz > 0 ? audio.constants.amplitude : 0;
     if (hz > 0) audio.graph.oscillator.frequency.setValueAtTime(hz, t);
@@ -106,6 +122,7 @@
     if (hz === 0) restAudioSoon();
   }
   page.tones = [];
+  page.audioTimes = [];  // [hz, audio clock time] of each change scheduled
 
   let soundWaiter = null;
   function askForSound(wakeUp) {
@@ -148,6 +165,7 @@
         frameShown = true;
         requestAnimationFrame(() => {
           if (page.firstFrame_ms === null) page.firstFrame_ms = performance.now();
+          registerWorker();
         });
       }
     },
@@ -172,6 +190,13 @@
       audio.constants = { amplitude, ramp, highPassA, lowPassB };
     },
     sampleRate() { return audio.context ? audio.context.sampleRate : 48000; },
+    // Before a note: the graph built and the audio clock asked to run.
+    prepareSound() {
+      if (!audio.context || !audio.constants) return;
+      clearTimeout(audio.suspendTimer);
+      if (!audio.graph) buildGraph();
+      if (audio.context.state === 'suspended') audio.context.resume();
+    },
     tone,
     speak(text, volume) {
       if (!window.SuiteSpeech) return;
@@ -199,7 +224,7 @@
 
   // ---- Files.
   function saveBytes(bytes, name, type) {
-    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const url = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
     const a = document.createElement('a');
     a.href = url;
     a.download = name;
@@ -235,14 +260,95 @@
       const cell = row.insertCell();
       cell.className = 'size';
       cell.textContent = size;
+      const actions = row.insertCell();
+      actions.className = 'actions';
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = 'Download';
       button.dataset.file = name;
+      button.setAttribute('aria-label', 'Download ' + name);
       button.onclick = () => download(name);
-      row.insertCell().appendChild(button);
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Delete';
+      remove.dataset.delete = name;
+      remove.setAttribute('aria-label', 'Delete ' + name);
+      remove.onclick = () => askToDelete(name);
+      actions.append(button, remove);
     }
+    $('download-all').disabled = names.length === 0;
   }
+
+  // A question in the panel, answered by its two buttons (or Escape).
+  let answer = null;
+  function ask(text, yes, no) {
+    return new Promise((resolve) => {
+      if (answer) answer(false);
+      $('confirm-text').textContent = text;
+      $('confirm-yes').textContent = yes;
+      $('confirm-no').textContent = no;
+      $('confirm').hidden = false;
+      $('confirm-yes').focus();
+      answer = (given) => {
+        answer = null;
+        $('confirm').hidden = true;
+        resolve(given);
+      };
+    });
+  }
+
+  async function askToDelete(name) {
+    if (!await ask('Delete ' + name + ' from this browser? It cannot be undone (download it ' +
+                   'first to keep a copy).', 'Delete ' + name, 'Keep it')) return;
+    const gone = await underLock(true, (copy) => {
+      const path = FOLDER + '/' + name;
+      if (!copy.FS.analyzePath(path).exists) return false;
+      copy.FS.unlink(path);
+      return true;
+    });
+    await listFiles();
+    showFileMessage(gone ? name + ' deleted.' : name + ' was no longer there.', !gone);
+  }
+
+  // Every file in one zip, as they are now.
+  async function downloadAll() {
+    const files = await underLock(false, (copy) => Array.from(copy.files().entries())
+      .filter(([name]) => !name.startsWith('.'))
+      .map(([name, file]) => ({ name, bytes: file.bytes })));
+    files.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    const blob = await window.SuiteZip.zip(files);
+    const day = new Date().toISOString().slice(0, 10);
+    saveBytes(blob, 'flashcards-files-' + day + '.zip', 'application/zip');
+    showFileMessage(files.length + ' files in flashcards-files-' + day + '.zip (' +
+                    blob.size.toLocaleString('en') + ' bytes).', false);
+  }
+
+  // The browser may clear a site's storage when room runs short unless the
+  // site's storage is persistent: asked at the first save, and said.
+  const storageState = { asked: false };
+  async function showStorage(ask) {
+    const p = $('storage');
+    if (!folder.kept) {
+      p.textContent = '';
+      return;
+    }
+    if (!navigator.storage || !navigator.storage.persisted) {
+      p.textContent = 'This browser does not say whether it keeps these files: download copies of your work.';
+      return;
+    }
+    let kept = await navigator.storage.persisted();
+    if (!kept && ask && navigator.storage.persist) kept = await navigator.storage.persist();
+    p.textContent = kept
+      ? 'This browser keeps these files until you clear the site\'s data.'
+      : 'This browser may clear these files when it runs short of room (it did not grant lasting ' +
+        'storage): download copies of your work now and then.';
+    p.className = kept ? '' : 'warning-text';
+  }
+  folder.onSave = (copy) => {
+    if (copy === page.files || storageState.asked) return;
+    storageState.asked = true;
+    showStorage(true).catch(() => {});
+  };
 
   // The file as it is now, not as this tab last saw it.
   async function download(name) {
@@ -311,12 +417,24 @@
 
   // An upload is checked by the data tool first; only a sound file goes in,
   // and only that file changes: the folder is read afresh under the lock.
+  // A browser names a second download of SHORT.FRM "SHORT (1).FRM" (or
+  // "SHORT(1).FRM"): the suite's name is SHORT.FRM, in capitals, as the
+  // programs write their files. ("-1" stays: a lesson's name may end so.)
+  function suiteName(uploaded) {
+    const name = uploaded.replace(/[\\/]/g, '').trim();
+    const dot = name.lastIndexOf('.');
+    let base = dot > 0 ? name.slice(0, dot) : name;
+    const extension = dot > 0 ? name.slice(dot) : '';
+    base = base.replace(/\s*\(\d+\)$/, '');
+    return (base + extension).toUpperCase();
+  }
+
   async function upload(files) {
     const checked = [];
     const messages = [];
     let damaged = false;
     for (const file of files) {
-      const name = file.name.replace(/[\\/]/g, '');
+      const name = suiteName(file.name);
       if (file.size > UPLOAD_LIMIT) {
         damaged = true;
         messages.push(name + ' was not added: ' + file.size.toLocaleString('en') +
@@ -340,6 +458,18 @@
         continue;
       }
       checked.push({ name, bytes });
+    }
+    // Files that would replace others: asked first, by the suite's names.
+    if (checked.length) {
+      const present = await underLock(false, (copy) => copy.FS.readdir(FOLDER));
+      const replaced = checked.filter(({ name }) =>
+        present.some((n) => n.toUpperCase() === name.toUpperCase()));
+      if (replaced.length && !await ask('Replace ' + replaced.map((f) => f.name).join(', ') +
+          ' in this browser with the uploaded file' + (replaced.length > 1 ? 's' : '') + '?',
+          'Replace', 'Keep the old')) {
+        for (const f of replaced) messages.push(f.name + ' kept as it was; the upload was not added.');
+        checked.splice(0, checked.length, ...checked.filter((f) => !replaced.includes(f)));
+      }
     }
     if (checked.length) {
       await underLock(true, (copy) => {
@@ -411,8 +541,8 @@
   // known when the server sends it uncompressed).
   async function fetchWithProgress(url, shown) {
     const response = await fetchOk(url);
-    const total = response.headers.get('Content-Encoding') ? 0
-        : +(response.headers.get('Content-Length') || 0);
+    const total = response.headers.get('Content-Encoding') ? sizes[url] || 0
+        : +(response.headers.get('Content-Length') || 0) || sizes[url] || 0;
     if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
     const reader = response.body.getReader();
     const chunks = [];
@@ -458,6 +588,7 @@
     page.keyWaits = 0;
     page.keysTaken = 0;
     page.tones = [];
+    page.audioTimes = [];
     consoleLines = [];
     frameShown = false;
     $('ended').textContent = '';
@@ -465,7 +596,7 @@
     $('program').hidden = false;
     $('program-name').textContent = program.name;
     showLoading('Loading ' + program.name + '…');
-    const args = [];
+    const args = choiceArguments(program);
     if (params.has('trace')) args.push('--trace', '/trace.jsonl');
     if (params.has('seed')) args.push('--seed', params.get('seed'));
     if (speechChosen() && program.speaks) {
@@ -678,6 +809,41 @@
     $('leave').classList.remove('armed');
   }
 
+  // ---- The choices (CHOICES above).
+  function choiceKey(choice) { return 'suite-choice-' + choice.id; }
+  function choiceOn(choice) {
+    try { return localStorage.getItem(choiceKey(choice)) === 'on'; } catch (e) { return false; }
+  }
+  function choiceArguments(program) {
+    const args = [];
+    for (const choice of CHOICES) {
+      const box = $('choice-' + choice.id);
+      if (box && box.checked && choice.programs.includes(program.name)) args.push(...choice.args);
+    }
+    return args;
+  }
+  function buildChoices() {
+    const area = $('choices');
+    for (const choice of CHOICES) {
+      const label = document.createElement('label');
+      const box = document.createElement('input');
+      box.type = 'checkbox';
+      box.id = 'choice-' + choice.id;
+      box.checked = choiceOn(choice);
+      box.onchange = () => {
+        try { localStorage.setItem(choiceKey(choice), box.checked ? 'on' : 'off'); } catch (e) { /* not kept */ }
+      };
+      label.append(box, ' ' + choice.label + ' (' + choice.programs.join(', ') + ')');
+      area.appendChild(label);
+      if (choice.help) {
+        const help = document.createElement('small');
+        help.textContent = choice.help;
+        area.appendChild(help);
+      }
+    }
+    area.hidden = CHOICES.length === 0;
+  }
+
   // ---- The start screen.
   function buildStart() {
     const list = $('programs');
@@ -707,7 +873,16 @@
     });
     setUpSpeechChoice();
     $('full-screen').onclick = toggleFullScreen;
+    buildChoices();
     $('leave').onclick = leaveProgram;
+    $('upload-button').onclick = () => $('upload').click();
+    $('download-all').onclick = () => downloadAll().catch((e) =>
+      showFileMessage('The zip could not be made: ' + e.message, true));
+    $('confirm-yes').onclick = () => answer && answer(true);
+    $('confirm-no').onclick = () => answer && answer(false);
+    $('confirm').addEventListener('keydown', (event) => {
+      if (event.key === 'Escape' && answer) answer(false);
+    });
     buildKeyboard();
     $('picture').onclick = () => page.running && page.running._webScreenshot();
   }
@@ -719,6 +894,24 @@
   const NOT_KEPT_TEXT = 'This browser does not let the page keep files (IndexedDB is not ' +
       'available: a private window, or site data blocked). The programs run, but what they ' +
       'save lives only in this tab and is gone when it closes: download what you want to keep.';
+
+  // Offline after the first visit: the service worker keeps the site. It is
+  // registered once the page has shown what was asked of it (a program's
+  // first frame, or a few seconds on the start screen), so that its copying
+  // of the whole site does not slow the first program down on a slow line.
+  let workerAsked = false;
+  function registerWorker() {
+    if (workerAsked || !('serviceWorker' in navigator) || params.has('noworker')) return;
+    workerAsked = true;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no service worker: ' + e));
+  }
+  page.registerWorker = registerWorker;
+
+  // The sizes of the site's files (site.json), for the loading's progress.
+  const sizes = {};
+  fetch('site.json').then((r) => (r.ok ? r.json() : null)).then((site) => {
+    if (site) for (const [name, size] of Object.entries(site.files)) sizes[name] = size[0];
+  }).catch(() => {});
 
   async function main() {
     buildStart();
@@ -736,6 +929,8 @@
       $('not-kept').hidden = false;
     }
     await listFiles();
+    showStorage(false).catch(() => {});
+    setTimeout(registerWorker, 5000);
     page.state = 'start';
     showStatus('');
     // A link may name the program to start (?run=tibren): then no click or

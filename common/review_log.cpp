@@ -278,37 +278,63 @@ bool decodeReviewEntry(std::string_view line, ReviewEntry& entry) {
 
 namespace {
 
-// The lines of `text` (whole lines only, but for a torn last one) decoded in
-// file order; the times are judged afterwards, in order, by readReviewLog.
-void decodeLines(std::string_view text, LogReading& part) {
-  part.entries.reserve(text.size() / 80);
+// A slot that holds no answer: the line was empty, a note, torn or junk.
+constexpr int64_t NO_ANSWER = INT64_MIN;
+
+struct PieceCounts {
+  int lines = 0, torn = 0, junk = 0;
+};
+
+// The lines of `text` decoded into slots from `out` on, one slot for each line
+// (the last one too when it lacks its newline); the times are judged
+// afterwards, in file order, by readReviewLog.
+void decodeLines(std::string_view text, ReviewEntry* out, PieceCounts& counts) {
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
     const bool whole = end != std::string_view::npos;
     std::string_view line = text.substr(start, whole ? end - start : std::string_view::npos);
     start = whole ? end + 1 : text.size();
+    ReviewEntry& e = *out++;
+    e.time_ms = NO_ANSWER;
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
     if (line.empty() || line[0] == '#')
       continue;
-    ++part.lines;
+    ++counts.lines;
     if (!whole) {
-      ++part.torn;
+      ++counts.torn;
       continue;
     }
-    ReviewEntry& e = part.entries.emplace_back();
     if (!decodeReviewEntry(line, e)) {
-      part.entries.pop_back();
-      ++part.junk;
+      e.time_ms = NO_ANSWER;
+      ++counts.junk;
     }
   }
+}
+
+size_t lineCount(std::string_view text) {
+  const size_t newlines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  return newlines + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
 #if REVIEW_LOG_THREADS
 // Large logs are decoded in pieces side by side, where there are threads.
 constexpr size_t PIECE_BYTES = 4 << 20;
 constexpr unsigned MOST_PIECES = 4;
+
+template <typename Work>
+void sideBySide(size_t count, const Work& work) {
+  std::vector<std::thread> workers;
+  for (size_t i = 1; i < count; ++i) workers.emplace_back([&, i] { work(i); });
+  work(0);
+  for (std::thread& worker : workers) worker.join();
+}
+#else
+template <typename Work>
+void sideBySide(size_t count, const Work& work) {
+  for (size_t i = 0; i < count; ++i) work(i);
+}
 #endif
 
 }  // namespace
@@ -331,48 +357,45 @@ void readReviewLog(std::string_view text, int64_t now_ms, LogReading& reading) {
 #else
   pieces.push_back(text);
 #endif
-  std::vector<LogReading> parts(pieces.size());
-  if (pieces.size() == 1) {
-    decodeLines(pieces[0], parts[0]);
-  } else {
-#if REVIEW_LOG_THREADS
-    std::vector<std::thread> workers;
-    for (size_t i = 0; i < pieces.size(); ++i)
-      workers.emplace_back([&, i] { decodeLines(pieces[i], parts[i]); });
-    for (std::thread& worker : workers) worker.join();
-#endif
+  // A slot for every line, each piece decoding into its own run of them.
+  std::vector<size_t> first(pieces.size() + 1, 0);
+  std::vector<size_t> lines(pieces.size(), 0);
+  sideBySide(pieces.size(), [&](size_t i) { lines[i] = lineCount(pieces[i]); });
+  const size_t old = reading.entries.size();
+  first[0] = old;
+  for (size_t i = 0; i < pieces.size(); ++i) first[i + 1] = first[i] + lines[i];
+  reading.entries.resize(first.back());
+  std::vector<PieceCounts> counts(pieces.size());
+  sideBySide(pieces.size(), [&](size_t i) {
+    decodeLines(pieces[i], reading.entries.data() + first[i], counts[i]);
+  });
+  for (const PieceCounts& c : counts) {
+    reading.lines += c.lines;
+    reading.torn += c.torn;
+    reading.junk += c.junk;
   }
-  size_t total = reading.entries.size();
-  for (const LogReading& part : parts) total += part.entries.size();
   // The times, in file order: in the future, or set back within this file.
+  // What is skipped leaves its slot; the answers close up behind it.
   int64_t latest = INT64_MIN;
-  for (LogReading& part : parts) {
-    reading.lines += part.lines;
-    reading.torn += part.torn;
-    reading.junk += part.junk;
-    const auto skipped = [&](const ReviewEntry& e) {
-      if (e.time_ms > now_ms + FUTURE_GRACE_MS) {
-        ++reading.future;
-        return true;
-      }
-      if (latest != INT64_MIN && e.time_ms < latest - BACKWARDS_GRACE_MS) {
-        ++reading.backwards;
-        return true;
-      }
-      latest = std::max(latest, e.time_ms);
-      return false;
-    };
-    part.entries.erase(std::remove_if(part.entries.begin(), part.entries.end(), skipped),
-                       part.entries.end());
-    // The first piece of a first file is taken whole, the others moved behind it.
-    if (reading.entries.empty() && reading.entries.capacity() < total) {
-      reading.entries.swap(part.entries);
-      reading.entries.reserve(total);
-    } else {
-      reading.entries.insert(reading.entries.end(), std::make_move_iterator(part.entries.begin()),
-                             std::make_move_iterator(part.entries.end()));
+  size_t kept = old;
+  for (size_t at = old; at < reading.entries.size(); ++at) {
+    ReviewEntry& e = reading.entries[at];
+    if (e.time_ms == NO_ANSWER)
+      continue;
+    if (e.time_ms > now_ms + FUTURE_GRACE_MS) {
+      ++reading.future;
+      continue;
     }
+    if (latest != INT64_MIN && e.time_ms < latest - BACKWARDS_GRACE_MS) {
+      ++reading.backwards;
+      continue;
+    }
+    latest = std::max(latest, e.time_ms);
+    if (kept != at)
+      reading.entries[kept] = std::move(e);
+    ++kept;
   }
+  reading.entries.resize(kept);
 }
 
 void sortEntries(LogReading& reading) {

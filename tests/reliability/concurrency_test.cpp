@@ -3,11 +3,11 @@
 // file, MELDOR and FENDU each rewriting ZUZO.SHU and then saving, TIBREN
 // loading while FENDU saves; the data tool's import adding characters while
 // FENDU saves, and its words making the lesson file MELDOR appends to; and two
-// FENDU saving into one file, one of them through a link from another folder. Afterwards every record that a program reported
-// saved is in its file exactly once, nothing else was added, every file passes
-// the data tool's check, ZUZO.SHU is one of the two records written whole, and
-// no program ended otherwise than at its last Q. CONCURRENCY_PAIRS sets the
-// pairs of each kind (a few by default, for every test run).
+// FENDU saving into one file, one of them through a link from another folder. Afterwards every
+// record that a program reported saved is in its file exactly once, nothing else was added, every
+// file passes the data tool's check, ZUZO.SHU is one of the two records written whole, and no
+// program ended otherwise than at its last Q. CONCURRENCY_PAIRS sets the pairs of each kind (a few
+// by default, for every test run).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -133,41 +133,6 @@ Side wordsSide() {
                                         "--long",  "WL.FRM"};
   for (const std::string& a : sourceArguments()) arguments.push_back(a);
   return {"cardtool", "", "FOREIA01.PIN", 0, arguments, toolData().lessonScreens, ""};
-}
-
-// The small open data of the import's tests: characters with their drawings,
-// ranked where the big SHORT.FRM has free numbers (7050, 7150, ...), and a
-// word list of six words.
-void makeToolSources(const fs::path& folder) {
-  fs::create_directories(folder / "strokes");
-  auto text = [](const fs::path& file, const std::string& content) {
-    testsupport::writeFileBytes(file, Bytes(content.begin(), content.end()));
-  };
-  text(folder / "dict.u8",
-       "# CC-CEDICT\n"
-       "你 你 [ni3] /you/\n"
-       "好 好 [hao3] /good/well/\n"
-       "你好 你好 [ni3 hao3] /hello/hi/\n"
-       "們 们 [men5] /plural marker/\n"
-       "你們 你们 [ni3 men5] /you (plural)/\n"
-       "門 门 [men2] /door/\n"
-       "子 子 [zi3] /child/\n"
-       "好人 好人 [hao3 ren2] /good person/\n"
-       "人 人 [ren2] /person, people/\n");
-  text(folder / "freq.txt",
-       "7050\t人\t100\t1\tren2\tperson\n"
-       "7150\t你\t90\t2\tni3\tyou\n"
-       "7250\t好\t80\t3\thao3\tgood\n"
-       "7350\t们\t70\t4\tmen5\tplural\n"
-       "7450\t门\t60\t5\tmen2\tdoor\n");
-  int height = 100;
-  for (const char* c : {"人", "你", "好", "们", "們", "门", "門", "子"}) {
-    height += 100;
-    text(folder / "strokes" / (std::string(c) + ".json"),
-         "{\"strokes\": [\"M 0 0 Z\"], \"medians\": [[[100, " + std::to_string(height) +
-             "], [900, " + std::to_string(height) + "]], [[500, 800], [500, 0], [400, 100]]]}");
-  }
-  text(folder / "words.txt", "你好\n你们\n好人\n人\n好\n子\n");
 }
 
 std::vector<int> numbersIn(const Bytes& bytes, int recordSize) {
@@ -349,7 +314,7 @@ std::vector<Bytes> settingsAlone(const PairKind& kind, const fs::path& work) {
 void measureToolData(const fs::path& work) {
   ToolData& data = toolData();
   data.sources = work / "tool-sources";
-  makeToolSources(data.sources);
+  reliability::makeImportSources(data.sources, {7050, 7150, 7250, 7350, 7450});
   const fs::path alone = work / "alone-tool";
   fs::create_directories(alone);
   testsupport::writeFileBytes(alone / "SHORT.FRM", cachedCharacters());

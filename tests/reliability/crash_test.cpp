@@ -27,6 +27,9 @@
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
 
+#ifndef CARDTOOL_PATH
+#error "CARDTOOL_PATH must name the data tool"
+#endif
 #ifndef RELIABILITY_BIN_DIR
 #error "RELIABILITY_BIN_DIR must name the folder of the program binaries"
 #endif
@@ -302,6 +305,63 @@ TEST_P(CrashTest, AKilledSaveLeavesEveryFileOldOrNew) {
   std::cout << "CRASH " << c.name << " run_seconds=" << clean.seconds << " save_window=" << window
             << " kills=" << trials() << " in_save=" << inside << " in_save_old=" << insideOld
             << " before_save=" << beforeSave << " after_save=" << afterSave
+            << " finished_first=" << finished << " old=" << oldSeen << " new=" << newSeen
+            << " mixed=" << trials() - oldSeen - newSeen - torn << " torn=" << torn
+            << " copies_left=" << copies << " files_compared=" << compared << "\n";
+}
+
+// The data tool killed while its import adds characters to a large SHORT.FRM
+// and makes LONG.FRM and the character table: the kills fall at any moment of
+// its run (it has no trace; its run is timed whole). Every file must be its
+// old or its new self, or absent where it was absent; a kill between the two
+// character files may leave one new and the other old.
+TEST(CrashTest, AKilledImportLeavesEveryFileOldOrNew) {
+  testsupport::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  const fs::path sources = dir.path() / "sources";
+  fs::create_directory(data);
+  // Ranks at multiples of 7, which the large file lacks: the import adds them.
+  reliability::makeImportSources(sources, {7007, 7014, 7021, 7028, 7035});
+  testsupport::writeFileBytes(data / "SHORT.FRM", largeCharacterFile(8000));
+  const std::vector<std::string> arguments = {"import",
+                                              "--strokes",
+                                              (sources / "strokes").string(),
+                                              "--dictionary",
+                                              (sources / "dict.u8").string(),
+                                              "--frequency",
+                                              (sources / "freq.txt").string()};
+  const std::string log = (dir.path() / "log.txt").string();
+  int copies = 0;
+  const FolderState before = dataFiles(data, copies);
+  const reliability::Ending clean = reliability::waitFor(
+      reliability::startProgram(CARDTOOL_PATH, arguments, data.string(), log), 120);
+  ASSERT_EQ(clean.exitCode, 0) << "the clean import failed";
+  const FolderState after = dataFiles(data, copies);
+  ASSERT_TRUE(before != after) << "the clean import wrote nothing";
+  ASSERT_EQ(copies, 0);
+
+  std::mt19937 random(20261221);
+  std::uniform_real_distribution<double> anyMoment(0.0, clean.seconds);
+  int oldSeen = 0, newSeen = 0, torn = 0, finished = 0, compared = 0;
+  copies = 0;
+  for (int trial = 0; trial < trials(); ++trial) {
+    restore(data, before);
+    const double at = anyMoment(random);
+    reliability::Child child =
+        reliability::startProgram(CARDTOOL_PATH, arguments, data.string(), log);
+    reliability::sleepMicroseconds(static_cast<long>(at * 1e6));
+    const reliability::Ending ending = reliability::killNow(child);
+    finished += static_cast<int>(!ending.signalled);
+    const FolderState now = dataFiles(data, copies);
+    compared += static_cast<int>(now.size());
+    const auto tornNames = reliability::tornFiles(before, after, now);
+    torn += static_cast<int>(!tornNames.empty());
+    for (const std::string& name : tornNames)
+      ADD_FAILURE() << "killed after " << at << " s: " << name << " is neither old nor new";
+    oldSeen += static_cast<int>(now == before);
+    newSeen += static_cast<int>(now == after);
+  }
+  std::cout << "CRASH cardtool_import run_seconds=" << clean.seconds << " kills=" << trials()
             << " finished_first=" << finished << " old=" << oldSeen << " new=" << newSeen
             << " mixed=" << trials() - oldSeen - newSeen - torn << " torn=" << torn
             << " copies_left=" << copies << " files_compared=" << compared << "\n";

@@ -118,4 +118,37 @@ std::string keyNotation(const std::string& keys) {
   return notation;
 }
 
+void makeImportSources(const fs::path& folder, const std::vector<int>& ranks) {
+  fs::create_directories(folder / "strokes");
+  auto text = [](const fs::path& file, const std::string& content) {
+    testsupport::writeFileBytes(file, Bytes(content.begin(), content.end()));
+  };
+  text(folder / "dict.u8",
+       "# CC-CEDICT\n"
+       "你 你 [ni3] /you/\n"
+       "好 好 [hao3] /good/well/\n"
+       "你好 你好 [ni3 hao3] /hello/hi/\n"
+       "們 们 [men5] /plural marker/\n"
+       "你們 你们 [ni3 men5] /you (plural)/\n"
+       "門 门 [men2] /door/\n"
+       "子 子 [zi3] /child/\n"
+       "好人 好人 [hao3 ren2] /good person/\n"
+       "人 人 [ren2] /person, people/\n");
+  const char* ranked[] = {"人\t100\t1\tren2\tperson", "你\t90\t2\tni3\tyou",
+                          "好\t80\t3\thao3\tgood", "们\t70\t4\tmen5\tplural",
+                          "门\t60\t5\tmen2\tdoor"};
+  std::string frequencies;
+  for (size_t k = 0; k < ranks.size() && k < 5; ++k)
+    frequencies += std::to_string(ranks[k]) + "\t" + ranked[k] + "\n";
+  text(folder / "freq.txt", frequencies);
+  int height = 100;
+  for (const char* c : {"人", "你", "好", "们", "們", "门", "門", "子"}) {
+    height += 100;
+    text(folder / "strokes" / (std::string(c) + ".json"),
+         "{\"strokes\": [\"M 0 0 Z\"], \"medians\": [[[100, " + std::to_string(height) +
+             "], [900, " + std::to_string(height) + "]], [[500, 800], [500, 0], [400, 100]]]}");
+  }
+  text(folder / "words.txt", "你好\n你们\n好人\n人\n好\n子\n");
+}
+
 }  // namespace reliability

@@ -2,6 +2,7 @@
 // data, and whole runs of the programs in process with their trace.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,5 +44,10 @@ RunResult runProgram(int (*entry)(), const std::string& keys, uint32_t seed = 1)
 // Key bytes in the key notation of --keys and --keys-file: printable characters
 // as they are, everything else (and the backslash) as \xHH.
 std::string keyNotation(const std::string& keys);
+
+// The small open data of the import's tests in `folder`: dictionary, stroke
+// files, a word list of six words (words.txt), and a frequency list that ranks
+// five characters at these numbers (where a test's character file has room).
+void makeImportSources(const std::filesystem::path& folder, const std::vector<int>& ranks);
 
 }  // namespace reliability

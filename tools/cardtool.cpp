@@ -30,14 +30,14 @@ constexpr const char* USAGE =
     "  check FILE [--type KIND]            what the programs would not have written\n"
     "  sort FILE                           a character file in ascending order\n"
     "  export LESSON [--characters FILE] [--hanzi TABLE] [-o TEXT]\n"
-    "                                      the lesson as tab-separated flash cards\n"
-    "TABLE: the character table (HANZI.TXT beside the file when not given).\n";
+    "                                      the lesson as tab-separated flash cards\n";
 // After the commands that build files from open data (IMPORT_USAGE).
 constexpr const char* USAGE_NOTES =
     "  help, -h, --help                    this text\n"
     "  --version                           the version and the licence\n"
     "Options that take a value may also be given as --name=VALUE.\n"
     "KIND is settings, characters or lesson; without --type the name and size tell.\n"
+    "TABLE is the character table: HANZI.TXT beside the file when not given.\n"
     "Exit codes: 0 done, 1 check has findings, 2 bad input.\n";
 
 class Command : public ToolCommand {

@@ -152,6 +152,8 @@ void Machine::emit(TraceEvent event) {
     std::fwrite(line.data(), 1, line.size(), trace);
     std::fflush(trace);
   }
+  if (eventObserver != nullptr)
+    eventObserver(event);
   if (keepEvents)
     events.push_back(std::move(event));
 }

@@ -40,6 +40,9 @@ struct Machine {
 
   bool keepEvents = false;  // in-process machines keep every event for the tests
   std::vector<TraceEvent> events;
+  // A backend's own reader of the events (the page keeps the screen's texts
+  // for a screen reader); none by default.
+  void (*eventObserver)(const TraceEvent& event) = nullptr;
   FILE* trace = nullptr;
   int snapshotCount = 0;
 
@@ -56,7 +59,7 @@ struct Machine {
   ~Machine();
   // Whether anyone sees the events: a trace file or in-process events kept.
   // Callers skip building an event nobody sees.
-  bool observed() const { return trace != nullptr || keepEvents; }
+  bool observed() const { return trace != nullptr || keepEvents || eventObserver != nullptr; }
   void emit(TraceEvent event);
   // An event of a kind that carries a value alone (mode, pause, key, ...).
   void emit(TraceKind kind, int value);

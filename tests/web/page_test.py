@@ -184,13 +184,54 @@ def page_trace(page):
                      "{encoding: 'utf8'})").splitlines()
 
 
-def type_script(page, codes):
-    """Each key once the program waits for it, as a person types."""
+def screen_reading(events):
+    """What a screen reader is to hear, from the trace: the texts on the screen
+    in screen order (rows from the top, each from the left, blanks dropped);
+    a text replaces the one drawn at its place before, a clear empties the
+    screen, a part taken and put back as a copy brings its texts along."""
+    texts, taken, size = [], [], None
+
+    for e in events:
+        if e["ev"] == "text":
+            x, y, s = e["x"], e["y"], e["s"]
+            texts = [a for a in texts if (a[0], a[1]) != (x, y)] + [(x, y, s)]
+        elif e["ev"] == "clear":
+            texts = []
+        elif e["ev"] == "get":
+            x1, y1, x2, y2 = e["x1"], e["y1"], e["x2"], e["y2"]
+            taken = [(a[0] - x1, a[1] - y1, a[2]) for a in texts if a[0] >= x1 and a[1] >= y1 and
+                     a[0] + 8 * len(a[2]) <= x2 + 1 and a[1] + 8 <= y2 + 1]
+            size = (x2 - x1 + 1, y2 - y1 + 1)
+        elif e["ev"] == "put" and e["op"] == "copy" and size:
+            x, y = e["x"], e["y"]
+            texts = [a for a in texts
+                     if not (x <= a[0] < x + size[0] and y <= a[1] < y + size[1])]
+            texts += [(a[0] + x, a[1] + y, a[2]) for a in taken]
+    rows = {}
+    for x, y, s in texts:
+        if s.strip():
+            rows.setdefault(y, []).append((x, s.strip()))
+    return "\n".join(" ".join(s for _, s in sorted(rows[y])) for y in sorted(rows))
+
+
+def check_reading(page, what):
+    """The region a screen reader announces holds the screen's texts."""
+    region = page.eval("document.getElementById('screen-text').textContent")
+    expected = screen_reading([json.loads(l) for l in page_trace(page)])
+    return check(region == expected, "%s: the screen reader's region is the screen's texts:\n%r\n%r"
+                 % (what, region[:300], expected[:300]))
+
+
+def type_script(page, codes, reading=None):
+    """Each key once the program waits for it, as a person types; with
+    reading (a name), the screen reader's region checked at every wait."""
     for event in key_events(codes):
         waits = page.eval("suitePage.keyWaits")
         press(page, event)
         page.wait_for("suitePage.keyWaits > %d && suitePage.waiting" % waits, timeout=60,
                       what="the program waiting again after %s" % event["key"])
+        if reading and not check_reading(page, "%s after %r" % (reading, event["key"])):
+            reading = None  # one report is enough
 
 
 def start_program(page, choice):
@@ -206,7 +247,21 @@ def test_scripts(page, bin_dir, starter, work):
         folder, native_lines, final_png = run_native(bin_dir, starter, program, keys, work)
         natives[program] = (folder, native_lines)
         start_program(page, choice)
-        type_script(page, parse_keys(keys))
+        check_reading(page, program + " at its first wait")
+        codes = parse_keys(keys)
+        if program == "fendu":
+            # The save's message, while it shows: heard as well.
+            type_script(page, codes[:-1], reading=program)
+            waits = page.eval("suitePage.keyWaits")
+            press(page, key_events(codes[-1:])[0])
+            page.wait_for("document.getElementById('screen-text').textContent"
+                          ".includes('old record count')", what="the save's message heard")
+            check_reading(page, "fendu's message")
+            page.wait_for("suitePage.keyWaits > %d && suitePage.waiting" % waits, timeout=60,
+                          what="FENDU's menu after the save")
+            check_reading(page, "fendu after the save")
+        else:
+            type_script(page, codes, reading=program)
         expected = without_time(native_lines)
         check(expected[-1] == {"ev": "exit", "code": 99}, program + ": the native run used its keys")
         got = without_time(page_trace(page))
@@ -667,6 +722,61 @@ def test_phone(browser, url, bin_dir, starter, work):
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
+# ---- A page that explains itself, and works by keyboard.
+TAB = {"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9}
+FOCUSED = ("(() => { const e = document.activeElement; return e ? (e.id || e.getAttribute("
+           "'aria-label') || e.tagName) : ''; })()")
+
+
+def test_help_and_keyboard(browser, url):
+    """The start page's help says what each program is for, the keys, where
+    the files live and the phone's keys, and links to the manual's section;
+    the files panel and the on-screen keys are reached by Tab and named, and
+    a focused on-screen key works by Enter as by a tap."""
+    page = Page(browser, url + "?trace=1&keys")
+    page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen")
+    page.eval("document.getElementById('help').open = true")
+    help_text = page.eval("document.getElementById('help').textContent")
+    wanted = ["TIBREN", "MELDOR", "FENDU", "Q", "Alt+Enter", "Ctrl+F5", "this browser",
+              "keys under the screen"]
+    check(all(w in help_text for w in wanted),
+          "the help names %s" % [w for w in wanted if w not in help_text])
+    check(page.eval("fetch(document.getElementById('manual-link').href.split('#')[0])"
+                    ".then(r => r.text()).then(t => t.includes('id=\"the-browser-edition\"'))"),
+          "the help links to the manual's section on the browser edition")
+    shoot(page, "desktop-help.png")
+    reached = []
+    for _ in range(80):
+        press(page, TAB)
+        reached.append(page.eval(FOCUSED))
+    wanted = ["upload-button", "download-all", "Download SHORT.FRM", "Delete SHORT.FRM", "SUMMARY"]
+    check(all(w in reached for w in wanted),
+          "Tab reaches the files panel: %s missing" % [w for w in wanted if w not in reached])
+    start_program(page, "3")
+    names = page.eval("Array.from(document.querySelectorAll('#keys button')).map(b =>"
+                      " b.getAttribute('aria-label') || b.textContent.trim())")
+    check(names and all(n.strip() for n in names) and "Backspace" in names and "Cursor up" in names,
+          "every on-screen key is named: %s" % names[:12])
+    press(page, dict(TAB, modifiers=8))
+    check(page.eval(FOCUSED) == "leave", "Shift+Tab moves from the program to the page's buttons")
+    for _ in range(12):
+        if page.eval("document.activeElement.closest('#keys') !== null"):
+            break
+        press(page, TAB)
+    first = page.eval("document.activeElement.dataset.key || ''")
+    taken = page.eval("suitePage.keysTaken")
+    press(page, {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "text": "\r"})
+    page.wait_for("suitePage.keysTaken > %d" % taken, what="the focused key taken")
+    codes = [json.loads(l)["code"] for l in page_trace(page) if '"key"' in l]
+    check(first == "1" and codes[-1:] == [ord("1")],
+          "Enter on the focused on-screen key %r gives that key (%s)" % (first, codes[-1:]))
+    press(page, {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27})
+    check(page.eval("document.activeElement === document.body"), "Esc goes back to the program")
+    press(page, key_events([ord("Q")])[0])
+    page.wait_for("suitePage.state === 'start'", what="FENDU's end")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
 # ---- Install and offline.
 def serve(site):
     server = http.server.ThreadingHTTPServer(
@@ -988,6 +1098,7 @@ def main():
         test_opened_as_file(browser, site)
         test_address_cleaned(browser, url)
         test_storage_and_panel(browser, url, bin_dir, work)
+        test_help_and_keyboard(browser, url)
     finally:
         browser.close()
     test_site_files(site)

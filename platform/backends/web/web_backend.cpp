@@ -18,6 +18,7 @@
 #include "platform/backend/screen_geometry.h"
 #include "platform/backend/speaker_filter.h"
 #include "platform/graphics.h"
+#include "platform/internal/machine_core.h"
 #include "platform/internal/system_calls.h"
 #include "platform/platform.h"
 
@@ -83,6 +84,10 @@ EM_JS(void, pageDownload, (const char* path, const char* name),
 EM_JS(void, pageWaitingForKey, (int waiting), { Module.suite.waitingForKey(waiting); });
 EM_JS(void, pageKeyTaken, (int code), { Module.suite.keyTaken(code); });
 EM_JS(void, pageProgramEnded, (int code), { Module.suite.programEnded(code); });
+EM_JS(void, pageScreenEvent,
+      (const char* kind, int x1, int y1, int x2, int y2, const char* text), {
+        Module.suite.screenEvent(UTF8ToString(kind), x1, y1, x2, y2, UTF8ToString(text));
+      });
 
 }  // namespace
 
@@ -367,6 +372,27 @@ class WebBackend : public Backend {
   std::vector<uint32_t> rgba_;
 };
 
+// What a screen reader is to hear: the texts on the screen, kept by the page
+// from the texts drawn and what clears, takes or puts back parts of it.
+void screenEvent(const TraceEvent& event) {
+  switch (event.ev) {
+    case TraceKind::text:
+      pageScreenEvent("text", event.x, event.y, 0, 0, event.s.c_str());
+      break;
+    case TraceKind::clear:
+      pageScreenEvent("clear", 0, 0, 0, 0, "");
+      break;
+    case TraceKind::get:
+      pageScreenEvent("get", event.x1, event.y1, event.x2, event.y2, "");
+      break;
+    case TraceKind::put:
+      pageScreenEvent("put", event.x, event.y, 0, 0, event.op.c_str());
+      break;
+    default:
+      break;
+  }
+}
+
 void persistFolder() {
   pagePersistFolder();
 }
@@ -391,6 +417,7 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
   sys::setChangeObserver(&persistFolder);
   sys::setOuterLock({&takeFolderLock, &pageReleaseFolderLock});
   installMachine(std::make_unique<WebBackend>(options), options);
+  currentMachine()->eventObserver = &screenEvent;
   const int code = runOnMachine(entry);
   uninstallMachine();
   sys::setChangeObserver(nullptr);

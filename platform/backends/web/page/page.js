@@ -142,6 +142,58 @@
   window.addEventListener('keydown', gestureForSound, true);
   window.addEventListener('mousedown', gestureForSound, true);
 
+  // ---- The screen's texts, for a screen reader: each text at its place,
+  // over the text drawn before at the same place (the programs draw only a
+  // text's glyphs, and change a text by drawing at its place again); a clear
+  // empties the screen; a part taken (get) keeps its texts, and put back as
+  // a copy brings them where it goes. Read in screen order: rows from the
+  // top, each from the left, blanks dropped.
+  const screenText = { texts: [], taken: [], timer: 0 };
+  const inside = (a, x1, y1, x2, y2) => a.x >= x1 && a.x < x2 && a.y >= y1 && a.y < y2;
+
+  function screenEvent(kind, x1, y1, x2, y2, text) {
+    const t = screenText;
+    if (kind === 'text') {
+      t.texts = t.texts.filter((a) => a.x !== x1 || a.y !== y1);
+      t.texts.push({ x: x1, y: y1, s: text });
+    } else if (kind === 'clear') {
+      t.texts = [];
+    } else if (kind === 'get') {
+      t.taken = t.texts.filter((a) => a.x >= x1 && a.y >= y1 && a.x + 8 * a.s.length <= x2 + 1 &&
+                                      a.y + 8 <= y2 + 1)
+        .map((a) => ({ x: a.x - x1, y: a.y - y1, s: a.s, w: x2 - x1 + 1, h: y2 - y1 + 1 }));
+      t.takenSize = [x2 - x1 + 1, y2 - y1 + 1];
+    } else if (kind === 'put' && text === 'copy' && t.takenSize) {
+      const [w, h] = t.takenSize;
+      t.texts = t.texts.filter((a) => !inside(a, x1, y1, x1 + w, y1 + h));
+      for (const a of t.taken) t.texts.push({ x: a.x + x1, y: a.y + y1, s: a.s });
+    } else {
+      return;
+    }
+    clearTimeout(t.timer);
+    t.timer = setTimeout(showScreenText, 150);
+  }
+
+  function screenReading() {
+    const rows = new Map();
+    for (const a of screenText.texts) {
+      const s = a.s.trim();
+      if (!s) continue;
+      if (!rows.has(a.y)) rows.set(a.y, []);
+      rows.get(a.y).push({ x: a.x, s });
+    }
+    return Array.from(rows.keys()).sort((a, b) => a - b)
+      .map((y) => rows.get(y).sort((a, b) => a.x - b.x).map((a) => a.s).join(' ')).join('\n');
+  }
+
+  function showScreenText() {
+    clearTimeout(screenText.timer);
+    const text = screenReading();
+    const region = $('screen-text');
+    if (region.textContent !== text) region.textContent = text;
+  }
+  page.screenReading = screenReading;
+
   // ---- The screen.
   let frameShown = false;
   function draw() {
@@ -210,7 +262,9 @@
       FS.unlink(path);
     },
     keyTaken() { page.keysTaken++; },
+    screenEvent,
     waitingForKey(waiting) {
+      if (waiting) showScreenText();  // the screen as it waits for a key
       page.waiting = !!waiting;
       if (waiting) page.keyWaits++;
     },
@@ -589,6 +643,10 @@
     page.keysTaken = 0;
     page.tones = [];
     page.audioTimes = [];
+    screenText.texts = [];
+    screenText.taken = [];
+    screenText.takenSize = null;
+    $('screen-text').textContent = '';
     consoleLines = [];
     frameShown = false;
     $('ended').textContent = '';
@@ -763,11 +821,27 @@
       }
       sendKey(key);
     });
-    // Enter or Space on a focused on-screen key works that key, and is no key
-    // of the program's.
+    // The page's buttons by keyboard while a program runs: Shift+Tab moves
+    // from the program to them (the first is "← Start page"); on a button,
+    // Tab, Enter and Space are the page's (Enter on an on-screen key works
+    // that key), and Esc goes back to the program.
     window.addEventListener('keydown', (event) => {
-      if (event.isTrusted && keys.contains(event.target) &&
-          (event.key === 'Enter' || event.key === ' ')) event.stopPropagation();
+      if (!event.isTrusted || page.state !== 'running') return;
+      const focused = document.activeElement;
+      const onButton = focused && focused.tagName === 'BUTTON' && $('program').contains(focused);
+      if (onButton) {
+        if (event.key === 'Tab' || event.key === 'Enter' || event.key === ' ') {
+          event.stopPropagation();
+        } else if (event.key === 'Escape') {
+          focused.blur();
+          event.stopPropagation();
+          event.preventDefault();
+        }
+      } else if (event.key === 'Tab' && event.shiftKey && !event.ctrlKey && !event.altKey) {
+        event.stopPropagation();
+        event.preventDefault();
+        $('leave').focus();
+      }
     }, true);
     $('show-keys').onclick = () => {
       showKeyboard(!keyboard.shown);
@@ -874,6 +948,11 @@
     setUpSpeechChoice();
     $('full-screen').onclick = toggleFullScreen;
     buildChoices();
+    // The help is open on a first visit.
+    try {
+      if (!localStorage.getItem('suite-visited')) $('help').open = true;
+      localStorage.setItem('suite-visited', '1');
+    } catch (e) { $('help').open = true; }
     $('leave').onclick = leaveProgram;
     $('upload-button').onclick = () => $('upload').click();
     $('download-all').onclick = () => downloadAll().catch((e) =>

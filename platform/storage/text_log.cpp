@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/internal/system_calls.h"
+#include "platform/storage/file_names.h"
 #include "platform/storage/folder_lock.h"
 #include "platform/storage/record_file.h"
 
@@ -21,19 +22,10 @@ void splitFolder(const std::string& path, std::string& folder, std::string& base
   base = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A log's open that fails for want of its file means its folder is missing
+// (the file itself is made when absent); the other errors as for every file.
 IoResult openCode(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return IO_PATH_NOT_FOUND;
-    case EMFILE:
-    case ENFILE:
-      return IO_TOO_MANY_FILES;
-    default:
-      return IO_ACCESS_DENIED;
-  }
+  return error == ENOENT ? IO_PATH_NOT_FOUND : dosCode(error, {});
 }
 
 bool writeWhole(int fd, std::string_view bytes, off_t offset) {

@@ -64,7 +64,7 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
     options.screenshotDir = std::filesystem::absolute(options.screenshotDir).string();
   std::unique_ptr<Backend> backend =
       headless ? makeHeadlessBackend(options)
-               : makeSdlBackend(options, applyWindowChoice(loadWindowSettings(windowSettingsPath(programName)),
+               : makeSdlBackend(options, applyWindowChoice(loadProgramWindowSettings(programName),
                                                            options.windowChoice));
   installMachine(std::move(backend), options);
   int code = runOnMachine(entry);

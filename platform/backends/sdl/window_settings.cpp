@@ -147,6 +147,21 @@ WindowSettings loadWindowSettings(const std::string& path) {
   return parseWindowSettings(text.substr(0, MAX_FILE));
 }
 
+WindowSettings loadProgramWindowSettings(const std::string& programName) {
+  const std::string path = windowSettingsPath(programName);
+  std::error_code failed;
+  if (path.empty() || std::filesystem::symlink_status(path, failed).type() !=
+                          std::filesystem::file_type::not_found)
+    return loadWindowSettings(path);
+  const WindowSettings shared =
+      loadWindowSettings((std::filesystem::path(path).parent_path() / "window.conf").string());
+  WindowSettings settings;
+  settings.width = shared.width;
+  settings.height = shared.height;
+  settings.scaling = shared.scaling;
+  return settings;
+}
+
 namespace {
 
 // Where the file really is: a symbolic link (or a chain of them) followed to

@@ -40,6 +40,10 @@ std::string windowSettingsPath(const std::string& programName);
 // Missing, unreadable or not a regular file (a folder, a FIFO, a device): the
 // defaults. A symbolic link to a regular file is read.
 WindowSettings loadWindowSettings(const std::string& path);
+// The settings of the program `programName` from its own file; where it has
+// none yet, the size and scaling of the window.conf that the three programs
+// once shared (not its place, which was the inside's, nor full screen).
+WindowSettings loadProgramWindowSettings(const std::string& programName);
 // Written whole beside the file and renamed over it; where the path is a
 // symbolic link, the file it leads to is the one replaced, and the link stays.
 // False when it cannot.

@@ -163,6 +163,27 @@ TEST(WindowSettings, PathFollowsTheXdgVariables) {
   EXPECT_EQ(platform::windowSettingsPath("FENDU"), "/home/u/.config/flashcards/fendu.conf");
 }
 
+// A program without a file of its own yet takes the size and scaling of the
+// window.conf the three once shared, not its place or its full screen.
+TEST(WindowSettings, TheOnceSharedFileGivesItsSizeToAProgramWithoutItsOwn) {
+  testsupport::TempDir dir;
+  ScopedEnv config("XDG_CONFIG_HOME", dir.path().c_str());
+  std::filesystem::create_directory(dir.path() / "flashcards");
+  const std::string shared = "size=1024x768\nx=5\ny=6\nfullscreen=yes\nscaling=smooth\n";
+  testsupport::writeFileBytes(dir.path() / "flashcards/window.conf",
+                              std::vector<uint8_t>(shared.begin(), shared.end()));
+  WindowSettings expected;
+  expected.width = 1024;
+  expected.height = 768;
+  expected.scaling = Scaling::smooth;
+  expectSame(platform::loadProgramWindowSettings("MELDOR"), expected, "from window.conf");
+  WindowSettings own;
+  own.width = 640;
+  own.height = 480;
+  ASSERT_TRUE(platform::saveWindowSettings(platform::windowSettingsPath("MELDOR"), own));
+  expectSame(platform::loadProgramWindowSettings("MELDOR"), own, "its own file");
+}
+
 // Screenshots go to the pictures folder that xdg-user-dirs names, else
 // ~/Pictures; without HOME, to the current folder (empty).
 TEST(PicturesFolder, FromUserDirsElsePicturesInTheHomeFolder) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -257,9 +258,16 @@ class ImportCommand : public ToolCommand {
           "(for example FOREIB), not \"" +
           plan.name + "\"");
     const std::string& listName = options.operands[0];
-    std::ifstream list(listName, std::ios::binary);
-    if (!list)
-      return fail(listName + ": cannot read it (" + ioMessage(platform::IO_FILE_NOT_FOUND) + ")");
+    // Read a line at a time (a list may be large), by the name as it is on
+    // disk, letter case matched as for the data files.
+    const std::string listPath = platform::resolveFileName(listName);
+    std::error_code regular;
+    std::ifstream list(listPath, std::ios::binary);
+    if (!list || !std::filesystem::is_regular_file(listPath, regular))
+      return fail(listName + ": cannot read it (" +
+                  ioMessage(std::filesystem::exists(listPath, regular) ? platform::IO_ACCESS_DENIED
+                                                                       : platform::IO_FILE_NOT_FOUND) +
+                  ")");
     ImportSources sources;
     CharacterData data;
     if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error) ||

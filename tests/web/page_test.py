@@ -894,7 +894,9 @@ def save_keys(program, number):
     return parse_keys(r"AS%d\rxQS" % number)
 
 
-FIRST_SCREEN, LAST_SCREEN = 16, 99  # new screen numbers for the first lesson
+# New screen numbers for the first lesson (15 screens): up to 69 screens in all,
+# the most a lesson holds.
+FIRST_SCREEN, LAST_SCREEN = 16, 69
 
 
 def put_file(page, work, name, data):

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <unordered_set>
@@ -161,17 +162,21 @@ std::string reviewLogName(std::string_view lessonFileName) {
 }
 
 bool isReviewLogCopy(std::string_view logName, std::string_view fileName) {
-  if (fileName == logName)
+  // Letter case aside, as the files' names everywhere (a copy from an upload or
+  // from a case-blind disk may come in capitals).
+  std::string log(logName), file(fileName);
+  for (char& c : log) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (file == log)
     return true;
-  constexpr std::string_view tsv = ".tsv";
-  if (logName.size() <= tsv.size() || logName.substr(logName.size() - tsv.size()) != tsv)
+  const std::string tsv = ".tsv";
+  if (log.size() <= tsv.size() || log.compare(log.size() - tsv.size(), tsv.size(), tsv) != 0)
     return false;
-  const std::string_view stem = logName.substr(0, logName.size() - tsv.size());
-  if (fileName.size() <= stem.size() + tsv.size() || fileName.substr(0, stem.size()) != stem ||
-      fileName.substr(fileName.size() - tsv.size()) != tsv)
+  const std::string stem = log.substr(0, log.size() - tsv.size());
+  if (file.size() <= stem.size() + tsv.size() || file.compare(0, stem.size(), stem) != 0 ||
+      file.compare(file.size() - tsv.size(), tsv.size(), tsv) != 0)
     return false;
-  const std::string_view middle =
-      fileName.substr(stem.size(), fileName.size() - stem.size() - tsv.size());
+  const std::string middle = file.substr(stem.size(), file.size() - stem.size() - tsv.size());
   return middle.rfind(".sync-conflict-", 0) == 0 || middle.rfind(" (conflicted copy ", 0) == 0;
 }
 

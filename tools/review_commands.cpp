@@ -1,5 +1,6 @@
 #include "tools/review_commands.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
@@ -244,7 +245,9 @@ int check(const ReviewLine& line, std::ostream& out, std::ostream& err) {
     findings.push_back(plural(reading.duplicates, "line stands", "lines stand") + " twice");
   // The lesson beside the log: answers to screens it no longer has, or has changed.
   const std::string suffix = common::REVIEW_LOG_SUFFIX;
-  if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.size() > suffix.size() && lower.substr(lower.size() - suffix.size()) == suffix) {
     const std::string lesson = name.substr(0, name.size() - suffix.size());
     std::vector<uint8_t> bytes;
     if (readWholeFile(lesson, bytes) == platform::IO_OK) {
@@ -280,7 +283,11 @@ bool isReviewCommand(const std::string& verb) {
 }
 
 bool isReviewLogName(const std::string& name) {
-  return name.size() > 4 && name.substr(name.size() - 4) == ".tsv";
+  if (name.size() <= 4)
+    return false;
+  std::string end = name.substr(name.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".tsv";
 }
 
 int runReviewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -152,6 +152,8 @@ TEST(ReviewLog, NamesOfTheLogAndOfItsSyncCopies) {
       {"FOREIA01.PIN.review.tsv", true},
       {"FOREIA01.PIN.review.sync-conflict-20261220-180509-ABCDEFG.tsv", true},
       {"FOREIA01.PIN.review (conflicted copy 2026-12-20 180509).tsv", true},
+      {"FOREIA01.PIN.REVIEW.TSV", true},  // as the page's upload names it
+      {"foreia01.pin.review.sync-conflict-20261220-180509-ABCDEFG.TSV", true},
       {"FOREIA01.PIN", false},
       {"FOREIA02.PIN.review.tsv", false},
       {"FOREIA01.PIN.review.tsv.tmp", false},

@@ -18,6 +18,9 @@
   //   programs: the programs that take it, e.g. ['TIBREN']
   //   args: the command-line options given when ticked, e.g. ['--review']
   const CHOICES = [
+    { id: 'review', label: 'Remember my answers', programs: ['TIBREN'], args: ['--review'],
+      help: 'the test asks the words due for review, then new ones; ' +
+            'the answers are kept beside the lesson (LESSON.review.tsv)' },
   ];
 
   const FOLDER = '/data';

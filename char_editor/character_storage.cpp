@@ -1,5 +1,6 @@
 #include "char_editor/character_storage.h"
 
+#include <utility>
 #include <vector>
 
 #include "common/character_file.h"
@@ -107,7 +108,7 @@ void overwriteAfresh(FenduState& fendu, common::RecordOperation& save) {
       return;
     }
   }
-  appendSorted(fendu, save, records);
+  appendSorted(fendu, save, std::move(records));
 }
 
 }  // namespace
@@ -216,7 +217,7 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
     platform::outTextXY(130, dy + 70, name);
     platform::delay_ms(REPORT_PAUSE_MS);
   } else if (!newFile) {  // a new file holds the character already
-    appendSorted(fendu, save, records);
+    appendSorted(fendu, save, std::move(records));
   }
   save.close();
 }

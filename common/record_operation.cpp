@@ -86,7 +86,8 @@ platform::IoResult RecordOperation::readAllOrEnd(std::vector<RecordBytes>& recor
     if (room == nullptr)
       return platform::IO_NOT_ENOUGH_MEMORY;
     ::operator delete(room);
-    records.reserve(static_cast<size_t>(n));
+    // Room for the one record a save adds, so that adding it moves nothing.
+    records.reserve(static_cast<size_t>(n) + 1);
     for (long i = 0; i < n; ++i) records.push_back(readOrEnd(i));
   } catch (const std::bad_alloc&) {
     std::vector<RecordBytes>().swap(records);

@@ -105,8 +105,11 @@ std::vector<Piece> piecesOf(const std::string& text) {
 // those with the most meanings (东西 dong1xi5 "thing" before dong1xi1 "east and
 // west") and then the longer definitions (多少 "how much?; how many?/..."
 // before "number; amount/somewhat"), the readings last; else in the
-// dictionary's order.
-std::vector<const DictionaryEntry*> entriesOf(const CharacterData& data, const std::string& word) {
+// dictionary's order. Before those, the entries written as the list writes
+// (`longForms`: in long forms), where a text is both one word's short spelling
+// and another's long one (著: zhu4 "to write", or 着 zhe written long).
+std::vector<const DictionaryEntry*> entriesOf(const CharacterData& data, const std::string& word,
+                                              bool longForms) {
   const Dictionary& dictionary = data.dictionary;
   std::vector<const DictionaryEntry*> entries;
   for (const auto* index : {&dictionary.bySimplified, &dictionary.byTraditional}) {
@@ -133,17 +136,27 @@ std::vector<const DictionaryEntry*> entriesOf(const CharacterData& data, const s
     return points;
   };
   const bool oneCharacter = utf8Characters(word).size() == 1;
-  std::vector<std::tuple<bool, bool, bool, long, long, long, size_t>> keys;
+  auto joined = [](const std::vector<std::string>& characters) {
+    std::string text;
+    for (const std::string& c : characters) text += c;
+    return text;
+  };
+  std::vector<std::tuple<bool, bool, bool, bool, long, long, long, size_t>> keys;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const long readings = -score(entries[i]), meanings = -teachingMeanings(*entries[i]);
-    const long length = -static_cast<long>(entries[i]->definitions.size());
-    keys.emplace_back(entries[i]->properNoun, !isWord(*entries[i]), !entries[i]->syllablesLineUp,
+    const DictionaryEntry& e = *entries[i];
+    // In long forms a text that is also a short spelling is first taken as
+    // the long one (著 as 着); in short forms as the short one (著 zhu4).
+    const bool shortSpelling = joined(e.simplified) == word;
+    const bool writtenOtherwise = longForms ? shortSpelling : !shortSpelling;
+    const long readings = -score(&e), meanings = -teachingMeanings(e);
+    const long length = -static_cast<long>(e.definitions.size());
+    keys.emplace_back(e.properNoun, !isWord(e), !e.syllablesLineUp, writtenOtherwise,
                       oneCharacter ? readings : meanings, oneCharacter ? meanings : length,
                       oneCharacter ? length : readings, i);
   }
   std::sort(keys.begin(), keys.end());
   std::vector<const DictionaryEntry*> sorted;
-  for (const auto& key : keys) sorted.push_back(entries[std::get<6>(key)]);
+  for (const auto& key : keys) sorted.push_back(entries[std::get<7>(key)]);
   return sorted;
 }
 
@@ -177,7 +190,21 @@ class WordReader {
       why = "more than four characters";
       return false;
     }
-    const std::vector<const DictionaryEntry*> entries = entriesOf(data_, word.text);
+    // Long forms or short ones: the line's own characters tell, else the
+    // lines before it.
+    int longCharacters = 0, shortCharacters = 0;
+    for (const std::string& c : characters) {
+      const bool isShort = data_.numbering.numberOfShort.count(c) != 0;
+      const bool isLong = data_.numbering.numberOfLong.count(c) != 0;
+      const NumberedPair* pair = pairOf(data_, numberOfCharacter(data_.numbering, c));
+      longCharacters += isLong && !isShort;
+      shortCharacters += isShort && !isLong && pair != nullptr && pair->longForm != c;
+    }
+    if (longCharacters != shortCharacters)
+      (longCharacters > shortCharacters ? longLines_ : shortLines_) += 1;
+    const bool longForms = longCharacters != shortCharacters ? longCharacters > shortCharacters
+                                                             : longLines_ > shortLines_;
+    const std::vector<const DictionaryEntry*> entries = entriesOf(data_, word.text, longForms);
     const std::string givenPinyin = fields.size() > 1 ? trimmed(fields[1]) : "";
     const std::string givenMeaning = fields.size() > 2 ? trimmed(fields[2]) : "";
     std::vector<Syllable> syllables;
@@ -275,6 +302,7 @@ class WordReader {
 
   const CharacterData& data_;
   std::set<std::string> known_;
+  int longLines_ = 0, shortLines_ = 0;  // lines so far written in long forms, in short ones
 };
 
 std::set<int> charactersOf(const std::vector<Word>& words) {

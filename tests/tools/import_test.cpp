@@ -529,7 +529,9 @@ class PairData : public ::testing::Test {
               "頭髮 头发 [tou2 fa5] /hair (on the head)/\n"
               "現 现 [xian4] /now/\n"
               "發現 发现 [fa1 xian4] /to notice/to discover/\n"
-              "這 这 [zhe4] /this/\n");
+              "這 这 [zhe4] /this/\n"
+              "著 着 [zhe5] /aspect particle/\n"
+              "著 著 [zhu4] /to write/\n");
     writeText("freq.txt",
               "1\t大\t9\t1\tda4\tbig\n"
               "2\t这\t8\t2\tzhe4\tthis\n"
@@ -539,11 +541,13 @@ class PairData : public ::testing::Test {
               "6\t学\t4\t6\txue2\tlearn\n"
               "7\t哪\t3\t7\tna3\twhich\n"
               "8\t儿\t2\t8\ter2/er\tson\n"
-              "9\t现\t1\t9\txian4\tnow\n");
+              "9\t现\t1\t9\txian4\tnow\n"
+              "10\t着\t1\t9\tzhe\tparticle\n"
+              "11\t著\t1\t9\tzhu4\twrite\n");
     int height = 100;
     for (const char* c : {"大", "学", "學", "哪", "儿", "兒", "发", "發", "髮", "头", "頭", "现",
-                          "現", "这", "這"})
-      strokeFile(c, height += 50);
+                          "現", "这", "這", "着", "著"})
+      strokeFile(c, height += 40);
   }
   testsupport::TempDir dir_;
 };
@@ -563,8 +567,8 @@ TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
   EXPECT_EQ(cardtool::numberOfCharacter(numbering, "這"), 2);
   EXPECT_EQ(cardtool::numberOfCharacter(numbering, "发"), 4);
 
-  writeText("simplified.txt", "头发\n发现\n大学\n哪儿\tnar3\n这\n");
-  writeText("traditional.txt", "頭髮\n發現\n大學\n哪兒\tnǎr\n這\n");
+  writeText("simplified.txt", "头发\n发现\n大学\n哪儿\tnar3\n这\n着\n");
+  writeText("traditional.txt", "頭髮\n發現\n大學\n哪兒\tnǎr\n這\n著\n");
   const ToolRun simplifiedRun =
       cardtool(withSources({"words", "simplified.txt", "--name", "SIMPLA"}));
   ASSERT_EQ(simplifiedRun.code, 0) << simplifiedRun.err;
@@ -581,14 +585,18 @@ TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
   ASSERT_EQ(run.code, 0) << run.err;
   const auto simplified = screens("SIMPLA01.PIN");
   const auto traditional = screens("TRADIA01.PIN");
-  ASSERT_EQ(simplified.size(), 5u);
-  ASSERT_EQ(traditional.size(), 5u);
+  ASSERT_EQ(simplified.size(), 6u);
+  ASSERT_EQ(traditional.size(), 6u);
   for (size_t i = 0; i < simplified.size(); ++i) {
     EXPECT_EQ(simplified[i].characterNumber[0], traditional[i].characterNumber[0]) << i;
     EXPECT_EQ(simplified[i].sound[0], traditional[i].sound[0]) << i;
   }
   EXPECT_EQ(simplified[0].characterNumber[0], (std::array<int16_t, 4>{5, 3, 0, 0}));  // 头髮
   EXPECT_EQ(simplified[1].characterNumber[0], (std::array<int16_t, 4>{4, 9, 0, 0}));  // 發现
+  // 著 in a list of long forms is 着 zhe written long; in short forms it is 著 zhu4.
+  EXPECT_EQ(traditional[5].characterNumber[0][0], 10);
+  EXPECT_EQ(traditional[5].sound[0].str(), "ZHE            ");
+  EXPECT_EQ(cardtool::readWords(data, {"著"})[0].numbers, (std::vector<int>{11}));
   // The erhua's tone on its vowel: NAR with the third tone over the A.
   EXPECT_EQ(simplified[3].sound[0].str(), "NAR            ");
   EXPECT_EQ(simplified[3].toneNumber[0], (std::array<uint8_t, 4>{3, 5, 5, 5}));
@@ -602,15 +610,15 @@ TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
   // Yale spells the erhua (NAR); Wade-Giles cannot write the ü of xue2: 大学
   // has no screen there and is no alternative on the others, which all stay.
   const auto yale = screens("SIMPLA01.YAL");
-  ASSERT_EQ(yale.size(), 5u);
+  ASSERT_EQ(yale.size(), 6u);
   EXPECT_EQ(yale[3].sound[0].str(), "NAR            ");
   const auto wade = screens("SIMPLA01.WAD");
-  ASSERT_EQ(wade.size(), 4u);
+  ASSERT_EQ(wade.size(), 5u);
   EXPECT_EQ(wade[2].sound[0].str(), "NARH           ");
   for (const auto& screen : wade)
     for (int c = 0; c < 4; ++c)
       EXPECT_NE(screen.characterNumber[c][1], 6) << screen.screenNumber;  // 学
-  EXPECT_NE(simplifiedRun.out.find("SIMPLA01.WAD: 4 screens"), std::string::npos)
+  EXPECT_NE(simplifiedRun.out.find("SIMPLA01.WAD: 5 screens"), std::string::npos)
       << simplifiedRun.out;
 
   // LONG.FRM draws 髮 for 3 and 發 for 4; SHORT.FRM 发 for both; the table

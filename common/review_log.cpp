@@ -465,7 +465,7 @@ CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Sche
 }
 
 ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
-                       const Scheduler& scheduler, int64_t now_ms, int newLeft) {
+                       const Scheduler& scheduler, int64_t now_ms, int newLeft, int newPerDay) {
   struct Due {
     int index;
     double recall;
@@ -494,7 +494,7 @@ ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories
       later(card.scheduledDays > 0 ? utcDayStart(card.due_ms) : card.due_ms);
   }
   // New cards wait for tomorrow's allowance.
-  if (freshWaiting)
+  if (freshWaiting && newPerDay > 0)
     later(utcDayStart(now_ms) + MS_PER_DAY);
   std::stable_sort(due.begin(), due.end(),
                    [](const Due& a, const Due& b) { return a.recall < b.recall; });

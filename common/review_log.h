@@ -100,8 +100,9 @@ struct ReviewPlan {
   std::vector<int> order;
   int64_t nextDue_ms = 0;
 };
+// `newPerDay` 0: new cards never come, so they are no next time.
 ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
-                       const Scheduler& scheduler, int64_t now_ms, int newLeft);
+                       const Scheduler& scheduler, int64_t now_ms, int newLeft, int newPerDay = 1);
 // How many cards had their first answer on the UTC day of `now_ms`.
 int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms);
 

@@ -172,9 +172,9 @@ int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms) {
   const common::Scheduler scheduler = schedulerOf(options);
   const int newLeft =
       std::max(0, options.newPerDay - common::cardsBegunOn(reading.entries, now_ms));
-  const common::ReviewPlan plan = common::planReviews(lessonCards(state, given, select),
-                                                      common::replayLog(reading.entries, scheduler),
-                                                      scheduler, now_ms, newLeft);
+  const common::ReviewPlan plan = common::planReviews(
+      lessonCards(state, given, select), common::replayLog(reading.entries, scheduler), scheduler,
+      now_ms, newLeft, options.newPerDay);
   int n = 0;
   for (int index : plan.order) state.questionOrder[++n] = static_cast<int16_t>(index + 1);
   nextDue_ms = plan.nextDue_ms;

@@ -182,6 +182,33 @@ TEST(ReviewLog, CardKeysFollowTheWordNotItsAlternatives) {
   EXPECT_NE(common::cardKey(other, 'C', 'R'), key);
 }
 
+TEST(ReviewLog, APlanAsksTheLeastRecalledFirstThenNewCardsUpToTheLimit) {
+  const common::Scheduler scheduler;
+  common::CardMemories memory;
+  // Card a reviewed long ago, card b lately: both due a week on, a the more forgotten.
+  common::CardMemory card;
+  card = scheduler.review(card, MONDAY_9, Grade::good);
+  card = scheduler.review(card, MONDAY_9 + DAY, Grade::good);
+  memory["a"] = card;
+  common::CardMemory other;
+  other = scheduler.review(other, MONDAY_9 + 2 * DAY, Grade::good);
+  other = scheduler.review(other, MONDAY_9 + 3 * DAY, Grade::good);
+  memory["b"] = other;
+  const int64_t later = MONDAY_9 + 30 * DAY;
+  const std::vector<std::string> cards{"n1", "b", "n2", "a", "n3"};
+  common::ReviewPlan plan = common::planReviews(cards, memory, scheduler, later, 2);
+  EXPECT_EQ(plan.order, (std::vector<int>{3, 1, 0, 2}));
+  // Nothing due and no new card left today: the next time is the earliest due day,
+  // or tomorrow's new cards; with no new cards a day, never those.
+  plan = common::planReviews(cards, memory, scheduler, MONDAY_9 + 3 * DAY + 60000, 0, 10);
+  EXPECT_TRUE(plan.order.empty());
+  EXPECT_EQ(plan.nextDue_ms, common::utcDayStart(MONDAY_9 + 4 * DAY));
+  plan = common::planReviews({"a", "b"}, memory, scheduler, MONDAY_9 + 3 * DAY + 60000, 0, 0);
+  EXPECT_EQ(plan.nextDue_ms, common::utcDayStart(memory["a"].due_ms));
+  plan = common::planReviews({"n1"}, memory, scheduler, MONDAY_9, 0, 0);
+  EXPECT_EQ(plan.nextDue_ms, 0);
+}
+
 TEST(ReviewLog, StatisticsCountDaysDueCardsAndStates) {
   std::vector<ReviewEntry> log;
   // Card 1: new two days ago (Good), then Good the next day, then reviewed

@@ -200,7 +200,7 @@ void indexWords(Dictionary& dictionary) {
   }
 }
 
-bool isReference(const std::string& meaning) {
+bool isReference(std::string_view meaning) {
   for (const char* start : {"variant of", "old variant of", "see ", "used in", "surname ",
                             "CL:", "also written", "archaic variant", "Japanese variant"}) {
     if (meaning.rfind(start, 0) == 0)

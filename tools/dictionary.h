@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -55,7 +56,7 @@ bool parseDictionary(const std::string& text, Dictionary& dictionary, std::strin
 
 // True when a meaning only refers to other entries ("variant of ...", "see
 // ...", "CL:...", "surname ..."): it teaches nothing by itself.
-bool isReference(const std::string& meaning);
+bool isReference(std::string_view meaning);
 
 // A syllable as the records store it: capitals, the tone number of the marks
 // (1..4; 5 neutral, no mark; 6 the third tone over ü, 7 the two dots of ü

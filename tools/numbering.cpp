@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <charconv>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "tools/text.h"
 
@@ -13,6 +16,15 @@ namespace {
 
 using Pair = std::pair<std::string, std::string>;
 using Reading = std::pair<std::string, int>;  // letters, tone: ordered, unlike Syllable
+
+struct PairHash {
+  size_t operator()(const Pair& p) const {
+    const size_t a = std::hash<std::string>()(p.first);
+    return a ^ (std::hash<std::string>()(p.second) + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+  }
+};
+template <typename T>
+using PairMap = std::unordered_map<Pair, T, PairHash>;
 
 Reading readingOf(const Syllable& s) {
   return {s.letters, s.tone};
@@ -56,14 +68,21 @@ struct Usage {
   std::map<Reading, int> entries;  // entries of the pair with the reading
 };
 
-std::map<Pair, Usage> usageOfPairs(const Dictionary& dictionary,
-                                   const WordFrequencies& frequencies) {
+// The dictionary's entries as the numbering looks at them, worked out once.
+struct EntryFacts {
+  bool word = false;       // one of the dictionary's words
+  std::string simplified;  // the whole short spelling
+};
+
+PairMap<Usage> usageOfPairs(const Dictionary& dictionary, const std::vector<EntryFacts>& facts,
+                            const WordFrequencies& frequencies) {
   std::unordered_map<std::string, int> entriesOfWord;
   std::unordered_map<std::string, std::vector<const DictionaryEntry*>> oneCharacter;
-  for (const DictionaryEntry& entry : dictionary.entries) {
-    if (!isWord(entry) || !entry.syllablesLineUp)
+  for (size_t e = 0; e < dictionary.entries.size(); ++e) {
+    const DictionaryEntry& entry = dictionary.entries[e];
+    if (!facts[e].word || !entry.syllablesLineUp)
       continue;
-    ++entriesOfWord[joined(entry.simplified)];
+    ++entriesOfWord[facts[e].simplified];
     if (entry.simplified.size() == 1)
       oneCharacter[entry.simplified[0]].push_back(&entry);
   }
@@ -71,11 +90,13 @@ std::map<Pair, Usage> usageOfPairs(const Dictionary& dictionary,
     const auto found = frequencies.find(word);
     return found == frequencies.end() ? 0.0 : found->second;
   };
-  std::map<Pair, Usage> usage;
-  for (const DictionaryEntry& entry : dictionary.entries) {
-    if (!isWord(entry) || !entry.syllablesLineUp)
+  PairMap<Usage> usage;
+  usage.reserve(dictionary.entries.size());
+  for (size_t e = 0; e < dictionary.entries.size(); ++e) {
+    const DictionaryEntry& entry = dictionary.entries[e];
+    if (!facts[e].word || !entry.syllablesLineUp)
       continue;
-    const std::string word = joined(entry.simplified);
+    const std::string& word = facts[e].simplified;
     const double share = frequencyOf(word) / entriesOfWord.at(word);
     for (size_t i = 0; i < entry.simplified.size(); ++i) {
       Usage& u = usage[{entry.simplified[i], entry.traditional[i]}];
@@ -114,9 +135,9 @@ std::map<Pair, Usage> usageOfPairs(const Dictionary& dictionary,
   return usage;
 }
 
-NumberedPair readingOfPair(const Pair& pair, const std::vector<Syllable>* listed,
-                           const std::map<Pair, Usage>& usage,
-                           const std::map<std::string, std::vector<Reading>>& anyReadings) {
+NumberedPair readingOfPair(
+    const Pair& pair, const std::vector<Syllable>* listed, const PairMap<Usage>& usage,
+    const std::unordered_map<std::string, std::vector<Reading>>& anyReadings) {
   NumberedPair numbered{pair.first, pair.second, false, {}};
   static const Usage NONE;
   const auto found = usage.find(pair);
@@ -179,9 +200,20 @@ NumberedPair readingOfPair(const Pair& pair, const std::vector<Syllable>* listed
 bool isWord(const DictionaryEntry& entry) {
   if (entry.properNoun)
     return false;
-  for (const std::string& meaning : meaningsOf(entry))
-    if (!isReference(meaning))
+  const std::string_view definitions = entry.definitions;
+  size_t start = 0;
+  while (start <= definitions.size()) {
+    size_t end = definitions.find('/', start);
+    if (end == std::string_view::npos)
+      end = definitions.size();
+    std::string_view meaning = definitions.substr(start, end - start);
+    while (!meaning.empty() && (meaning.front() == ' ' || meaning.front() == '\t')) meaning.remove_prefix(1);
+    while (!meaning.empty() && (meaning.back() == ' ' || meaning.back() == '\t' || meaning.back() == '\r'))
+      meaning.remove_suffix(1);
+    if (!meaning.empty() && !isReference(meaning))
       return true;
+    start = end + 1;
+  }
   return false;
 }
 
@@ -217,15 +249,26 @@ bool parseFrequencyList(const std::string& text, FrequencyList& list, std::strin
 
 bool parseWordFrequencies(const std::string& text, WordFrequencies& counts, std::string& error) {
   counts.clear();
-  for (const std::string& raw : linesOf(text)) {
-    const std::string line = trimmed(raw);
+  counts.reserve(text.size() / 10);
+  const std::string_view all = text;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos)
+      end = all.size();
+    std::string_view line = all.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
     const size_t comma = line.rfind(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 == line.size() ||
-        line.size() - comma > 12 ||
-        !std::all_of(line.begin() + static_cast<long>(comma) + 1, line.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    if (comma == std::string_view::npos || comma == 0 || line.size() - comma > 12)
       continue;
-    counts[line.substr(0, comma)] += std::stod(line.substr(comma + 1));
+    long long count = 0;
+    const char* first = line.data() + comma + 1;
+    const char* last = line.data() + line.size();
+    const auto [at, failed] = std::from_chars(first, last, count);
+    if (failed != std::errc() || at != last || first == last)
+      continue;
+    counts[std::string(line.substr(0, comma))] += static_cast<double>(count);
   }
   if (counts.empty()) {
     error = "no word frequencies (lines of word, comma, count)";
@@ -236,14 +279,21 @@ bool parseWordFrequencies(const std::string& text, WordFrequencies& counts, std:
 
 Numbering numberCharacters(const Dictionary& dictionary, const FrequencyList& list,
                            const WordFrequencies& frequencies) {
+  std::vector<EntryFacts> facts(dictionary.entries.size());
+  for (size_t e = 0; e < dictionary.entries.size(); ++e) {
+    facts[e].word = isWord(dictionary.entries[e]);
+    facts[e].simplified = joined(dictionary.entries[e].simplified);
+  }
   // How many words (and entries of any kind) write each pair.
-  std::map<Pair, std::pair<int, int>> pairCounts;  // words, all entries
-  std::set<std::string> shortForms, longForms;
-  std::map<std::string, int> entriesOf;  // entries a short form is part of
-  std::set<std::string> ownEntry;        // short forms with an entry of their own
-  std::map<std::string, std::vector<Reading>> anyReadings;
-  for (const DictionaryEntry& entry : dictionary.entries) {
-    const bool word = isWord(entry);
+  PairMap<std::pair<int, int>> pairCounts;  // words, all entries
+  pairCounts.reserve(dictionary.entries.size());
+  std::unordered_set<std::string> shortForms, longForms;
+  std::unordered_map<std::string, int> entriesOf;  // entries a short form is part of
+  std::set<std::string> ownEntry;                  // short forms with an entry of their own
+  std::unordered_map<std::string, std::vector<Reading>> anyReadings;
+  for (size_t e = 0; e < dictionary.entries.size(); ++e) {
+    const DictionaryEntry& entry = dictionary.entries[e];
+    const bool word = facts[e].word;
     if (entry.simplified.size() == 1)
       ownEntry.insert(entry.simplified[0]);
     for (size_t i = 0; i < entry.simplified.size(); ++i) {
@@ -263,7 +313,7 @@ Numbering numberCharacters(const Dictionary& dictionary, const FrequencyList& li
     }
   }
   // Each short form's pairs, the main one first, then those the most words use.
-  std::map<std::string, std::vector<Pair>> pairsOf;
+  std::unordered_map<std::string, std::vector<Pair>> pairsOf;
   for (const auto& [pair, counts] : pairCounts) pairsOf[pair.first].push_back(pair);
   for (auto& [shortForm, pairs] : pairsOf) {
     std::sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) {
@@ -276,7 +326,7 @@ Numbering numberCharacters(const Dictionary& dictionary, const FrequencyList& li
       return a.second < b.second;
     });
   }
-  const std::map<Pair, Usage> usage = usageOfPairs(dictionary, frequencies);
+  const PairMap<Usage> usage = usageOfPairs(dictionary, facts, frequencies);
 
   Numbering numbering;
   numbering.pairs.assign(LAST_IMPORTED_NUMBER + 1, NumberedPair{});

@@ -72,6 +72,14 @@ if command -v desktop-file-validate >/dev/null; then
   out="$(desktop-file-validate "$desktop" 2>&1)" || fail "TIBREN (review) launcher: $out"
   [ -z "$out" ] || fail "TIBREN (review) launcher: $out"
 fi
+# TIBREN that says the words: a launcher of its own too.
+desktop="$tree/usr/share/applications/org.flashcards.tibren-speak.desktop"
+[ -f "$desktop" ] || fail "no launcher for TIBREN (spoken)"
+grep -q '^Exec=tibren --user-data --speak$' "$desktop" || fail "TIBREN (spoken): launcher command"
+if command -v desktop-file-validate >/dev/null; then
+  out="$(desktop-file-validate "$desktop" 2>&1)" || fail "TIBREN (spoken) launcher: $out"
+  [ -z "$out" ] || fail "TIBREN (spoken) launcher: $out"
+fi
 for page in tibren meldor fendu cardtool; do
   man_page="$tree/usr/share/man/man1/$page.1.gz"
   [ -s "$man_page" ] || { fail "no manual page $page.1.gz"; continue; }

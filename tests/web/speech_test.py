@@ -38,13 +38,13 @@ def main():
         check(not page.eval("!!window.SuiteSpeech"), "without the choice speech.js was loaded")
 
         # Chosen: the box, kept in the browser, loads the voice.
-        page.eval("document.getElementById('speak').click()")
+        page.eval("document.getElementById('choice-speak').click()")
         started = time.monotonic()
-        page.wait_for("document.getElementById('speak-status').textContent === 'The voice is ready.'",
+        page.wait_for("document.getElementById('choice-speak-help').textContent === 'The voice is ready.'",
                       timeout=120, what="the voice loaded")
         print("PAGE voice_load_ms=%.0f" % ((time.monotonic() - started) * 1000))
-        check(page.eval("localStorage.getItem('flashcards-speak') === '1'"), "the choice not kept")
-        cached = page.eval("caches.open('flashcards-speech-1.0.2').then((c) => c.match('espeak-ng.wasm'))"
+        check(page.eval("localStorage.getItem('suite-choice-speak') === 'on'"), "the choice not kept")
+        cached = page.eval("caches.open('voice-espeak-ng-1.0.2').then((c) => c.match('espeak-ng.wasm'))"
                            ".then((r) => !!r)")
         check(cached, "the voice is not in the browser's cache")
 
@@ -65,7 +65,7 @@ def main():
               "no speak event in the page's trace")
         # A reload with the choice kept: the voice comes from the cache.
         page2 = Page(browser, url)
-        page2.wait_for("window.SuiteSpeech && document.getElementById('speak-status').textContent"
+        page2.wait_for("window.SuiteSpeech && document.getElementById('choice-speak-help').textContent"
                        " === 'The voice is ready.'", timeout=120, what="the voice again")
         print("PAGE reload_voice_entries=%s" % page2.eval(
             "performance.getEntriesByType('resource').filter((e) => e.name.includes('espeak-ng'))"

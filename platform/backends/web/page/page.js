@@ -17,10 +17,15 @@
   //   label: the text beside the box; help: a line under it (optional)
   //   programs: the programs that take it, e.g. ['TIBREN']
   //   args: the command-line options given when ticked, e.g. ['--review']
+  //   ticked: called with true or false and the choice's help line when the
+  //   box is ticked or not, and at the start (optional)
   const CHOICES = [
     { id: 'review', label: 'Remember my answers', programs: ['TIBREN'], args: ['--review'],
       help: 'the test asks the words due for review, then new ones; ' +
             'the answers are kept beside the lesson (LESSON.review.tsv)' },
+    { id: 'speak', label: 'Speak the words', programs: ['TIBREN', 'MELDOR'], args: ['--speak'],
+      help: 'Mandarin by espeak-ng: the voice loads once (18 MB) and is kept for offline use',
+      ticked: speechTicked },
   ];
 
   const FOLDER = '/data';
@@ -545,11 +550,11 @@
   }
   folder.onChange = () => { if (page.state === 'start') listFiles(); };
 
-  // ---- Speech: chosen on the start screen and kept in the browser; its
-  // script (speech.js) and the voice load only once it is chosen.
-  const SPEECH_KEY = 'flashcards-speak';
+  // ---- Speech (the choice "speak"): its script (speech.js) and the voice
+  // load only once it is ticked.
   function speechChosen() {
-    try { return localStorage.getItem(SPEECH_KEY) === '1' || params.has('speak'); } catch (e) { return params.has('speak'); }
+    const box = $('choice-speak');
+    return (box && box.checked) || params.has('speak');
   }
   let speechScript = null;
   function loadSpeech() {
@@ -564,21 +569,15 @@
     }
     return speechScript;
   }
-  function setUpSpeechChoice() {
-    const box = $('speak');
-    if (!box) return;
-    box.checked = speechChosen();
-    const status = $('speak-status');
-    const load = () => {
-      status.textContent = 'Loading the voice (18 MB, once; kept for offline use) ...';
-      loadSpeech().then(() => { status.textContent = 'The voice is ready.'; },
-                        () => { status.textContent = 'The voice could not be loaded.'; });
-    };
-    if (box.checked) load();
-    box.onchange = () => {
-      try { localStorage.setItem(SPEECH_KEY, box.checked ? '1' : '0'); } catch (e) { /* private mode */ }
-      if (box.checked) load(); else status.textContent = '';
-    };
+  function speechTicked(on, help) {
+    help.dataset.text = help.dataset.text || help.textContent;
+    if (!on && !params.has('speak')) {
+      help.textContent = help.dataset.text;
+      return;
+    }
+    help.textContent = 'Loading the voice (18 MB, once; kept for offline use) …';
+    loadSpeech().then(() => { help.textContent = 'The voice is ready.'; },
+                      () => { help.textContent = 'The voice could not be loaded.'; });
   }
 
   // ---- Running a program.
@@ -661,8 +660,8 @@
     if (params.has('trace')) args.push('--trace', '/trace.jsonl');
     if (params.has('seed')) args.push('--seed', params.get('seed'));
     if (speechChosen() && program.speaks) {
-      await loadSpeech().catch(() => null);
-      if (window.SuiteSpeech) args.push('--speak');
+      await loadSpeech().catch(() => null);  // the first word comes at once
+      if (!args.includes('--speak')) args.push('--speak');  // ?speak (tests)
     }
     try {
       const [create, wasmBinary] = await Promise.all([
@@ -907,16 +906,17 @@
       box.type = 'checkbox';
       box.id = 'choice-' + choice.id;
       box.checked = choiceOn(choice);
+      const help = document.createElement('small');
+      help.id = 'choice-' + choice.id + '-help';
+      help.textContent = choice.help || '';
       box.onchange = () => {
         try { localStorage.setItem(choiceKey(choice), box.checked ? 'on' : 'off'); } catch (e) { /* not kept */ }
+        if (choice.ticked) choice.ticked(box.checked, help);
       };
       label.append(box, ' ' + choice.label + ' (' + choice.programs.join(', ') + ')');
       area.appendChild(label);
-      if (choice.help) {
-        const help = document.createElement('small');
-        help.textContent = choice.help;
-        area.appendChild(help);
-      }
+      if (choice.help || choice.ticked) area.appendChild(help);
+      if (choice.ticked) choice.ticked(box.checked, help);
     }
     area.hidden = CHOICES.length === 0;
   }
@@ -948,7 +948,6 @@
       event.target.value = '';
       upload(files).catch((e) => showFileMessage('The upload failed: ' + e, true));
     });
-    setUpSpeechChoice();
     $('full-screen').onclick = toggleFullScreen;
     buildChoices();
     // The help is open on a first visit.

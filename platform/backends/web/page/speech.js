@@ -6,7 +6,8 @@
 // memory and plays it through the page's audio context, beside the speaker.
 'use strict';
 (function () {
-  const CACHE = 'flashcards-speech-1.0.2';
+  // Not named flashcards-…: the service worker drops those of other builds.
+  const CACHE = 'voice-espeak-ng-1.0.2';
   const FILES = { script: 'espeak-ng.js', wasm: 'espeak-ng.wasm' };
   const VOICE = 'cmn-latn-pinyin';
 

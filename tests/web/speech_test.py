@@ -60,6 +60,19 @@ def main():
         print("PAGE said=%s" % said)
         check(said[0][0] == "ni3 hao3", "the first word said was %r" % said[0][0])
         check(said[0][1] < 1000, "the first word took %d ms to sound" % said[0][1])
+        # After the word (and the collection of the voice's memory) the page
+        # is idle again: its audio clock rests.
+        time.sleep(8)
+
+        def renderer_cpu():
+            info = browser.send("SystemInfo.getProcessInfo")["processInfo"]
+            return sum(p["cpuTime"] for p in info if p["type"] == "renderer")
+
+        cpu0, t0 = renderer_cpu(), time.monotonic()
+        time.sleep(10)
+        idle = (renderer_cpu() - cpu0) / (time.monotonic() - t0) * 100
+        print("PAGE idle_after_word_renderer_percent=%.3f" % idle)
+        check(idle <= 0.5, "after a word the renderer uses %.3f %% of a core" % idle)
         trace = page_trace(page)
         check(any('"ev":"speak","s":"ni3 hao3"' in line for line in trace),
               "no speak event in the page's trace")

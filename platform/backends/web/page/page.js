@@ -261,6 +261,7 @@
     speak(text, volume) {
       if (!window.SuiteSpeech) return;
       if (text) clearTimeout(audio.suspendTimer);
+      window.SuiteSpeech.onQuiet = restAudioSoon;
       window.SuiteSpeech.speak(text, audio.context, volume).then(restAudioSoon);
     },
     toggleFullScreen,

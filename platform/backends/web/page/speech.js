@@ -16,6 +16,7 @@
     playing: null,   // the source now sounding
     serial: 0,       // raised by every utterance: an older one is dropped
     said: [],        // for the page's tests: [text, ms from the call to the sound]
+    onQuiet: null,   // called when a word has ended
   };
 
   // From the cache when it holds the file, else from the site (and kept).
@@ -98,6 +99,10 @@
     source.start();
     speech.playing = source;
     speech.said.push([text, Math.round(performance.now() - asked)]);
-    source.onended = () => { if (speech.playing === source) speech.playing = null; };
+    source.onended = () => {
+      if (speech.playing !== source) return;
+      speech.playing = null;
+      if (speech.onQuiet) speech.onQuiet();  // the page's audio clock may rest again
+    };
   };
 })();

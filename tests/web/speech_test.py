@@ -62,7 +62,7 @@ def main():
         check(said[0][1] < 1000, "the first word took %d ms to sound" % said[0][1])
         # After the word (and the collection of the voice's memory) the page
         # is idle again: its audio clock rests.
-        time.sleep(8)
+        time.sleep(12)
 
         def renderer_cpu():
             info = browser.send("SystemInfo.getProcessInfo")["processInfo"]

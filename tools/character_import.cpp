@@ -83,7 +83,14 @@ bool loadCharacterData(const ImportSources& sources, CharacterData& data, std::s
   if (!sources.wordFrequencyFile.empty()) {
     if (!readText(sources.wordFrequencyFile, text, error))
       return false;
-    if (!parseWordFrequencies(unwrappedText(text), frequencies, error)) {
+    // Only the dictionary's words are looked up.
+    frequencies.reserve(data.dictionary.entries.size());
+    for (const DictionaryEntry& entry : data.dictionary.entries) {
+      std::string word;
+      for (const std::string& c : entry.simplified) word += c;
+      frequencies.emplace(std::move(word), 0.0);
+    }
+    if (!parseWordFrequencies(unwrappedText(text), frequencies, error, true)) {
       error = sources.wordFrequencyFile + ": " + error;
       return false;
     }

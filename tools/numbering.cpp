@@ -247,9 +247,13 @@ bool parseFrequencyList(const std::string& text, FrequencyList& list, std::strin
   return true;
 }
 
-bool parseWordFrequencies(const std::string& text, WordFrequencies& counts, std::string& error) {
-  counts.clear();
-  counts.reserve(text.size() / 10);
+bool parseWordFrequencies(const std::string& text, WordFrequencies& counts, std::string& error,
+                          bool onlyListed) {
+  if (!onlyListed) {
+    counts.clear();
+    counts.reserve(text.size() / 10);
+  }
+  bool any = false;
   const std::string_view all = text;
   size_t start = 0;
   while (start < all.size()) {
@@ -268,9 +272,15 @@ bool parseWordFrequencies(const std::string& text, WordFrequencies& counts, std:
     const auto [at, failed] = std::from_chars(first, last, count);
     if (failed != std::errc() || at != last || first == last)
       continue;
-    counts[std::string(line.substr(0, comma))] += static_cast<double>(count);
+    any = true;
+    if (!onlyListed) {
+      counts[std::string(line.substr(0, comma))] += static_cast<double>(count);
+    } else if (const auto found = counts.find(std::string(line.substr(0, comma)));
+               found != counts.end()) {
+      found->second += static_cast<double>(count);
+    }
   }
-  if (counts.empty()) {
+  if (!any) {
     error = "no word frequencies (lines of word, comma, count)";
     return false;
   }

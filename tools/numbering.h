@@ -43,9 +43,12 @@ struct FrequencyList {
 // Lines "rank<TAB>character<TAB>count<TAB>percent<TAB>pin1/yin2<TAB>...".
 bool parseFrequencyList(const std::string& text, FrequencyList& list, std::string& error);
 
-// How often each word occurs in a body of text: lines "word,count".
+// How often each word occurs in a body of text: lines "word,count" (a whole
+// number). With `onlyListed` only the words that `counts` holds already are
+// counted (the dictionary's, for the import: the list has many more).
 using WordFrequencies = std::unordered_map<std::string, double>;
-bool parseWordFrequencies(const std::string& text, WordFrequencies& counts, std::string& error);
+bool parseWordFrequencies(const std::string& text, WordFrequencies& counts, std::string& error,
+                          bool onlyListed = false);
 
 // True when an entry counts as one of the dictionary's words (see above).
 bool isWord(const DictionaryEntry& entry);

@@ -31,6 +31,8 @@ library="$(find "$tree/usr/lib" -name 'libplatform_window.so' -path '*/flashcard
 for f in SHORT.FRM LONG.FRM FOREIA01.PIN FOREIA02.PIN FOREIA03.YAL; do
   [ -s "$tree/usr/share/flashcards/data/$f" ] || fail "no starter data $f"
 done
+extra="$(find "$tree/usr/share/flashcards/data" -name '.*' | head -n 1)"
+[ -z "$extra" ] || fail "not a data file in the starter data: ${extra#"$tree"}"
 for f in copyright changelog.gz manual.md.gz README.md decisions.md.gz; do
   [ -s "$tree/usr/share/doc/flashcards/$f" ] || fail "no document $f"
 done

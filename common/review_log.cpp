@@ -90,16 +90,7 @@ bool isKind(std::string_view text) {
   return text == "C" || text == "R" || text == "E" || text == "T";
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-int64_t daysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
+// A day number since 1970-01-01 back to its proleptic Gregorian date.
 void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -209,28 +200,6 @@ std::string formatUtcMinute(int64_t ms) {
   std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(c.year),
                 c.month, c.day, c.hour, c.minute);
   return text;
-}
-
-bool parseUtcTime(std::string_view text, int64_t& ms) {
-  // Exactly YYYY-MM-DDTHH:MM:SS.mmmZ.
-  if (text.size() != 24 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-      text[16] != ':' || text[19] != '.' || text[23] != 'Z')
-    return false;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milli = 0;
-  if (!wholeNumber(text.substr(0, 4), year) || !wholeNumber(text.substr(5, 2), month) ||
-      !wholeNumber(text.substr(8, 2), day) || !wholeNumber(text.substr(11, 2), hour) ||
-      !wholeNumber(text.substr(14, 2), minute) || !wholeNumber(text.substr(17, 2), second) ||
-      !wholeNumber(text.substr(20, 3), milli))
-    return false;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
-    return false;
-  static constexpr int MONTH_DAYS[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (day > MONTH_DAYS[month - 1] || (month == 2 && day == 29 && !leap))
-    return false;  // 31 April and the like
-  const int64_t days = daysFromCivil(year, month, day);
-  ms = days * MS_PER_DAY + ((hour * 60 + minute) * 60 + second) * 1000LL + milli;
-  return true;
 }
 
 std::string encodeReviewEntry(const ReviewEntry& e) {

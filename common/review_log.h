@@ -22,6 +22,7 @@
 
 #include "common/lesson_file.h"
 #include "common/review_schedule.h"
+#include "platform/wall_clock.h"
 
 namespace common {
 
@@ -62,7 +63,7 @@ std::string encodeReviewEntry(const ReviewEntry& entry);
 bool decodeReviewEntry(std::string_view line, ReviewEntry& entry);
 
 std::string formatUtcTime(int64_t ms);  // 2026-12-20T18:05:09.123Z
-bool parseUtcTime(std::string_view text, int64_t& ms);
+using platform::parseUtcTime;  // the log's time stamps, read back
 std::string formatUtcMinute(int64_t ms);  // 2026-12-20 18:05
 
 // What reading a log (and its copies) found.

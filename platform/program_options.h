@@ -3,10 +3,15 @@
 // it always was.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 struct ProgramChoices {
   bool tones = false;  // --tones: TIBREN's test asks the tones of the words
+  bool review = false;  // --review: answers remembered, the test asks what is due
+  int newPerDay = 10;   // --new-per-day
+  double retention = 0.9;  // --retention
 };
 
 // The choices of the current machine; all off without one.

@@ -8,6 +8,7 @@
 
 #include "common/lesson_file.h"
 #include "common/review_log.h"
+#include "platform/wall_clock.h"
 #include "platform/storage/output_file.h"
 #include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
@@ -35,13 +36,6 @@ int64_t systemNow() {
       .count();
 }
 
-bool parseTime(std::string text, int64_t& ms) {
-  if (text.size() == 10)
-    text += "T00:00:00.000Z";
-  else if (text.size() == 20 && text.back() == 'Z')
-    text.insert(19, ".000");
-  return common::parseUtcTime(text, ms);
-}
 
 bool parseLine(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
                ReviewLine& line, std::string& error) {
@@ -62,7 +56,7 @@ bool parseLine(const std::vector<std::string>& args, const std::vector<std::stri
       return false;
     }
   }
-  if (read.values.count("--now") && !parseTime(read.values.at("--now"), line.now_ms)) {
+  if (read.values.count("--now") && !platform::parseClockStart(read.values.at("--now"), line.now_ms)) {
     error = "--now needs a UTC time such as 2026-01-05T09:00:00Z: " + read.values.at("--now");
     return false;
   }

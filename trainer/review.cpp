@@ -22,30 +22,9 @@ namespace trainer {
 namespace {
 
 ReviewOptions options;
+bool optionsSet = false;  // by a test
 
 constexpr int END_SCREEN_MS = 2000;
-
-bool parseClock(std::string text, int64_t& ms) {
-  if (text.size() == 10)
-    text += "T00:00:00.000Z";
-  else if (text.size() == 20 && text.back() == 'Z')
-    text.insert(19, ".000");
-  return common::parseUtcTime(text, ms);
-}
-
-bool parseWhole(const std::string& text, int low, int high, int& value) {
-  if (text.empty() || text.size() > 6 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return false;
-  value = std::atoi(text.c_str());
-  return value >= low && value <= high;
-}
-
-bool parseRetention(const std::string& text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return !text.empty() && end == text.c_str() + text.size() && value >= 0.7 && value <= 0.99;
-}
 
 // The card keys of the loaded lesson in lesson order, asked this way.
 std::vector<std::string> lessonCards(const TibrenState& state, char given, char select) {
@@ -78,74 +57,16 @@ common::Scheduler schedulerOf(const ReviewOptions& o) {
 
 }  // namespace
 
-const char* const REVIEW_OPTIONS_HELP = R"(
-Remembering answers (TIBREN):
-  --review              the test asks the screens that are due, then new ones;
-                        every answer goes into LESSON.review.tsv beside the lesson
-  --new-per-day N       new screens a day in such a test, 0..999 (10)
-  --retention R         the chance of recall to keep, 0.70..0.99 (0.9)
-  --review-clock TIME   the log's clock starts at TIME (2026-01-05T09:00:00Z)
-)";
-
-bool takeReviewOptions(int& argc, char** argv, ReviewOptions& o, std::string& error) {
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    std::string option = argv[i];
-    std::string value;
-    bool hasValue = false;
-    const size_t equals = option.find('=');
-    if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = option.substr(equals + 1);
-      option = option.substr(0, equals);
-      hasValue = true;
-    }
-    const bool ours = option == "--review" || option == "--new-per-day" ||
-                      option == "--retention" || option == "--review-clock";
-    if (!ours) {
-      argv[kept++] = argv[i];
-      continue;
-    }
-    if (option == "--review") {
-      if (hasValue) {
-        error = "--review takes no value";
-        return false;
-      }
-      o.on = true;
-      continue;
-    }
-    if (!hasValue) {
-      if (i + 1 >= argc) {
-        error = option + " needs a value";
-        return false;
-      }
-      value = argv[++i];
-    }
-    if (option == "--new-per-day" && !parseWhole(value, 0, 999, o.newPerDay)) {
-      error = "--new-per-day needs a whole number 0..999: " + value;
-      return false;
-    }
-    if (option == "--retention" && !parseRetention(value, o.retention)) {
-      error = "--retention needs a number 0.70..0.99: " + value;
-      return false;
-    }
-    if (option == "--review-clock") {
-      if (!parseClock(value, o.clockStart_ms)) {
-        error = "--review-clock needs a UTC time such as 2026-01-05T09:00:00Z: " + value;
-        return false;
-      }
-      o.clockGiven = true;
-    }
-  }
-  argc = kept;
-  argv[kept] = nullptr;
-  return true;
-}
-
 void setReviewOptions(const ReviewOptions& o) {
   options = o;
+  optionsSet = true;
 }
 
 const ReviewOptions& reviewOptions() {
+  if (!optionsSet) {
+    const platform::ProgramChoices choices = platform::programChoices();
+    options = {choices.review, choices.newPerDay, choices.retention};
+  }
   return options;
 }
 

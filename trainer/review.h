@@ -18,20 +18,13 @@ struct ReviewOptions {
   bool on = false;
   int newPerDay = 10;
   double retention = 0.9;
-  bool clockGiven = false;  // --review-clock: the log's time starts there
-  int64_t clockStart_ms = 0;
 };
 
-// Takes TIBREN's own options (--review, --new-per-day N, --retention R,
-// --review-clock TIME, each also as --opt=value) out of argv, leaving the
-// platform's. False with a message for a bad value.
-bool takeReviewOptions(int& argc, char** argv, ReviewOptions& options, std::string& error);
-// The --help lines of those options.
-extern const char* const REVIEW_OPTIONS_HELP;
-
-// The options of this run, set by main before the program starts.
-void setReviewOptions(const ReviewOptions& options);
+// The options of this run: those of the command line (--review, --new-per-day,
+// --retention), unless a test has set others.
 const ReviewOptions& reviewOptions();
+// For tests: these options instead of the command line's.
+void setReviewOptions(const ReviewOptions& options);
 
 // The log of the lesson now loaded: its name, and what it and its sync copies hold.
 std::string currentLogName(const TibrenState& state);

@@ -59,6 +59,11 @@ struct MachineOptions {
   bool speak = false;         // --speak: spoken Mandarin
   int speechVolume = 80;      // --speech-volume, 0..100
   bool tones = false;         // --tones: TIBREN's test asks the tones
+  bool review = false;        // --review: TIBREN remembers answers and asks what is due
+  int newPerDay = 10;         // --new-per-day, 0..999
+  double retention = 0.9;     // --retention, 0.70..0.99
+  bool reviewClockGiven = false;  // --review-clock: the log's clock starts there
+  int64_t reviewClockStart_ms = 0;
 };
 
 // Parses the platform options (--headless, --keys, --keys-file, --keys-stdin,

@@ -1,12 +1,14 @@
 // The key notation and the platform options of the command line.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "platform/backend/machine.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/wall_clock.h"
 
 namespace platform {
 
@@ -177,6 +179,37 @@ bool takeSpeechVolume(Parsed& parsed, const std::string& value, std::string& err
   return true;
 }
 
+bool takeNewPerDay(Parsed& parsed, const std::string& value, std::string& error) {
+  uint32_t count = 0;
+  if (!parseSeed(value, count) || count > 999) {
+    error = "--new-per-day needs a whole number from 0 to 999: " + value;
+    return false;
+  }
+  parsed.options.newPerDay = static_cast<int>(count);
+  return true;
+}
+
+bool takeRetention(Parsed& parsed, const std::string& value, std::string& error) {
+  char* end = nullptr;
+  const double retention = std::strtod(value.c_str(), &end);
+  if (value.empty() || end != value.c_str() + value.size() || !(retention >= 0.7) ||
+      !(retention <= 0.99)) {
+    error = "--retention needs a number from 0.70 to 0.99: " + value;
+    return false;
+  }
+  parsed.options.retention = retention;
+  return true;
+}
+
+bool takeReviewClock(Parsed& parsed, const std::string& value, std::string& error) {
+  if (!parseClockStart(value, parsed.options.reviewClockStart_ms)) {
+    error = "--review-clock needs a UTC time such as 2026-01-05T09:00:00Z: " + value;
+    return false;
+  }
+  parsed.options.reviewClockGiven = true;
+  return true;
+}
+
 bool takeKeysFile(Parsed& parsed, const std::string& value, std::string& error) {
   std::ifstream file(value, std::ios::binary);
   if (!file) {
@@ -240,6 +273,23 @@ const std::vector<OptionGroup>& optionGroups() {
               return true;
             },
             "TIBREN"},
+       }},
+      {"Remembering answers:",
+       {
+           {"--review", nullptr, nullptr,
+            "the test asks the screens that are due, then new ones;\n"
+            "every answer goes into LESSON.review.tsv beside the lesson",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.options.review = true;
+              return true;
+            },
+            "TIBREN"},
+           {"--new-per-day", nullptr, "N", "new screens a day in such a test, 0..999 (10)",
+            takeNewPerDay, "TIBREN"},
+           {"--retention", nullptr, "R", "the chance of recall to keep, 0.70..0.99 (0.9)",
+            takeRetention, "TIBREN"},
+           {"--review-clock", nullptr, "TIME",
+            "the log's clock starts at TIME (2026-01-05T09:00:00Z)", takeReviewClock, "TIBREN"},
        }},
       {"Folders:",
        {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/review_log.h"
+#include "platform/backend/machine.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
 #include "tests/trainer/trainer_fixture.h"
@@ -259,54 +260,55 @@ TEST(ReviewTest, GradesFromWhatTheLearnerDid) {
   EXPECT_EQ(trainer::gradeOf(1, trainer::SLOW_ANSWER_MS + 1), common::Grade::hard);
 }
 
-TEST(ReviewTest, TakesItsOptionsAndLeavesThePlatformsOnes) {
+// The review options are TIBREN's own on the one command line: its ranges and
+// forms, refused for the other programs, and read back by the trainer.
+TEST(ReviewTest, ItsOptionsAreTibrensOnTheCommandLine) {
   struct Case {
+    const char* program;
     std::vector<std::string> args;
     bool ok;
-    std::vector<std::string> left;
   };
   const Case cases[] = {
-      {{"--review", "--headless", "--new-per-day", "3", "--retention=0.85"}, true, {"--headless"}},
-      {{"--seed", "5", "--review-clock=2026-01-05"}, true, {"--seed", "5"}},
-      {{"--new-per-day", "-1"}, false, {}},
-      {{"--retention", "0.999"}, false, {}},
-      {{"--review-clock", "yesterday"}, false, {}},
-      {{"--review=yes"}, false, {}},
-      {{"--new-per-day"}, false, {}},
+      {"TIBREN", {"--review", "--headless", "--new-per-day", "3", "--retention=0.85"}, true},
+      {"TIBREN", {"--seed", "5", "--review-clock=2026-01-05"}, true},
+      {"TIBREN", {"--new-per-day", "-1"}, false},
+      {"TIBREN", {"--new-per-day", "1000"}, false},
+      {"TIBREN", {"--retention", "0.999"}, false},
+      {"TIBREN", {"--retention", "0.9x"}, false},
+      {"TIBREN", {"--review-clock", "yesterday"}, false},
+      {"TIBREN", {"--review-clock", "2026-04-31"}, false},
+      {"TIBREN", {"--review=yes"}, false},
+      {"TIBREN", {"--new-per-day"}, false},
+      {"MELDOR", {"--review"}, false},
+      {"FENDU", {"--retention", "0.85"}, false},
+  };
+  const auto parse = [](const char* program, std::vector<std::string> args,
+                        platform::MachineOptions& options, std::string& error) {
+    args.insert(args.begin(), "PROGRAM");
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    options.programName = program;
+    bool headless = false;
+    return platform::parseOptions(static_cast<int>(argv.size()), argv.data(), options,
+                                  headless, error);
   };
   for (const Case& c : cases) {
-    std::vector<std::string> storage = {"tibren"};
-    storage.insert(storage.end(), c.args.begin(), c.args.end());
-    std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(storage.size());
-    trainer::ReviewOptions o;
+    platform::MachineOptions options;
     std::string error;
-    EXPECT_EQ(trainer::takeReviewOptions(argc, argv.data(), o, error), c.ok) << c.args[0];
-    if (!c.ok) {
-      EXPECT_FALSE(error.empty());
-      continue;
-    }
-    std::vector<std::string> left(argv.begin() + 1, argv.begin() + argc);
-    EXPECT_EQ(left, c.left);
-    EXPECT_EQ(argv[static_cast<size_t>(argc)], nullptr);
+    EXPECT_EQ(parse(c.program, c.args, options, error), c.ok) << c.program << " " << c.args[0];
+    EXPECT_EQ(error.empty(), c.ok) << c.program << " " << c.args[0];
   }
-  std::vector<std::string> storage = {
-      "tibren", "--review",       "--new-per-day=3",     "--retention",
-      "0.85",   "--review-clock", "2026-01-05T09:00:00Z"};
-  std::vector<char*> argv;
-  for (std::string& s : storage) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  int argc = static_cast<int>(storage.size());
-  trainer::ReviewOptions o;
+  platform::MachineOptions o;
   std::string error;
-  ASSERT_TRUE(trainer::takeReviewOptions(argc, argv.data(), o, error));
-  EXPECT_TRUE(o.on);
+  ASSERT_TRUE(parse("TIBREN",
+                    {"--review", "--new-per-day=3", "--retention", "0.85", "--review-clock",
+                     "2026-01-05T09:00:00Z"},
+                    o, error));
+  EXPECT_TRUE(o.review);
   EXPECT_EQ(o.newPerDay, 3);
   EXPECT_DOUBLE_EQ(o.retention, 0.85);
-  EXPECT_TRUE(o.clockGiven);
-  EXPECT_EQ(o.clockStart_ms, MONDAY_9);
+  EXPECT_TRUE(o.reviewClockGiven);
+  EXPECT_EQ(o.reviewClockStart_ms, MONDAY_9);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ struct Parsed {
 // One option of the command line: its names, its value and its line in --help.
 // Each option is listed once, in OPTIONS below; the parser, the usage line and
 // --help are all made from that list.
-struct OptionSpec {
+struct OptionEntry {
   const char* name;       // "--window"
   const char* shortName;  // "-h", or nullptr
   const char* value;      // the value's name in the help ("WxH"); nullptr: no value
@@ -115,7 +115,7 @@ struct OptionSpec {
 
 struct OptionGroup {
   const char* heading;  // nullptr: the group has no heading
-  std::vector<OptionSpec> options;
+  std::vector<OptionEntry> options;
 };
 
 bool takeWindowSize(Parsed& parsed, const std::string& value, std::string& error) {
@@ -364,19 +364,19 @@ const std::vector<OptionGroup>& optionGroups() {
   return groups;
 }
 
-bool offeredTo(const OptionSpec& spec, const std::string& programName) {
-  if (spec.program == nullptr)
+bool offeredTo(const OptionEntry& entry, const std::string& programName) {
+  if (entry.program == nullptr)
     return true;
-  const std::string programs = std::string(" ") + spec.program + " ";
+  const std::string programs = std::string(" ") + entry.program + " ";
   return !programName.empty() && programs.find(" " + programName + " ") != std::string::npos;
 }
 
-const OptionSpec* findOption(const std::string& name, const std::string& programName) {
+const OptionEntry* findOption(const std::string& name, const std::string& programName) {
   for (const OptionGroup& group : optionGroups()) {
-    for (const OptionSpec& spec : group.options) {
-      if ((name == spec.name || (spec.shortName && name == spec.shortName)) &&
-          offeredTo(spec, programName))
-        return &spec;
+    for (const OptionEntry& entry : group.options) {
+      if ((name == entry.name || (entry.shortName && name == entry.shortName)) &&
+          offeredTo(entry, programName))
+        return &entry;
     }
   }
   return nullptr;
@@ -399,13 +399,13 @@ bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless
     // GNU long options: --name=value as well as --name value.
     const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
     const std::string name = arg.substr(0, equals);
-    const OptionSpec* spec = findOption(name, options.programName);
-    if (spec == nullptr) {
+    const OptionEntry* entry = findOption(name, options.programName);
+    if (entry == nullptr) {
       error = "unknown option: " + name;
       return false;
     }
     std::string value;
-    if (spec->value == nullptr) {
+    if (entry->value == nullptr) {
       if (equals != std::string::npos) {
         error = name + " takes no value";
         return false;
@@ -415,10 +415,10 @@ bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      error = name + " needs a value (" + spec->value + ")";
+      error = name + " needs a value (" + entry->value + ")";
       return false;
     }
-    if (!spec->take(parsed, value, error))
+    if (!entry->take(parsed, value, error))
       return false;
   }
   if (!options.folder.empty() && options.userFolder) {
@@ -433,8 +433,8 @@ namespace {
 constexpr size_t HELP_COLUMN = 24;  // where the option's text starts in --help
 constexpr size_t LINE_WIDTH = 79;
 
-std::string optionWithValue(const OptionSpec& spec) {
-  return std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : "");
+std::string optionWithValue(const OptionEntry& entry) {
+  return std::string(entry.name) + (entry.value ? std::string(" ") + entry.value : "");
 }
 
 }  // namespace
@@ -444,10 +444,10 @@ std::string usageLine(const std::string& command, const std::string& programName
   std::string text = "usage: " + command;
   size_t column = text.size();
   for (const OptionGroup& group : optionGroups()) {
-    for (const OptionSpec& spec : group.options) {
-      if (!offeredTo(spec, programName))
+    for (const OptionEntry& entry : group.options) {
+      if (!offeredTo(entry, programName))
         continue;
-      const std::string item = "[" + optionWithValue(spec) + "]";
+      const std::string item = "[" + optionWithValue(entry) + "]";
       if (column + 1 + item.size() > LINE_WIDTH) {
         text += "\n" + indent.substr(1);
         column = indent.size() - 1;
@@ -478,22 +478,22 @@ std::string helpText(const std::string& command, const std::string& programName,
   text += usageLine(command, programName);
   for (const OptionGroup& group : optionGroups()) {
     if (std::none_of(group.options.begin(), group.options.end(),
-                     [&](const OptionSpec& spec) { return offeredTo(spec, programName); }))
+                     [&](const OptionEntry& entry) { return offeredTo(entry, programName); }))
       continue;  // a group of another program's options
     text += "\n";
     if (group.heading)
       text += std::string(group.heading) + "\n";
-    for (const OptionSpec& spec : group.options) {
-      if (!offeredTo(spec, programName))
+    for (const OptionEntry& entry : group.options) {
+      if (!offeredTo(entry, programName))
         continue;
-      std::string names = spec.shortName ? std::string(spec.shortName) + ", " : "";
-      names = "  " + names + optionWithValue(spec);
+      std::string names = entry.shortName ? std::string(entry.shortName) + ", " : "";
+      names = "  " + names + optionWithValue(entry);
       const std::string pad(HELP_COLUMN, ' ');
       if (names.size() + 2 > HELP_COLUMN)
         names += "\n" + pad;
       else
         names += std::string(HELP_COLUMN - names.size(), ' ');
-      std::string help = spec.help;
+      std::string help = entry.help;
       for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
         help.insert(at + 1, pad);
       text += names + help + "\n";

@@ -1,4 +1,5 @@
 // The data tool's commands, run in process in a fresh folder.
+#include "tests/tools/cardtool_run.h"
 #include "tools/cardtool.h"
 
 #include <fcntl.h>
@@ -31,20 +32,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ToolRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-ToolRun cardtool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  ToolRun run;
-  run.code = cardtool::runCardtool(args, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
+using testsupport::cardtool;
+using testsupport::ToolRun;
 
 common::CharacterRecord character(int number) {
   common::CharacterRecord record = common::newCharacter();

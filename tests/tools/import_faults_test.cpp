@@ -12,6 +12,7 @@
 #include "tests/support/faults.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/cardtool_run.h"
 #include "tools/cardtool.h"
 
 namespace {
@@ -19,23 +20,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int code = -1;
-  std::string out, err;
-};
+using testsupport::cardtool;
+using testsupport::ToolRun;
 
-ToolRun cardtool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  ToolRun run;
-  run.code = cardtool::runCardtool(args, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-void writeText(const std::string& name, const std::string& text) {
-  testsupport::writeFileBytes(name, Bytes(text.begin(), text.end()));
-}
+using testsupport::writeText;
 
 // A stroke file of one stroke from (x1, y) to (x2, y), in the data's units.
 std::string strokeText(int x1, int x2, int y) {

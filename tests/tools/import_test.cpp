@@ -16,6 +16,7 @@
 #include "platform/backends/headless/headless.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/cardtool_run.h"
 #include "tools/cardtool.h"
 #include "tools/character_table.h"
 #include "tools/check.h"
@@ -28,23 +29,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ToolRun {
-  int code = -1;
-  std::string out, err;
-};
+using testsupport::cardtool;
+using testsupport::ToolRun;
 
-ToolRun cardtool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  ToolRun run;
-  run.code = cardtool::runCardtool(args, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-void writeText(const std::string& name, const std::string& text) {
-  testsupport::writeFileBytes(name, Bytes(text.begin(), text.end()));
-}
+using testsupport::writeText;
 
 // The character of a code point, in UTF-8 (three bytes: the CJK block).
 std::string cjk(int codePoint) {

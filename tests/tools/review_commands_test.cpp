@@ -12,6 +12,7 @@
 #include "common/review_log.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/cardtool_run.h"
 #include "tools/cardtool.h"
 
 namespace {
@@ -20,19 +21,8 @@ using common::Grade;
 constexpr int64_t DAY = common::MS_PER_DAY;
 constexpr int64_t MONDAY_9 = 20458 * DAY + 9 * 3600 * 1000;  // 2026-01-05T09:00:00Z
 
-struct ToolRun {
-  int code = -1;
-  std::string out, err;
-};
-
-ToolRun cardtool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  ToolRun run;
-  run.code = cardtool::runCardtool(args, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
+using testsupport::cardtool;
+using testsupport::ToolRun;
 
 common::LessonScreen lessonScreen(int number) {
   common::LessonScreen s;

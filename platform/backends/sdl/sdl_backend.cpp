@@ -1,6 +1,8 @@
 // The window, the keyboard and the speaker through SDL2, built into the window
 // library (see window_host.h): it reaches the program only through the host.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -96,6 +98,36 @@ void quietAlsa() {
     return true;
   }();
   (void)done;
+}
+
+// SDL marks every X11 window's place as chosen by the user (the centre when
+// none is given), and window managers keep such a place: never-moved windows
+// of the three programs would open exactly on top of each other. The marks
+// are taken off the hidden window's size hints so that the window manager
+// places it as any new window. Xlib is the one SDL has loaded already.
+void leavePlaceToWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return;
+  static void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (xlib == nullptr)
+    return;
+  using GetHints = Status (*)(Display*, Window, XSizeHints*, long*);
+  using SetHints = void (*)(Display*, Window, XSizeHints*);
+  using Flush = int (*)(Display*);
+  auto getHints = reinterpret_cast<GetHints>(dlsym(xlib, "XGetWMNormalHints"));
+  auto setHints = reinterpret_cast<SetHints>(dlsym(xlib, "XSetWMNormalHints"));
+  auto flush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
+  if (!getHints || !setHints || !flush)
+    return;
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!getHints(info.info.x11.display, info.info.x11.window, &hints, &supplied))
+    return;
+  hints.flags &= ~(USPosition | PPosition);
+  setHints(info.info.x11.display, info.info.x11.window, &hints);
+  flush(info.info.x11.display);
 }
 
 int64_t microsSince(Clock::time_point start) {
@@ -217,7 +249,11 @@ class SdlBackend : public Backend {
     if (settings_.fullScreen)
       flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The place asked for is the frame's: a window manager puts the frame's
-    // corner there (the gravity of an ordinary window).
+    // corner there (the gravity of an ordinary window). A window with no place
+    // of its own is made hidden, so that the place SDL asks for can be taken
+    // back before the window manager sees it.
+    if (placement.byWindowManager)
+      flags |= SDL_WINDOW_HIDDEN;
     window_ = SDL_CreateWindow(title.c_str(), placement.x, placement.y, placement.width,
                                placement.height, flags);
     if (!window_)
@@ -227,6 +263,15 @@ class SdlBackend : public Backend {
     settings_.height = placement.height;
     askedX_ = placedX_ = placement.x;
     askedY_ = placedY_ = placement.y;
+    if (placement.byWindowManager) {
+      leavePlaceToWindowManager(window_);
+      SDL_ShowWindow(window_);
+      // Where it was put is its own place: only a move from there is kept.
+      SDL_PumpEvents();
+      trackWindow();
+      askedX_ = placedX_;
+      askedY_ = placedY_;
+    }
     SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_WIDTH * ASPECT_H / ASPECT_W);
     setWindowIcon();
     if (settings_.fullScreen)
@@ -785,8 +830,8 @@ class SdlBackend : public Backend {
   WindowHost host_;
   std::unique_ptr<platform::sdl::SpeechVoice> voice_;  // --speak
   std::string programName_;
-  std::string screenshotDir_;  // empty: the current folder
-  WindowSettings settings_;  // as asked at start, then as the user leaves the window
+  std::string screenshotDir_;      // empty: the current folder
+  WindowSettings settings_;        // as asked at start, then as the user leaves the window
   bool quittingVideo_ = false;     // inside SDL_QuitSubSystem
   int askedX_ = 0, askedY_ = 0;    // where the frame was asked to be at start
   int placedX_ = 0, placedY_ = 0;  // where the normal window's frame is now

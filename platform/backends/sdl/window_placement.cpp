@@ -76,10 +76,11 @@ WindowPlacement placeWindow(const WindowSettings& settings, const std::vector<Sc
   } else {
     // The inside centred, as SDL centres, so that the place does not depend on
     // how well the frame is known; then moved as far as the frame needs.
-    placement.x = std::clamp(area.x + (area.w - w) / 2, area.x,
-                             std::max(area.x, area.x + area.w - outerW));
-    placement.y = std::clamp(area.y + (area.h - h) / 2, area.y,
-                             std::max(area.y, area.y + area.h - outerH));
+    placement.x =
+        std::clamp(area.x + (area.w - w) / 2, area.x, std::max(area.x, area.x + area.w - outerW));
+    placement.y =
+        std::clamp(area.y + (area.h - h) / 2, area.y, std::max(area.y, area.y + area.h - outerH));
+    placement.byWindowManager = !settings.havePosition;
   }
   return placement;
 }

@@ -4,11 +4,13 @@ with openbox, both started here, and a program through the SDL backend,
 started and ended again and again with its window read, moved and maximized
 from outside (xwininfo, xdotool, wmctrl).
 
-usage: window_manager_test.py PROGRAM [NAME]
+usage: window_manager_test.py PROGRAM [NAME] [--together PROGRAM...]
 
 PROGRAM opens its window and ends when it is closed (the smoke program); NAME
 is the name its settings file is made from (the program's file name when not
-given). The settings go to a configuration folder of the test's own.
+given). The settings go to a configuration folder of the test's own. The
+programs after --together (the suite's three) are started at once, never moved
+before, and must not open on top of each other.
 """
 import os
 import re
@@ -65,10 +67,15 @@ class Screen:
 class Window:
     """One start of the program, up to its end."""
 
-    def __init__(self, screen, program, work, args=()):
+    def __init__(self, screen, program, work, args=(), show=True):
         self.env = screen.env
         self.process = subprocess.Popen([program, *args], cwd=work, env=self.env)
         self.id = None
+        if show:
+            self.shown()
+
+    def shown(self):
+        """Waits for the window, and for the window manager to be done with it."""
         deadline = time.monotonic() + 30  # a loaded machine may take its time
         while time.monotonic() < deadline:
             ids = output("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
@@ -82,6 +89,7 @@ class Window:
         if self.id is None:
             fail("no window appeared")
         self.settle()
+        return self
 
     def geometry(self):
         """The inside's place and size on the screen: (x, y, width, height)."""
@@ -131,16 +139,45 @@ class Window:
             fail("the program ended with %d" % code)
 
 
+def overlap(a, b):
+    """The share of the smaller of two windows (x, y, width, height) that the other covers."""
+    w = min(a[0] + a[2], b[0] + b[2]) - max(a[0], b[0])
+    h = min(a[1] + a[3], b[1] + b[3]) - max(a[1], b[1])
+    return max(w, 0) * max(h, 0) / min(a[2] * a[3], b[2] * b[3])
+
+
+def together(screen, programs, work):
+    """The programs started at once in a folder of their own, none with a place
+    kept: where the window manager puts them, not all in one place."""
+    folder = os.path.join(work, "together")
+    os.makedirs(folder, exist_ok=True)
+    windows = [Window(screen, program, folder, ("--dir", folder), show=False)
+               for program in programs]
+    places = [window.shown().geometry() for window in windows]
+    for window in windows:
+        window.quit()
+    print("three at once: " + ", ".join("%d,%d %dx%d" % place for place in places))
+    for i, a in enumerate(places):
+        for b in places[i + 1:]:
+            if a[:2] == b[:2] or overlap(a, b) > 0.9:
+                fail("two never-moved windows opened on top of each other: %s and %s" % (a, b))
+
+
 def main():
-    if len(sys.argv) not in (2, 3):
+    args = sys.argv[1:]
+    others = []
+    if "--together" in args:
+        others = [os.path.abspath(p) for p in args[args.index("--together") + 1:]]
+        args = args[:args.index("--together")]
+    if len(args) not in (1, 2):
         print(__doc__)
         return 2
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if missing:
         print("skipped: not installed: " + " ".join(missing))
         return SKIP
-    program = os.path.abspath(sys.argv[1])
-    name = sys.argv[2] if len(sys.argv) > 2 else os.path.basename(program)
+    program = os.path.abspath(args[0])
+    name = args[1] if len(args) > 1 else os.path.basename(program)
     work = tempfile.mkdtemp(prefix="flashcards-wm-")
     os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
     os.environ["SDL_AUDIODRIVER"] = "dummy"
@@ -201,6 +238,8 @@ def main():
             fail("a window of 5000x4000 was not fitted to the screen")
         if first[2:] != (960, 720):
             fail("the default size is not 960x720: %s" % (first[2:],))
+        if others:
+            together(screen, others, work)
     finally:
         screen.close()
         shutil.rmtree(work, ignore_errors=True)

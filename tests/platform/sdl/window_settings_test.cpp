@@ -11,7 +11,6 @@
 
 #include "platform/backends/sdl/install_paths.h"
 #include "platform/backends/sdl/window_placement.h"
-
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -70,8 +69,8 @@ TEST(WindowSettings, OnlyARegularFileIsReadAndALinkIsWrittenThrough) {
   expectSame(platform::loadWindowSettings("/dev/zero"), {}, "device");
 
   std::filesystem::create_directory("dotfiles");
-  testsupport::writeFileBytes("dotfiles/real.conf", {'s', 'i', 'z', 'e', '=', '6', '4', '0', 'x',
-                                                     '4', '8', '0', '\n'});
+  testsupport::writeFileBytes("dotfiles/real.conf",
+                              {'s', 'i', 'z', 'e', '=', '6', '4', '0', 'x', '4', '8', '0', '\n'});
   std::filesystem::create_symlink("dotfiles/real.conf", "tibren.conf");
   EXPECT_EQ(platform::loadWindowSettings("tibren.conf").width, 640);
   ASSERT_TRUE(platform::saveWindowSettings("tibren.conf", settings));
@@ -219,7 +218,8 @@ TEST(PicturesFolder, FromUserDirsElsePicturesInTheHomeFolder) {
   }
   {
     ScopedEnv config("XDG_CONFIG_HOME", (dir.path() / "elsewhere").c_str());
-    EXPECT_EQ(platform::picturesFolder(), home + "/Pictures") << "user-dirs.dirs of XDG_CONFIG_HOME";
+    EXPECT_EQ(platform::picturesFolder(), home + "/Pictures")
+        << "user-dirs.dirs of XDG_CONFIG_HOME";
   }
   unsetenv("HOME");
   EXPECT_EQ(platform::picturesFolder(), "");
@@ -228,7 +228,8 @@ TEST(PicturesFolder, FromUserDirsElsePicturesInTheHomeFolder) {
 // The window as it opens, over saved files and sets of displays: a size too
 // large for the display's usable area shrinks with its shape kept, a place
 // that would leave the frame outside the area gives a centred window, the
-// display that holds the place is the one used.
+// display that holds the place is the one used; with no place kept the window
+// manager chooses (the centre is where the window stands without one).
 TEST(WindowPlacement, SavedSizesAndPlacesAreFittedToTheDisplay) {
   using platform::ScreenArea;
   const std::vector<ScreenArea> desk = {{0, 0, 1280, 1024}};
@@ -240,25 +241,35 @@ TEST(WindowPlacement, SavedSizesAndPlacesAreFittedToTheDisplay) {
     std::string file;
     std::vector<ScreenArea> usable;
     int w, h, x, y, display;
+    bool byWindowManager = false;  // no place kept: the window manager's choice
   } cases[] = {
-      {"nothing saved: the default size, centred", "", desk, 960, 720, 160, 152, 0},
-      {"nothing saved, small screen: a smaller default", "", {{0, 0, 800, 600}}, 640, 480, 80, 60,
-       0},
+      {"nothing saved: the default size, centred", "", desk, 960, 720, 160, 152, 0, true},
+      {"nothing saved, small screen: a smaller default",
+       "",
+       {{0, 0, 800, 600}},
+       640,
+       480,
+       80,
+       60,
+       0,
+       true},
       {"a saved place and size that fit", "size=800x600\nx=300\ny=200\n" + frame, desk, 800, 600,
        300, 200, 0},
-      {"a size larger than the screen: fitted, centred, the frame inside", "size=5000x4000\nx=10\ny=10\n" + frame,
-       desk, 1253, 1003, 13, 0, 0},
-      {"a tall size: fitted by its height, not below the minimum width", "size=640x4000\n" + frame, desk, 320, 1003, 480, 0, 0},
+      {"a size larger than the screen: fitted, centred, the frame inside",
+       "size=5000x4000\nx=10\ny=10\n" + frame, desk, 1253, 1003, 13, 0, 0},
+      {"a tall size: fitted by its height, not below the minimum width", "size=640x4000\n" + frame,
+       desk, 320, 1003, 480, 0, 0, true},
       {"within the size but past the right edge: centred", "size=800x600\nx=900\ny=100\n" + frame,
        desk, 800, 600, 240, 212, 0},
-      {"under the panel: centred below it", "size=800x600\nx=100\ny=0\n" + frame, panel, 800,
-       600, 240, 228, 0},
-      {"on the second display", "size=1600x1000\nx=1400\ny=50\n" + frame, two, 1600, 1000, 1400,
-       50, 1},
+      {"under the panel: centred below it", "size=800x600\nx=100\ny=0\n" + frame, panel, 800, 600,
+       240, 228, 0},
+      {"on the second display", "size=1600x1000\nx=1400\ny=50\n" + frame, two, 1600, 1000, 1400, 50,
+       1},
       {"a display that is gone: the first one", "size=800x600\nx=3300\ny=50\n" + frame, desk, 800,
        600, 240, 212, 0},
-      {"no frame seen yet: a typical one assumed", "size=1280x1024\n", desk, 1237, 990, 21, 0, 0},
-      {"no display known", "size=800x600\n" + frame, {}, 800, 600, 112, 84, 0},
+      {"no frame seen yet: a typical one assumed", "size=1280x1024\n", desk, 1237, 990, 21, 0, 0,
+       true},
+      {"no display known", "size=800x600\n" + frame, {}, 800, 600, 112, 84, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -269,6 +280,7 @@ TEST(WindowPlacement, SavedSizesAndPlacesAreFittedToTheDisplay) {
     EXPECT_EQ(p.x, c.x);
     EXPECT_EQ(p.y, c.y);
     EXPECT_EQ(p.display, c.display);
+    EXPECT_EQ(p.byWindowManager, c.byWindowManager);
   }
 }
 

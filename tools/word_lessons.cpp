@@ -7,6 +7,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "common/synonym_rule.h"
 #include "tools/romanization.h"
 #include "tools/text.h"
 
@@ -360,12 +361,12 @@ std::string tonelessSound(const Word& word) {
 }
 
 // Three other words of the pool (the words of the lesson that the method
-// spells), each differing from the word and from one another in characters,
-// meaning and sound (tones left aside); words of as many syllables as the word
+// spells), each differing from the word and from one another in characters
+// (in either script), meaning (no key word in common: common/synonym_rule.h)
+// and sound (tones left aside); words of as many syllables as the word
 // first, which are the harder to tell apart.
 std::vector<size_t> alternativesFor(const std::vector<Word>& lesson,
-                                    const std::vector<size_t>& pool, size_t k,
-                                    SplitMix& random) {
+                                    const std::vector<size_t>& pool, size_t k, SplitMix& random) {
   std::vector<size_t> order;
   for (size_t i : pool)
     if (i != k)
@@ -375,16 +376,18 @@ std::vector<size_t> alternativesFor(const std::vector<Word>& lesson,
     return lesson[i].syllables.size() == lesson[k].syllables.size();
   });
   std::vector<size_t> chosen;
+  // The same word in another script has the same character numbers.
   auto alike = [&](size_t a, size_t b) {
-    return lesson[a].meaning == lesson[b].meaning || lesson[a].text == lesson[b].text ||
+    return common::sharesMeaning(lesson[a].meaning, lesson[b].meaning) ||
+           lesson[a].text == lesson[b].text || lesson[a].numbers == lesson[b].numbers ||
            lesson[a].sound.text == lesson[b].sound.text ||
            tonelessSound(lesson[a]) == tonelessSound(lesson[b]);
   };
   for (size_t i : order) {
     if (chosen.size() == 3)
       break;
-    if (alike(i, k) || std::any_of(chosen.begin(), chosen.end(),
-                                   [&](size_t j) { return alike(i, j); }))
+    if (alike(i, k) ||
+        std::any_of(chosen.begin(), chosen.end(), [&](size_t j) { return alike(i, j); }))
       continue;
     chosen.push_back(i);
   }
@@ -427,7 +430,8 @@ std::string lessonMeaning(const std::string& text) {
   // A bracket opened and not closed, or a dangling comma, is cut off too.
   const size_t open = shortened.rfind('(');
   if (open != std::string::npos && shortened.find(')', open) == std::string::npos)
-    shortened.erase(open, open > 0 ? std::string::npos : 1);  // a meaning all in brackets keeps its words
+    shortened.erase(open,
+                    open > 0 ? std::string::npos : 1);  // a meaning all in brackets keeps its words
   while (!shortened.empty() &&
          (shortened.back() == ' ' || shortened.back() == ',' || shortened.back() == '-'))
     shortened.pop_back();
@@ -684,8 +688,8 @@ bool makeLessons(std::istream& list, const CharacterData& data, const LessonPlan
         bool sameLength = alternatives.size() == 3;
         for (size_t c = 0; c < alternatives.size(); ++c) {
           setChoice(screen, static_cast<int>(c + 2), lesson[alternatives[c]]);
-          sameLength = sameLength &&
-                       lesson[alternatives[c]].syllables.size() == lesson[k].syllables.size();
+          sameLength =
+              sameLength && lesson[alternatives[c]].syllables.size() == lesson[k].syllables.size();
         }
         file.screensOfOneLength += sameLength ? 1 : 0;
         file.screens.push_back(screen);

@@ -3,7 +3,8 @@
 // English meaning; what a line leaves out comes from the dictionary. Each
 // word becomes a screen with three other words of its lesson as the wrong
 // alternatives: of the word's number of syllables where the lesson has them,
-// never of its characters, meaning or sound (tones aside).
+// never of its characters (in either script), meaning (no synonym, by the
+// suite's one synonym rule) or sound (tones aside).
 #pragma once
 
 #include <cstdint>
@@ -98,7 +99,8 @@ struct WordReading {
   std::vector<int> numbers;
   std::string why;
 };
-std::vector<WordReading> readWords(const CharacterData& data, const std::vector<std::string>& lines);
+std::vector<WordReading> readWords(const CharacterData& data,
+                                   const std::vector<std::string>& lines);
 
 // True when the text is well-formed UTF-8.
 bool validUtf8(const std::string& text);

@@ -13,6 +13,7 @@
 #include "common/character_file.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
+#include "common/synonym_rule.h"
 #include "platform/backends/headless/headless.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
@@ -20,8 +21,8 @@
 #include "tools/cardtool.h"
 #include "tools/character_table.h"
 #include "tools/check.h"
-#include "tools/numbering.h"
 #include "tools/data_file.h"
+#include "tools/numbering.h"
 #include "tools/word_lessons.h"
 #include "trainer/tibren.h"
 
@@ -275,6 +276,25 @@ TEST_F(SmallData, EveryReasonAWordIsLeftOutIsListed) {
   EXPECT_EQ(inLong, inShort);
 }
 
+TEST_F(SmallData, NoWrongAlternativeSharesTheWordsMeaning) {
+  // 你 and 好 given as synonyms, 门 as a plural of 人's meaning: never offered
+  // against each other, whatever the seed.
+  writeText("words.txt",
+            "你\tni3\tfather, dad\n好\thao3\tto be a father\n人\tren2\tperson\n"
+            "门\tmen2\tpersons\n子\tzi3\tchild\n壮\tzhuang4\tstrong\n们\tmen5\tdoor\n");
+  for (const char* seed : {"1", "2", "3", "4", "5"}) {
+    ASSERT_EQ(cardtool(withSources(
+                           {"words", "words.txt", "--name", "TESTSA", "--seed", seed, "--replace"}))
+                  .code,
+              0);
+    for (const auto& s : screens("TESTSA01.PIN"))
+      for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+          EXPECT_FALSE(common::sharesMeaning(s.meaning[a].str(), s.meaning[b].str()))
+              << "seed " << seed << ": " << s.meaning[a].str() << " / " << s.meaning[b].str();
+  }
+}
+
 TEST_F(SmallData, TheSameListAndSeedGiveTheSameLessons) {
   writeText("words.txt", "你好\n你们\n好人\n人\n好\n子\n");
   ASSERT_EQ(cardtool(withSources({"words", "words.txt", "--name", "TESTSA"})).code, 0);
@@ -284,7 +304,7 @@ TEST_F(SmallData, TheSameListAndSeedGiveTheSameLessons) {
   std::set<Bytes> others;
   for (const char* seed : {"2", "3", "4"}) {
     ASSERT_EQ(cardtool(withSources(
-                  {"words", "words.txt", "--name", "TESTSA", "--seed", seed, "--replace"}))
+                           {"words", "words.txt", "--name", "TESTSA", "--seed", seed, "--replace"}))
                   .code,
               0);
     others.insert(testsupport::readFileBytes("TESTSA01.PIN"));
@@ -317,9 +337,9 @@ TEST_F(SmallData, WordsKeepALessonThatIsThereAndMakeTheFolderReadyWhenAsked) {
   EXPECT_NE(again.err.find("TESTSA01.PIN, TESTSA01.YAL, TESTSA01.WAD are there already"),
             std::string::npos)
       << again.err;
-  EXPECT_EQ(testsupport::readFileBytes("TESTSA01.YAL"), Bytes({'e', 'd', 'i', 't', 'e', 'd', ' ',
-                                                                'i', 'n', ' ', 'M', 'E', 'L', 'D',
-                                                                'O', 'R'}));
+  EXPECT_EQ(
+      testsupport::readFileBytes("TESTSA01.YAL"),
+      Bytes({'e', 'd', 'i', 't', 'e', 'd', ' ', 'i', 'n', ' ', 'M', 'E', 'L', 'D', 'O', 'R'}));
   EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), shortFile);
   // An existing ZUZO.SHU keeps its other fields.
   common::SettingsRecord mine = expected;
@@ -593,8 +613,7 @@ TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
   // Wrong alternatives of the word's length where the lesson has them: the
   // four words of two syllables among themselves.
   for (size_t i = 0; i < 4; ++i)
-    for (int c = 1; c < 4; ++c)
-      EXPECT_NE(simplified[i].characterNumber[c][1], 0) << i << " " << c;
+    for (int c = 1; c < 4; ++c) EXPECT_NE(simplified[i].characterNumber[c][1], 0) << i << " " << c;
   // Yale spells the erhua (NAR); Wade-Giles cannot write the ü of xue2: 大学
   // has no screen there and is no alternative on the others, which all stay.
   const auto yale = screens("SIMPLA01.YAL");
@@ -646,8 +665,9 @@ TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
             std::string::npos);
   // Without a table the export has its old columns.
   std::filesystem::remove("HANZI.TXT");
-  EXPECT_NE(cardtool({"export", "SIMPLA01.PIN"}).out.find("#columns:Romanization\tMeaning\tScreen\n"),
-            std::string::npos);
+  EXPECT_NE(
+      cardtool({"export", "SIMPLA01.PIN"}).out.find("#columns:Romanization\tMeaning\tScreen\n"),
+      std::string::npos);
   EXPECT_NE(cardtool({"export", "SIMPLA01.PIN", "--hanzi", "HANZI.TXT"}).err.find("HANZI.TXT"),
             std::string::npos);
 }
@@ -655,26 +675,28 @@ TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
 TEST(Numbering, AReadingIsTheListsFirstUnlessTheWordsUseAnotherClearlyMore) {
   cardtool::Dictionary dictionary;
   std::string error;
-  ASSERT_TRUE(cardtool::parseDictionary("了 了 [le5] /(completed action marker)/\n"
-                                        "了 了 [liao3] /to finish/to understand/\n"
-                                        "了解 了解 [liao3 jie3] /to understand/\n"
-                                        "說 说 [shui4] /to persuade/\n"
-                                        "說 说 [shuo1] /to speak/to say/\n"
-                                        "說話 说话 [shuo1 hua4] /to speak/\n"
-                                        "長 长 [chang2] /long/length/\n"
-                                        "長 长 [zhang3] /to grow/\n"
-                                        "校長 校长 [xiao4 zhang3] /headmaster/\n"
-                                        "兒 儿 [er2] /son/\n"
-                                        "哪兒 哪儿 [na3 r5] /where?/\n"
-                                        "兒子 儿子 [er2 zi5] /son/\n",
-                                        dictionary, error))
+  ASSERT_TRUE(
+      cardtool::parseDictionary("了 了 [le5] /(completed action marker)/\n"
+                                "了 了 [liao3] /to finish/to understand/\n"
+                                "了解 了解 [liao3 jie3] /to understand/\n"
+                                "說 说 [shui4] /to persuade/\n"
+                                "說 说 [shuo1] /to speak/to say/\n"
+                                "說話 说话 [shuo1 hua4] /to speak/\n"
+                                "長 长 [chang2] /long/length/\n"
+                                "長 长 [zhang3] /to grow/\n"
+                                "校長 校长 [xiao4 zhang3] /headmaster/\n"
+                                "兒 儿 [er2] /son/\n"
+                                "哪兒 哪儿 [na3 r5] /where?/\n"
+                                "兒子 儿子 [er2 zi5] /son/\n",
+                                dictionary, error))
       << error;
   cardtool::FrequencyList list;
-  ASSERT_TRUE(cardtool::parseFrequencyList("1\t了\t9\t1\tle/liao3\t\n"
-                                           "2\t说\t8\t2\tshui4/shuo1\t\n"
-                                           "3\t长\t7\t3\tchang2/zhang3\t\n"
-                                           "4\t儿\t6\t4\ter2/er\t\n",
-                                           list, error));
+  ASSERT_TRUE(
+      cardtool::parseFrequencyList("1\t了\t9\t1\tle/liao3\t\n"
+                                   "2\t说\t8\t2\tshui4/shuo1\t\n"
+                                   "3\t长\t7\t3\tchang2/zhang3\t\n"
+                                   "4\t儿\t6\t4\ter2/er\t\n",
+                                   list, error));
   cardtool::WordFrequencies frequencies;
   ASSERT_TRUE(cardtool::parseWordFrequencies(
       "了,1000\n了解,300\n说,50\n说话,400\n长,300\n校长,200\n哪儿,900\n儿子,100\n", frequencies,

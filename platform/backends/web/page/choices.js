@@ -1,0 +1,92 @@
+// The choices on the start screen, each an option given to the programs it
+// names when ticked (kept in this browser); and the voice that the choice
+// "speak" loads (speech.js and espeak-ng), only once it is ticked.
+'use strict';
+window.SuiteChoices = (function () {
+  const $ = (id) => document.getElementById(id);
+  const params = new URLSearchParams(location.search);
+
+  // To add a choice: an entry here.
+  //   id: a short name (its checkbox is #choice-ID, kept as suite-choice-ID)
+  //   label: the text beside the box; help: a line under it (optional)
+  //   programs: the programs that take it, e.g. ['TIBREN']
+  //   args: the command-line options given when ticked, e.g. ['--review']
+  //   ticked: called with true or false and the choice's help line when the
+  //   box is ticked or not, and at the start (optional)
+  const CHOICES = [
+    { id: 'review', label: 'Remember my answers', programs: ['TIBREN'], args: ['--review'],
+      help: 'the test asks the words due for review, then new ones; ' +
+            'the answers are kept beside the lesson (LESSON.review.tsv)' },
+    { id: 'speak', label: 'Speak the words', programs: ['TIBREN', 'MELDOR'], args: ['--speak'],
+      help: 'Mandarin by espeak-ng: the voice loads once (18 MB) and is kept for offline use',
+      ticked: speechTicked },
+  ];
+
+  // ---- Speech: chosen by its box, or by ?speak (tests).
+  function speechChosen() {
+    const box = $('choice-speak');
+    return (box && box.checked) || params.has('speak');
+  }
+  let speechScript = null;
+  function loadSpeech() {
+    if (!speechScript) {
+      speechScript = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'speech.js';
+        script.onload = () => resolve(window.SuiteSpeech);
+        script.onerror = () => { speechScript = null; reject(new Error('cannot load speech.js')); };
+        document.head.appendChild(script);
+      }).then((speech) => speech.load().then(() => speech));
+    }
+    return speechScript;
+  }
+  function speechTicked(on, help) {
+    help.dataset.text = help.dataset.text || help.textContent;
+    if (!on && !params.has('speak')) {
+      help.textContent = help.dataset.text;
+      return;
+    }
+    help.textContent = 'Loading the voice (18 MB, once; kept for offline use) …';
+    loadSpeech().then(() => { help.textContent = 'The voice is ready.'; },
+                      () => { help.textContent = 'The voice could not be loaded.'; });
+  }
+
+  // ---- The boxes.
+  function choiceKey(choice) { return 'suite-choice-' + choice.id; }
+  function choiceOn(choice) {
+    try { return localStorage.getItem(choiceKey(choice)) === 'on'; } catch (e) { return false; }
+  }
+  // The options of the ticked choices that PROGRAM takes.
+  function argumentsFor(program) {
+    const args = [];
+    for (const choice of CHOICES) {
+      const box = $('choice-' + choice.id);
+      if (box && box.checked && choice.programs.includes(program.name)) args.push(...choice.args);
+    }
+    return args;
+  }
+  function build() {
+    const area = $('choices');
+    for (const choice of CHOICES) {
+      const label = document.createElement('label');
+      const box = document.createElement('input');
+      box.type = 'checkbox';
+      box.id = 'choice-' + choice.id;
+      box.checked = choiceOn(choice);
+      const help = document.createElement('small');
+      help.id = 'choice-' + choice.id + '-help';
+      help.textContent = choice.help || '';
+      box.onchange = () => {
+        try { localStorage.setItem(choiceKey(choice), box.checked ? 'on' : 'off'); } catch (e) { /* not kept */ }
+        if (choice.ticked) choice.ticked(box.checked, help);
+      };
+      label.append(box, ' ' + choice.label + ' (' + choice.programs.join(', ') + ')');
+      area.appendChild(label);
+      if (choice.help || choice.ticked) area.appendChild(help);
+      if (choice.ticked) choice.ticked(box.checked, help);
+    }
+    area.hidden = CHOICES.length === 0;
+  }
+
+  return { build, argumentsFor, speechChosen, loadSpeech };
+})();

@@ -1,0 +1,57 @@
+// Loading the site's parts: a script once, a program's WebAssembly with its
+// progress shown (the sizes from site.json where the server compresses).
+'use strict';
+window.SuiteLoad = (function () {
+  // The sizes of the site's files (site.json), for the loading's progress.
+  const sizes = {};
+  fetch('site.json').then((r) => (r.ok ? r.json() : null)).then((site) => {
+    if (site) for (const [name, size] of Object.entries(site.files)) sizes[name] = size[0];
+  }).catch(() => {});
+
+  async function fetchOk(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+    return response;
+  }
+
+  // A module's script (FILE.js), loaded once: its factory, create_FILE.
+  const factories = {};
+  function factory(file) {
+    if (factories[file]) return Promise.resolve(factories[file]);
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = file + '.js';
+      script.onload = () => resolve((factories[file] = window['create_' + file]));
+      script.onerror = () => reject(new Error('cannot load ' + file + '.js'));
+      document.head.appendChild(script);
+    });
+  }
+
+  // A module's WebAssembly, fetched with its progress shown (the length is
+  // known when the server sends it uncompressed).
+  async function withProgress(url, shown) {
+    const response = await fetchOk(url);
+    const total = response.headers.get('Content-Encoding') ? sizes[url] || 0
+        : +(response.headers.get('Content-Length') || 0) || sizes[url] || 0;
+    if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
+    const reader = response.body.getReader();
+    const chunks = [];
+    let got = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      got += value.length;
+      shown(got, total);
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  return { fetchOk, factory, withProgress };
+})();

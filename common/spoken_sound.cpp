@@ -45,10 +45,25 @@ bool placesFit(const Search& search, const Cut& cut) {
   return true;
 }
 
+// The erhua r as each method spells it after its syllable: PinYin and Yale
+// NAR, Wade-Giles NARH.
+bool erhuaPiece(const Search& search, const std::string& piece, size_t k) {
+  if (k == 0)
+    return false;
+  const int tone = k < 4 ? search.tone[k] : 5;
+  if (tone != 5 && tone != 0 && tone != 7)
+    return false;  // the r has no tone of its own
+  return piece == (search.method == 'W' ? "rh" : "r");
+}
+
 // The PinYin syllable that a piece of the sound spells in the lesson's
 // method, as the syllable of slot k: false when it spells none. Wade-Giles
 // writes its ü as a U under the marks with the dots (tones 6 and 7).
 bool pinyinPiece(const Search& search, const std::string& piece, size_t k, std::string& pinyin) {
+  if (erhuaPiece(search, piece, k)) {
+    pinyin = "r";
+    return true;
+  }
   if (search.method == 'P') {
     pinyin = piece;
     return isPinyinSyllable(piece);
@@ -120,15 +135,61 @@ const char* methodName(char method) {
   }
 }
 
+// The characters whose tones change before others, by their numbers (the
+// ranks of the frequency list that every character file of the suite is
+// numbered by).
+constexpr int16_t CHARACTER_YI = 2;  // 一
+constexpr int16_t CHARACTER_BU = 4;  // 不
+
+// The numerals after which 一 is counted, not changed (一二三, 一九九八).
+bool isDigitSyllable(const SpokenSyllable& syllable) {
+  struct Digit {
+    const char* letters;
+    int tone;
+  };
+  static constexpr Digit digits[] = {{"ling", 2}, {"yi", 1},  {"er", 4}, {"san", 1}, {"si", 4},
+                                     {"wu", 3},   {"liu", 4}, {"qi", 1}, {"ba", 1},  {"jiu", 3}};
+  return std::any_of(std::begin(digits), std::end(digits), [&](const Digit& d) {
+    return syllable.letters == d.letters && syllable.tone == d.tone;
+  });
+}
+
+// The tones as said: 一 is yí before a fourth (or a neutral) tone and yì
+// before the others, but yī alone, at the end, in counting and after 第; 不
+// is bú before a fourth tone. The slot's character tells 一 from 衣 and 医.
+void applyToneChanges(std::vector<SpokenSyllable>& syllables, const LessonScreen& screen, int c) {
+  for (size_t k = 0; k < syllables.size(); ++k) syllables[k].said = syllables[k].tone;
+  for (size_t k = 0; k + 1 < syllables.size() && k < 4; ++k) {
+    SpokenSyllable& syllable = syllables[k];
+    const SpokenSyllable& next = syllables[k + 1];
+    if (next.letters == "r")
+      continue;  // 一儿, 不儿: no such words
+    const int16_t character = screen.characterNumber[c][k];
+    if (character == CHARACTER_YI && syllable.letters == "yi" && syllable.tone == 1) {
+      const bool counted = isDigitSyllable(next) || (k > 0 && syllables[k - 1].letters == "di" &&
+                                                     syllables[k - 1].tone == 4);
+      if (!counted)
+        syllable.said = next.tone == 4 || next.tone == 5 ? 2 : 4;
+    } else if (character == CHARACTER_BU && syllable.letters == "bu" && syllable.tone == 4 &&
+               next.tone == 4) {
+      syllable.said = 2;
+    }
+  }
+}
+
 }  // namespace
 
 std::string SpokenSound::text() const {
   std::string out;
   for (const SpokenSyllable& syllable : syllables) {
+    if (syllable.letters == "r" && !out.empty()) {
+      out.insert(out.size() - 1, "r");  // before the tone digit of its syllable
+      continue;
+    }
     if (!out.empty())
       out += ' ';
     out += syllable.letters;
-    out += static_cast<char>('0' + syllable.tone);
+    out += static_cast<char>('0' + syllable.said);
   }
   return out;
 }
@@ -202,6 +263,7 @@ SpokenSound spokenSound(const LessonScreen& screen, int choice, char method) {
     }
     result.syllables.push_back(syllable);
   }
+  applyToneChanges(result.syllables, screen, c);
   return result;
 }
 

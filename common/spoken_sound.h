@@ -4,6 +4,12 @@
 // the words as the romanization joins them, and for each syllable a tone
 // number and the letter its mark stands over; the cut is the one that gives
 // every slot a syllable of its own, with its tone mark inside it.
+//
+// What is said follows the spoken language where the letters do not: the
+// erhua r (哪儿 NAR, Yale NAR, Wade-Giles NARH) is said with the syllable
+// before it ("nar3"), and 一 and 不 change their tones before others (一个
+// yi2 ge5, 一起 yi4 qi3, 不要 bu2 yao4). The lesson's own tones stay as they
+// are written; the voice applies the third-tone change itself.
 #pragma once
 
 #include <string>
@@ -14,8 +20,9 @@
 namespace common {
 
 struct SpokenSyllable {
-  std::string letters;  // PinYin in lower case, v for ü
-  int tone = 5;         // 1..4, 5 neutral
+  std::string letters;  // PinYin in lower case, v for ü; "r" the erhua r
+  int tone = 5;         // 1..4, 5 neutral: as the lesson writes it
+  int said = 5;         // as it is said: the changes of 一 and 不 applied
   int first = 0;        // its letters in the sound: positions first..last (1-based)
   int last = 0;
   bool operator==(const SpokenSyllable&) const = default;
@@ -25,7 +32,8 @@ struct SpokenSound {
   std::vector<SpokenSyllable> syllables;
   // Empty when the sound can be said; otherwise why it stays silent.
   std::string note;
-  // "ni3 hao3": the syllables with their tone digits, blank between them.
+  // "ni3 hao3": the syllables with the tone digits they are said with,
+  // blank between them; the erhua r joins the syllable before ("nar3").
   std::string text() const;
 };
 

@@ -76,6 +76,8 @@ bool toneDrillScreen(const common::LessonScreen& screen, char method, common::Le
           static_cast<size_t>(cut.first - 1), static_cast<size_t>(cut.last - cut.first + 1));
       for (char& ch : spelled) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       syllable.markPlace = cut.first + static_cast<int>(common::toneMarkLetter(spelled));
+      if (cut.letters == "r")
+        syllable.mayChange = false;  // the erhua r has no tone of its own
     }
     if (syllable.place == 0 && syllable.markPlace == 0)
       syllable.mayChange = false;  // no letter known for a mark

@@ -68,6 +68,55 @@ TEST(SpokenSound, CutsTheSoundIntoOneSyllablePerSlot) {
   }
 }
 
+// What is said where the letters are not: 一 (character 2) and 不 (4) with
+// their tone changes, by the character and not the letters (衣 yī stays),
+// and the erhua r with its syllable in every method; the written tones stay.
+TEST(SpokenSound, SaysTheToneChangesAndTheErhua) {
+  struct Case {
+    const char* sound;
+    std::vector<Slot> slots;
+    const char* text;
+    char method = 'P';
+  };
+  const Case cases[] = {
+      {"YIGE", {{1, 2, 2}, {5, 0, 12}}, "yi2 ge5"},    // before a neutral from a fourth
+      {"YIXIA", {{1, 2, 2}, {4, 5, 42}}, "yi2 xia4"},  // before a fourth
+      {"YIQI", {{1, 2, 2}, {3, 4, 75}}, "yi4 qi3"},    // before the others
+      {"YITIAN", {{1, 2, 2}, {1, 5, 78}}, "yi4 tian1"},
+      {"YI", {{1, 2, 2}}, "yi1"},                                          // alone
+      {"DIYI", {{4, 2, 114}, {1, 4, 2}}, "di4 yi1"},                       // at the end
+      {"DIYICI", {{4, 2, 114}, {1, 4, 2}, {4, 6, 9}}, "di4 yi1 ci4"},      // an ordinal
+      {"YI ER SAN", {{1, 2, 2}, {4, 4, 30}, {1, 8, 40}}, "yi1 er4 san1"},  // counting
+      {"YIQI", {{1, 2, 2}, {1, 4, 70}}, "yi1 qi1"},                        // 一七
+      {"YIFU", {{1, 2, 500}, {5, 0, 600}}, "yi1 fu5"},                     // 衣服: not 一
+      {"BUYAO", {{4, 2, 4}, {4, 4, 26}}, "bu2 yao4"},
+      {"BUKEQI", {{4, 2, 4}, {4, 4, 583}, {5, 0, 90}}, "bu2 ke4 qi5"},
+      {"BUHAO", {{4, 2, 4}, {3, 4, 82}}, "bu4 hao3"},
+      {"DUIBUQI", {{4, 3, 33}, {5, 0, 4}, {3, 7, 75}}, "dui4 bu5 qi3"},
+      {"NAR", {{3, 2, 652}, {5, 0, 192}}, "nar3"},
+      {"NAR", {{3, 2, 652}, {5, 0, 192}}, "nar3", 'Y'},
+      {"NARH", {{3, 2, 652}, {5, 0, 192}}, "nar3", 'W'},
+      {"WANR", {{2, 2, 1072}, {5, 0, 192}}, "wanr2"},
+      {"JER", {{4, 2, 11}, {5, 0, 192}}, "zher4", 'Y'},
+      {"YIDIANR", {{1, 2, 2}, {3, 5, 128}, {5, 0, 192}}, "yi4 dianr3"},
+      {"I-HUIRH", {{1, 1, 2}, {4, 5, 29}, {5, 0, 192}}, "yi2 huir4", 'W'},
+      {"NAR", {{3, 2, 652}}, "nar3"},               // the r typed without a slot of its own
+      {"R", {{4, 1, 80}}, "ri4", 'Y'},              // Yale's r with a tone is ri
+      {"NUER", {{6, 2, 5}, {2, 3, 6}}, "nv3 er2"},  // er is a syllable
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sound);
+    const common::SpokenSound sound =
+        common::spokenSound(screenWith(c.sound, c.slots), 1, c.method);
+    EXPECT_EQ(sound.text(), c.text);
+    EXPECT_EQ(sound.note, "");
+    for (size_t k = 0; k < c.slots.size() && k < sound.syllables.size(); ++k) {
+      const int written = c.slots[k].tone == 6 ? 3 : c.slots[k].tone;
+      EXPECT_EQ(sound.syllables[k].tone, written) << "the written tone of syllable " << k;
+    }
+  }
+}
+
 TEST(SpokenSound, WhatCannotBeSaidStaysSilentWithItsReason) {
   struct Case {
     const char* sound;

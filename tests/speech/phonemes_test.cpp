@@ -1,8 +1,10 @@
-// What the voice makes of every screen of the starter lessons and of a lesson
-// made from a word list: espeak-ng's phonemes for the text we feed it carry,
-// syllable by syllable, the pitch contour of the screen's tone numbers (55,
-// 35, 214 or 21, 51; the neutral tone low), with the third-tone sandhi as the
-// voice applies it (a third tone before another is said as a second).
+// What the voice makes of every screen of the starter lessons and of lessons
+// made from word lists: espeak-ng's phonemes for the text we feed it carry,
+// syllable by syllable, the pitch contour of the tones as said (55, 35, 214
+// or 21, 51; the neutral tone low): the screen's tone numbers with the
+// changes of 一 and 不, and the third-tone sandhi as the voice applies it (a
+// third tone before another is said as a second); an erhua syllable is one
+// syllable that ends in its r.
 #include <espeak-ng/speak_lib.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 
 #include "common/lesson_file.h"
 #include "common/spoken_sound.h"
+#include "platform/backend/voice_input.h"
 #include "tests/support/records.h"
 
 namespace {
@@ -44,8 +47,9 @@ std::vector<std::string> phonemeWords(const std::string& text) {
   if (trace == nullptr)
     return words;
   espeak_SetPhonemeTrace(espeakPHONEMES_SHOW, trace);
-  espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-               nullptr);
+  const std::string input = platform::voiceInput(text);
+  espeak_Synth(input.c_str(), input.size() + 1, 0, POS_CHARACTER, 0,
+               espeakCHARS_UTF8 | espeakPHONEMES, nullptr, nullptr);
   espeak_Synchronize();
   espeak_SetPhonemeTrace(0, nullptr);
   std::rewind(trace);
@@ -66,16 +70,33 @@ std::string contourOf(const std::string& phonemes) {
   return digits;
 }
 
-// The contour the syllable at `i` should carry.
+// The syllables as the voice says them: an erhua r is part of the one before.
+std::vector<common::SpokenSyllable> saidSyllables(const common::SpokenSound& sound) {
+  std::vector<common::SpokenSyllable> said;
+  for (const common::SpokenSyllable& syllable : sound.syllables) {
+    if (syllable.letters == "r" && !said.empty())
+      said.back().letters += 'r';
+    else
+      said.push_back(syllable);
+  }
+  return said;
+}
+
+// The contour the syllable at `i` should carry, and an erhua syllable its r.
 bool contourFits(const std::vector<common::SpokenSyllable>& syllables, size_t i,
-                 const std::string& contour) {
-  switch (syllables[i].tone) {
+                 const std::string& phonemes) {
+  const std::string& letters = syllables[i].letters;
+  const bool erhua = letters.size() > 1 && letters.back() == 'r' && letters != "er";
+  if (erhua && phonemes.find("r_") == std::string::npos && phonemes.back() != 'r')
+    return false;
+  const std::string contour = contourOf(phonemes);
+  switch (syllables[i].said) {
     case 1:
       return contour == "55";
     case 2:
       return contour == "35";
     case 3:
-      if (i + 1 < syllables.size() && syllables[i + 1].tone == 3)
+      if (i + 1 < syllables.size() && syllables[i + 1].said == 3)
         return contour == "35";  // sandhi
       return contour == (i + 1 == syllables.size() ? "214" : "21");
     case 4:
@@ -107,15 +128,16 @@ Tally checkLesson(const std::string& path, char method) {
       }
       ++tally.said;
       const std::vector<std::string> words = phonemeWords(sound.text());
-      if (words.size() != sound.syllables.size()) {
+      const std::vector<common::SpokenSyllable> said = saidSyllables(sound);
+      if (words.size() != said.size()) {
         ADD_FAILURE() << "one word per syllable expected: " << testing::PrintToString(words);
         ++tally.wrong;
         continue;
       }
       for (size_t i = 0; i < words.size(); ++i) {
-        const bool fits = contourFits(sound.syllables, i, contourOf(words[i]));
-        EXPECT_TRUE(fits) << "syllable " << sound.syllables[i].letters << sound.syllables[i].tone
-                          << " said as " << words[i];
+        const bool fits = contourFits(said, i, words[i]);
+        EXPECT_TRUE(fits) << "syllable " << said[i].letters << said[i].said << " said as "
+                          << words[i];
         tally.wrong += fits ? 0 : 1;
       }
     }
@@ -132,6 +154,8 @@ TEST(Phonemes, EveryScreenCarriesItsTones) {
       {SAMPLE_DATA_DIR "/FOREIA01.PIN", 'P'}, {SAMPLE_DATA_DIR "/FOREIA02.PIN", 'P'},
       {SAMPLE_DATA_DIR "/FOREIA03.YAL", 'Y'}, {SPEECH_DATA_DIR "/WORDSA01.PIN", 'P'},
       {SPEECH_DATA_DIR "/WORDSA01.YAL", 'Y'}, {SPEECH_DATA_DIR "/WORDSA01.WAD", 'W'},
+      {SPEECH_DATA_DIR "/WORDSB01.PIN", 'P'}, {SPEECH_DATA_DIR "/WORDSB01.YAL", 'Y'},
+      {SPEECH_DATA_DIR "/WORDSB01.WAD", 'W'},
   };
   ASSERT_FALSE(phonemeWords("ma1").empty()) << "espeak-ng or its cmn-latn-pinyin voice is missing";
   for (const Lesson& lesson : lessons) {
@@ -140,6 +164,10 @@ TEST(Phonemes, EveryScreenCarriesItsTones) {
                 lesson.path.c_str(), tally.said, tally.silent, tally.wrong);
     if (lesson.method == 'P') {
       EXPECT_GT(tally.said, 0);
+    }
+    // The erhua and the tone changes, said in every romanization.
+    if (lesson.path.find("WORDSB") != std::string::npos) {
+      EXPECT_EQ(tally.silent, 0) << lesson.path;
     }
   }
 }
@@ -154,6 +182,11 @@ TEST(Phonemes, KnownWords) {
       {"zhong1 guo2", {"55", "35"}},
       {"xie4 xie5", {"51", "11"}},
       {"nv3 er2", {"21", "35"}},
+      // Erhua: one syllable, the third-tone change across it both ways.
+      {"nar3", {"214"}},
+      {"hao3 nar3", {"35", "214"}},
+      {"nar3 hao3", {"35", "214"}},
+      {"yi4 dianr3", {"51", "214"}},
   };
   for (const auto& [text, contours] : known) {
     SCOPED_TRACE(text);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/backend/voice_input.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -172,8 +174,9 @@ void SpeechVoice::run() {
       previous_ = 0.0f;
     }
     if (usable) {
-      espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                   nullptr);
+      const std::string input = voiceInput(text);
+      espeak_Synth(input.c_str(), input.size() + 1, 0, POS_CHARACTER, 0,
+                   espeakCHARS_UTF8 | espeakPHONEMES, nullptr, nullptr);
     }
     std::lock_guard lock(mutex_);
     synthesizing_ = false;

@@ -17,6 +17,7 @@
 #include "platform/backend/pc_keys.h"
 #include "platform/backend/screen_geometry.h"
 #include "platform/backend/speaker_filter.h"
+#include "platform/backend/voice_input.h"
 #include "platform/graphics.h"
 #include "platform/internal/machine_core.h"
 #include "platform/internal/system_calls.h"
@@ -84,10 +85,8 @@ EM_JS(void, pageDownload, (const char* path, const char* name),
 EM_JS(void, pageWaitingForKey, (int waiting), { Module.suite.waitingForKey(waiting); });
 EM_JS(void, pageKeyTaken, (int code), { Module.suite.keyTaken(code); });
 EM_JS(void, pageProgramEnded, (int code), { Module.suite.programEnded(code); });
-EM_JS(void, pageScreenEvent,
-      (const char* kind, int x1, int y1, int x2, int y2, const char* text), {
-        Module.suite.screenEvent(UTF8ToString(kind), x1, y1, x2, y2, UTF8ToString(text));
-      });
+EM_JS(void, pageScreenEvent, (const char* kind, int x1, int y1, int x2, int y2, const char* text),
+      { Module.suite.screenEvent(UTF8ToString(kind), x1, y1, x2, y2, UTF8ToString(text)); });
 
 }  // namespace
 
@@ -226,7 +225,9 @@ class WebBackend : public Backend {
   }
 
   // The page's voice, in the background (speech.js); it plays beside the speaker.
-  void speak(const std::string& text) override { pageSpeak(text.c_str(), speechVolume_); }
+  void speak(const std::string& text) override {
+    pageSpeak(voiceInput(text).c_str(), speechVolume_);
+  }
 
   void layout() {
     const int w = pageStageWidth(), h = pageStageHeight();
@@ -365,7 +366,7 @@ class WebBackend : public Backend {
   int64_t lastDeadline_ms_ = -1;  // the deadline of the pause just over; -1: none
   int soundingHz_ = 0;            // the speaker's tone now
   bool pauseSounded_ = false;     // a tone sounded through the last pause
-  double sampleRate_ = 0;  // the page's, once its speaker is set up; 0 before
+  double sampleRate_ = 0;         // the page's, once its speaker is set up; 0 before
   uint64_t lastPaint_ms_ = 0;
   int screenshots_ = 0;
   KeyQueue keys_;

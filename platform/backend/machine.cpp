@@ -8,6 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "platform/backend/screen_geometry.h"
 #include "platform/internal/machine_core.h"
 #include "platform/internal/png.h"
 #include "platform/program_end.h"
@@ -179,9 +180,21 @@ void Machine::resetDrawingState() {
 }
 
 std::vector<uint8_t> Machine::png() const {
+  return png(1, 1);
+}
+
+std::vector<uint8_t> Machine::png(int scaleX, int scaleY) const {
   std::array<uint32_t, 4> colours{};
   for (uint8_t value = 0; value < 4; ++value) colours[value] = colourFor(mode, background, value);
-  return encodePalettePng(SCREEN_WIDTH, SCREEN_HEIGHT, screen, colours);
+  if (scaleX == 1 && scaleY == 1)
+    return encodePalettePng(SCREEN_WIDTH, SCREEN_HEIGHT, screen, colours);
+  const int width = SCREEN_WIDTH * scaleX, height = SCREEN_HEIGHT * scaleY;
+  std::vector<uint8_t> blocks(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      blocks[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+          screen[static_cast<size_t>(y / scaleY) * SCREEN_WIDTH + static_cast<size_t>(x / scaleX)];
+  return encodePalettePng(width, height, blocks, colours);
 }
 
 bool Machine::writePng(const std::string& path, std::string& error) const {
@@ -287,7 +300,7 @@ bool writeScreenPng(const std::string& path, std::string& error) {
     error = "no screen";
     return false;
   }
-  return machine->writePng(path, error);
+  return writePngFile(path, machine->png(SCREENSHOT_SCALE_X, SCREENSHOT_SCALE_Y), error);
 }
 
 bool screenPngBytes(std::vector<uint8_t>& png, std::string& error) {

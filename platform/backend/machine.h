@@ -88,8 +88,11 @@ int runOnMachine(int (*entry)());
 
 namespace platform {
 
-// Writes the current screen, in the shown colours, as a 320 x 200 PNG file (the
-// window's screenshot key, the snapshots). False with a message on failure.
+// Writes the current screen, in the shown colours, as the screenshot of the
+// window's Ctrl+F5 and the page's picture: 1600 x 1200, each pixel a block of
+// 5 x 6, so that a picture viewer, which shows square pixels, shows it at 4:3
+// as the window does (snapshots stay 320 x 200). False with a message on
+// failure.
 bool writeScreenPng(const std::string& path, std::string& error);
 // The same picture as the bytes of a PNG file. False with a message when no
 // machine is installed.

@@ -15,6 +15,13 @@ namespace platform {
 constexpr int ASPECT_W = 4;
 constexpr int ASPECT_H = 3;
 
+// A screenshot's pixel is a block of 5 x 6 square pixels: 1600 x 1200, the
+// smallest whole multiples of the screen that make 4:3.
+constexpr int SCREENSHOT_SCALE_X = 5;
+constexpr int SCREENSHOT_SCALE_Y = 6;
+static_assert(SCREEN_WIDTH * SCREENSHOT_SCALE_X * ASPECT_H ==
+              SCREEN_HEIGHT * SCREENSHOT_SCALE_Y * ASPECT_W);
+
 struct ScreenRect {
   int x = 0, y = 0, w = 0, h = 0;
 };

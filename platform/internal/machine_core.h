@@ -66,6 +66,8 @@ struct Machine {
   void resetDrawingState();
   // Writes the screen as a PNG; false with a message when it cannot.
   std::vector<uint8_t> png() const;  // the screen as a PNG file's bytes
+  // Each pixel a block of scaleX x scaleY.
+  std::vector<uint8_t> png(int scaleX, int scaleY) const;
   bool writePng(const std::string& path, std::string& error) const;
   // The next numbered snapshot (0001.png, ...) or final.png; returns the name
   // written, empty when snapshots are off.

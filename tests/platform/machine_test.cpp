@@ -184,6 +184,35 @@ TEST(Run, OutOfKeysWritesEverySnapshotAndTheFinalOne) {
   EXPECT_EQ(pixels[199 * 320 + 319], 0x0000AAu);
 }
 
+// The screenshot (Ctrl+F5, the page's picture) is what the window shows, in
+// the square pixels of a picture viewer: 4:3, each screen pixel a block of
+// 5 x 6 with the snapshot's colour; the snapshot stays 320 x 200.
+TEST(Run, AScreenshotIsTheScreenAt4To3) {
+  testsupport::TempDir dir;
+  platform::HeadlessMachine machine(options("", {}, "", "shots"));
+  platform::setGraphicsMode(0);
+  platform::setBackgroundColour(1);
+  platform::outTextXY(0, 0, "A");
+  platform::drawLine(0, 199, 319, 0);
+  std::string error;
+  ASSERT_TRUE(platform::writeScreenPng("shot.png", error)) << error;
+  EXPECT_EQ(machine.run(readForever), 99);
+  int width = 0, height = 0, snapWidth = 0, snapHeight = 0;
+  const auto shot = decodePng(testsupport::readFileBytes("shot.png"), width, height);
+  const auto snap = decodePng(testsupport::readFileBytes("shots/final.png"), snapWidth, snapHeight);
+  ASSERT_EQ(snapWidth, 320);
+  ASSERT_EQ(snapHeight, 200);
+  ASSERT_EQ(width * 3, height * 4) << width << " x " << height;
+  ASSERT_EQ(width, 1600);
+  ASSERT_EQ(shot.size(), size_t(width) * size_t(height));
+  size_t differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      differing +=
+          shot[size_t(y) * size_t(width) + size_t(x)] != snap[size_t(y / 6) * 320 + size_t(x / 5)];
+  EXPECT_EQ(differing, 0u);
+}
+
 int smallProgram() {
   platform::setGraphicsMode(1);
   platform::setBackgroundColour(4);

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -109,6 +111,25 @@ bool enterFolder(const std::string& folder, bool seed, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool usableScreenshotFolder(const std::string& folder, std::string& error) {
+  std::error_code failed;
+  const fs::path asked = fs::absolute(folder, failed);
+  fs::path existing = asked;  // the folder, or the nearest one above it that is there
+  while (!failed && !fs::exists(existing, failed) && existing.has_relative_path())
+    existing = existing.parent_path();
+  // The one to blame: the folder itself, or the one above it that stops it.
+  const std::string above = existing == asked ? "" : existing.string() + ": ";
+  if (failed)
+    error = failed.message();
+  else if (!fs::is_directory(existing, failed))
+    error = above + "not a folder";
+  else if (::access(existing.c_str(), W_OK | X_OK) != 0)
+    error = above + std::strerror(errno);
+  else
+    return true;
+  return false;
 }
 
 }  // namespace platform

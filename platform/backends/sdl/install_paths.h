@@ -31,4 +31,9 @@ std::string picturesFolder();
 // the starter data are copied in first. False with a message when it cannot.
 bool enterFolder(const std::string& folder, bool seed, std::string& error);
 
+// Whether pictures can be saved in `folder` (--screenshots): a folder this user
+// may write into, or a missing one whose nearest existing folder above it is
+// (it is made at the first picture). False with the reason when not.
+bool usableScreenshotFolder(const std::string& folder, std::string& error);
+
 }  // namespace platform

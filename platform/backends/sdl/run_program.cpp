@@ -49,6 +49,16 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
     std::fputs(versionLine(command).c_str(), stdout);
     return 0;
   }
+  // Refused before anything is done, not at the first Ctrl+F5, when it is too
+  // late to choose another.
+  if (!options.screenshotDir.empty()) {
+    options.screenshotDir = std::filesystem::absolute(options.screenshotDir).string();
+    if (!usableScreenshotFolder(options.screenshotDir, error)) {
+      std::fprintf(stderr, "%s: --screenshots %s: %s\n", command.c_str(),
+                   options.screenshotDir.c_str(), error.c_str());
+      return 2;
+    }
+  }
   if (!options.folder.empty() || options.userFolder) {
     anchorPaths(options);
     const std::string folder = options.userFolder ? userDataFolder() : options.folder;
@@ -60,8 +70,6 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
   }
   if (options.screenshotDir.empty())
     options.screenshotDir = picturesFolder();
-  else
-    options.screenshotDir = std::filesystem::absolute(options.screenshotDir).string();
   std::unique_ptr<Backend> backend =
       headless ? makeHeadlessBackend(options)
                : makeSdlBackend(options, applyWindowChoice(loadProgramWindowSettings(programName),

@@ -664,18 +664,26 @@ class SdlBackend : public Backend {
       }
       break;
     }
-    if (name.empty()) {
-      host_.consoleLine("Screenshot not saved: no free file name");
-      return;
+    std::string error = "no free file name";
+    if (!name.empty()) {
+      std::error_code failed;
+      const std::filesystem::path whole = std::filesystem::absolute(name, failed);
+      if (!failed)
+        name = whole.string();
+      if (host_.writeScreenPng(name, error)) {
+        titleNotice("Screenshot saved: " + name);
+        return;
+      }
     }
-    std::string error;
-    if (host_.writeScreenPng(name, error)) {
-      host_.consoleLine("Screenshot saved: " + name);
-      SDL_SetWindowTitle(window_, ("Screenshot saved: " + name).c_str());
-      titleRestore_us_ = microsSince(start_) + TITLE_NOTICE_MS * int64_t{1000};
-    } else {
-      host_.consoleLine("Screenshot not saved: " + error);
-    }
+    titleNotice("Screenshot not saved: " + error);
+  }
+
+  // On the console, and in the title bar for a while: a screenshot's outcome,
+  // said where the user is looking, whichever it is.
+  void titleNotice(const std::string& text) {
+    host_.consoleLine(text);
+    SDL_SetWindowTitle(window_, text.c_str());
+    titleRestore_us_ = microsSince(start_) + TITLE_NOTICE_MS * int64_t{1000};
   }
 
   // Shows the screen when something changed. Unless forced, at most every

@@ -194,14 +194,16 @@ TEST_F(SdlBackendTest, CtrlF5SavesTheScreenAsPng) {
     std::vector<uint8_t> png = testsupport::readFileBytes(name);
     ASSERT_GT(png.size(), 24u) << name;
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
-    // IHDR: width 320, height 200
-    EXPECT_EQ(png[16] * 16777216 + png[17] * 65536 + png[18] * 256 + png[19], 320);
-    EXPECT_EQ(png[20] * 16777216 + png[21] * 65536 + png[22] * 256 + png[23], 200);
+    // IHDR: 1600 x 1200, the window's 4:3 in a viewer's square pixels
+    EXPECT_EQ(png[16] * 16777216 + png[17] * 65536 + png[18] * 256 + png[19], 1600);
+    EXPECT_EQ(png[20] * 16777216 + png[21] * 65536 + png[22] * 256 + png[23], 1200);
   }
-  // The title bar names the last one for two seconds, then the program again.
+  // The title bar names the last one, with its whole path, for two seconds,
+  // then the program again.
   SDL_Window* window = SDL_GetWindowFromID(1);
   ASSERT_NE(window, nullptr);
-  EXPECT_STREQ(SDL_GetWindowTitle(window), "Screenshot saved: smoke-0002.png");
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(window)),
+            "Screenshot saved: " + (std::filesystem::current_path() / "smoke-0002.png").string());
   platform::delay_ms(2050);
   EXPECT_STREQ(SDL_GetWindowTitle(window), "SMOKE");
 }
@@ -227,6 +229,28 @@ TEST(SdlBackendScreenshots, GoToTheirFolderMadeIfMissing) {
   SDL_Window* window = SDL_GetWindowFromID(1);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), "Screenshot saved: " + path);
+  platform::closeGraphics();
+  platform::uninstallMachine();
+}
+
+// A picture that cannot be written (here a folder no file can be made in, as
+// a read-only pictures folder) is said in the title bar as a saved one is.
+TEST(SdlBackendScreenshots, OneThatCannotBeSavedIsSaidInTheTitle) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  platform::MachineOptions options;
+  options.programName = "SMOKE";
+  options.screenshotDir = "/proc/self";
+  platform::installMachine(platform::makeSdlBackend(options), options);
+  std::string message;
+  ASSERT_EQ(platform::openGraphics(message), 0) << message;
+  press(SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL);
+  press(SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, "z");
+  EXPECT_EQ(platform::readKey(), 'z');
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(window)).rfind("Screenshot not saved: ", 0), 0u)
+      << SDL_GetWindowTitle(window);
   platform::closeGraphics();
   platform::uninstallMachine();
 }

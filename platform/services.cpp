@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/internal/machine_core.h"
 #include "platform/keyboard.h"
+#include "platform/pointer.h"
 #include "platform/program_end.h"
 #include "platform/random.h"
 #include "platform/speaker.h"
@@ -36,26 +37,111 @@ std::mt19937& looseGenerator() {
 
 }  // namespace
 
-uint8_t readKey() {
-  Machine& m = requireMachine("readKey");
+namespace {
+
+void emitPointer(Machine& m, const PointerEvent& pointer) {
+  TraceEvent event;
+  event.ev = TraceKind::pointer;
+  event.value = static_cast<int>(pointer.action);
+  event.x = pointer.x;
+  event.y = pointer.y;
+  m.emit(event);
+}
+
+// The next key or pointer event: the scripted keys first, then the scripted
+// pointer (whose keys and waits are taken on the way), then the backend's.
+// Traced as it is taken.
+Input takeInput(Machine& m) {
+  Input input;
+  for (;;) {
+    if (m.skipToFirstKey) {
+      m.skipToFirstKey = false;
+      input.key = SKIP_TITLE_KEY;
+      break;
+    }
+    if (!m.keys.empty()) {
+      input.key = m.keys.front();
+      m.keys.pop_front();
+      break;
+    }
+    int exitCode = 0;
+    if (m.pointerScript.empty()) {
+      if (!m.backend->waitInput(input, exitCode))
+        endProgram(exitCode);
+      break;
+    }
+    PointerStep step = std::move(m.pointerScript.front());
+    m.pointerScript.pop_front();
+    if (step.kind == PointerStep::Kind::keys) {
+      m.keys.insert(m.keys.end(), step.keys.begin(), step.keys.end());
+    } else if (step.kind == PointerStep::Kind::wait) {
+      if (!m.backend->waitUntil(m.backend->now_ms() + static_cast<uint64_t>(step.wait_ms),
+                                exitCode))
+        endProgram(exitCode);
+    } else {
+      input.isPointer = true;
+      input.pointer = step.event;
+      break;
+    }
+  }
+  if (input.isPointer) {
+    m.pointerDown = input.pointer.action != PointerAction::up;
+    emitPointer(m, input.pointer);
+  } else {
+    m.emit(TraceKind::key, input.key);
+  }
+  return input;
+}
+
+void emitWaitKey(Machine& m) {
   TraceEvent wait;
   wait.ev = TraceKind::waitKey;
   wait.s = m.writeSnapshot(false);
   m.emit(wait);
-  uint8_t key = 0;
-  if (m.skipToFirstKey) {
-    m.skipToFirstKey = false;
-    key = SKIP_TITLE_KEY;
-  } else if (!m.keys.empty()) {
-    key = m.keys.front();
-    m.keys.pop_front();
-  } else {
-    int exitCode = 0;
-    if (!m.backend->waitKey(key, exitCode))
-      endProgram(exitCode);
+}
+
+const TapArea* areaAt(std::span<const TapArea> taps, int x, int y) {
+  for (const TapArea& area : taps) {
+    if (inArea(area, x, y))
+      return &area;
   }
-  m.emit(TraceKind::key, key);
-  return key;
+  return nullptr;
+}
+
+}  // namespace
+
+uint8_t readKey() {
+  return readKey(std::span<const TapArea>());
+}
+
+uint8_t readKey(std::span<const TapArea> taps) {
+  Machine& m = requireMachine("readKey");
+  emitWaitKey(m);
+  const TapArea* pressed = nullptr;
+  for (;;) {
+    Input input = takeInput(m);
+    if (!input.isPointer)
+      return input.key;
+    const PointerEvent& p = input.pointer;
+    if (p.action == PointerAction::down) {
+      pressed = areaAt(taps, p.x, p.y);
+    } else if (p.action == PointerAction::up) {
+      const TapArea* released = areaAt(taps, p.x, p.y);
+      if (released != nullptr && released == pressed) {
+        m.emit(TraceKind::key, released->key);
+        return released->key;
+      }
+      pressed = nullptr;
+    }
+  }
+}
+
+Input readInput() {
+  Machine& m = requireMachine("readInput");
+  // A stroke being drawn is one wait: its moves make no snapshots.
+  if (!m.pointerDown)
+    emitWaitKey(m);
+  return takeInput(m);
 }
 
 void delay_ms(int delay_ms) {

@@ -68,9 +68,9 @@ constexpr KindSpelling KIND_SPELLINGS[] = {
     {"mode", "mode"},     {"background", "colour"}, {"thickness", "width"}, {"clear", nullptr},
     {"text", nullptr},    {"line", nullptr},        {"get", nullptr},       {"put", nullptr},
     {"pause", "ms"},      {"tone", "hz"},           {"wait-key", nullptr},  {"key", "code"},
-    {"console", nullptr}, {"exit", "code"},         {"speak", nullptr},
+    {"console", nullptr}, {"exit", "code"},         {"speak", nullptr},     {"pointer", nullptr},
 };
-static_assert(std::size(KIND_SPELLINGS) == static_cast<size_t>(TraceKind::speak) + 1);
+static_assert(std::size(KIND_SPELLINGS) == static_cast<size_t>(TraceKind::pointer) + 1);
 
 const KindSpelling& spelling(TraceKind kind) {
   return KIND_SPELLINGS[static_cast<size_t>(kind)];
@@ -125,6 +125,12 @@ std::string traceJson(const TraceEvent& event, bool withSnapshot) {
       break;
     case TraceKind::console:
       appendField(out, "s", event.s);
+      break;
+    case TraceKind::pointer:
+      appendField(out, "action",
+                  std::string(pointerActionName(static_cast<PointerAction>(event.value))));
+      appendField(out, "x", event.x);
+      appendField(out, "y", event.y);
       break;
     case TraceKind::speak:
       appendField(out, "s", event.s);
@@ -240,6 +246,10 @@ void installMachine(std::unique_ptr<Backend> backend, const MachineOptions& opti
   if (!parseKeys(options.keys, keys, error))
     throw std::invalid_argument(error);
   machine->keys.assign(keys.begin(), keys.end());
+  std::vector<PointerStep> steps;
+  if (!parsePointerScript(options.pointer, steps, error))
+    throw std::invalid_argument(error);
+  machine->pointerScript.assign(steps.begin(), steps.end());
   machine->generator.seed(options.seeded ? options.seed : 0);
   machine->skipToFirstKey = options.skipTitle;
   if (!options.traceFile.empty()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend/window_choice.h"
+#include "platform/pointer.h"
 
 namespace platform {
 
@@ -25,6 +26,12 @@ class Backend {
   // Blocks until a key byte is available. Returns false when the program must
   // end instead (window closed: exitCode 0; headless keys used up: 99).
   virtual bool waitKey(uint8_t& key, int& exitCode) = 0;
+  // Blocks until a key byte or a pointer event (see platform/pointer.h) is
+  // available; a backend without a pointer waits for a key.
+  virtual bool waitInput(Input& input, int& exitCode) {
+    input.isPointer = false;
+    return waitKey(input.key, exitCode);
+  }
   // Blocks until the absolute time deadline_ms (milliseconds since start).
   // Returns false when the program must end (window closed: exitCode 0).
   virtual bool waitUntil(uint64_t deadline_ms, int& exitCode) = 0;
@@ -44,29 +51,31 @@ class Backend {
 struct MachineOptions {
   std::string programName;
   std::string keys;        // key notation, taken before the backend's keys
+  std::string pointer;     // pointer notation (pointer_script.h), taken after the keys
   bool keysStdin = false;  // headless only
   bool seeded = false;
   uint32_t seed = 0;
   std::string traceFile;
   std::string snapshotDir;
-  std::string screenshotDir;  // the window's Ctrl+F5 (--screenshots); empty: the current folder
-  bool skipTitle = false;     // past the title: pauses and tones skipped, its key given
-  WindowChoice windowChoice;  // --fullscreen, --window, --scaling
-  std::string folder;         // --dir: run there
-  bool userFolder = false;    // --user-data: run in the user's data folder
-  bool help = false;          // --help: the usage, nothing run
-  bool version = false;       // --version
-  bool speak = false;         // --speak: spoken Mandarin
-  int speechVolume = 80;      // --speech-volume, 0..100
-  bool tones = false;         // --tones: TIBREN's test asks the tones
-  bool review = false;        // --review: TIBREN remembers answers and asks what is due
-  int newPerDay = 10;         // --new-per-day, 0..999
-  double retention = 0.9;     // --retention, 0.70..0.99
+  std::string screenshotDir;      // the window's Ctrl+F5 (--screenshots); empty: the current folder
+  bool skipTitle = false;         // past the title: pauses and tones skipped, its key given
+  WindowChoice windowChoice;      // --fullscreen, --window, --scaling
+  std::string folder;             // --dir: run there
+  bool userFolder = false;        // --user-data: run in the user's data folder
+  bool help = false;              // --help: the usage, nothing run
+  bool version = false;           // --version
+  bool speak = false;             // --speak: spoken Mandarin
+  int speechVolume = 80;          // --speech-volume, 0..100
+  bool tones = false;             // --tones: TIBREN's test asks the tones
+  bool review = false;            // --review: TIBREN remembers answers and asks what is due
+  int newPerDay = 10;             // --new-per-day, 0..999
+  double retention = 0.9;         // --retention, 0.70..0.99
   bool reviewClockGiven = false;  // --review-clock: the log's clock starts there
   int64_t reviewClockStart_ms = 0;
 };
 
 // Parses the platform options (--headless, --keys, --keys-file, --keys-stdin,
+// --pointer, --pointer-file,
 // --seed, --trace, --snapshots, the window's, the folders', --help, --version),
 // as "--name value" or "--name=value", and those of options.programName alone;
 // the keys of --keys-file are read here. Returns false with a message on a bad

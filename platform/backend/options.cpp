@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/backend/machine.h"
+#include "platform/backend/pointer_script.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/wall_clock.h"
@@ -167,6 +168,27 @@ bool addKeys(Parsed& parsed, const std::string& option, const std::string& keys,
   }
   parsed.options.keys += keys;
   return true;
+}
+
+bool addPointer(Parsed& parsed, const std::string& option, const std::string& script,
+                std::string& error) {
+  std::vector<PointerStep> ignored;
+  if (!parsePointerScript(script, ignored, error)) {
+    error = option + ": " + error;
+    return false;
+  }
+  parsed.options.pointer += parsed.options.pointer.empty() ? script : " " + script;
+  return true;
+}
+
+bool takePointerFile(Parsed& parsed, const std::string& value, std::string& error) {
+  std::ifstream file(value, std::ios::binary);
+  if (!file) {
+    error = "--pointer-file: cannot read " + value;
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(file)), {});
+  return addPointer(parsed, "--pointer-file", text, error);
 }
 
 bool takeSpeechVolume(Parsed& parsed, const std::string& value, std::string& error) {
@@ -335,6 +357,14 @@ const std::vector<OptionGroup>& optionGroups() {
               p.options.keysStdin = true;
               return true;
             }},
+           {"--pointer", nullptr, "SCRIPT",
+            "the pointer after the keys: down:X,Y move:X,Y up:X,Y\n"
+            "tap:X,Y drag:X,Y/X,Y/...@MS wait:MS keys:KEYS",
+            [](Parsed& p, const std::string& value, std::string& error) {
+              return addPointer(p, "--pointer", value, error);
+            }},
+           {"--pointer-file", nullptr, "FILE", "the pointer from a file, in the same notation",
+            takePointerFile},
            {"--seed", nullptr, "N", "a fixed seed for the random order of a test", takeSeed},
            {"--trace", nullptr, "FILE", "every screen, key, pause and tone as JSON lines",
             [](Parsed& p, const std::string& value, std::string&) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,25 @@ constexpr ScreenRect aspectRect(int outW, int outH) {
   r.x = (outW - r.w) / 2;
   r.y = (outH - r.h) / 2;
   return r;
+}
+
+// The screen pixel under a point (px, py) of an output area in which the
+// picture is shown at `fit`, and whether the point lies on the picture; off
+// it, the nearest pixel of its edge.
+struct ScreenPoint {
+  int x = 0, y = 0;
+  bool inside = false;
+};
+inline ScreenPoint screenPointAt(const ScreenRect& fit, double px, double py) {
+  ScreenPoint p;
+  if (fit.w <= 0 || fit.h <= 0)
+    return p;
+  const double sx = (px - fit.x) * SCREEN_WIDTH / fit.w;
+  const double sy = (py - fit.y) * SCREEN_HEIGHT / fit.h;
+  p.inside = sx >= 0 && sy >= 0 && sx < SCREEN_WIDTH && sy < SCREEN_HEIGHT;
+  p.x = std::clamp(static_cast<int>(std::floor(sx)), 0, SCREEN_WIDTH - 1);
+  p.y = std::clamp(static_cast<int>(std::floor(sy)), 0, SCREEN_HEIGHT - 1);
+  return p;
 }
 
 // Integer scaling: within the 4:3 rectangle, the largest whole multiple of the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend/machine.h"
+#include "platform/backend/pointer_script.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/graphics.h"
 #include "platform/internal/internal_only.h"
@@ -33,7 +34,9 @@ struct Machine {
   bool clip = true;
   int currentX = 0, currentY = 0;
 
-  std::deque<uint8_t> keys;  // scripted keys, taken before the backend's
+  std::deque<uint8_t> keys;               // scripted keys, taken before the backend's
+  std::deque<PointerStep> pointerScript;  // scripted pointer, taken after the keys
+  bool pointerDown = false;               // between a press and its release
   // --skip-title: up to the first key read (the title's), pauses take no time
   // and tones stay silent, and that read is answered with Enter.
   bool skipToFirstKey = false;

@@ -259,7 +259,7 @@ TEST(Run, TraceFileHasOneJsonObjectALine) {
 }
 
 TEST(Run, EveryTraceNameReadsBackAsItsKindAndNoOtherNameDoes) {
-  for (int k = 0; k <= static_cast<int>(TraceKind::speak); ++k) {
+  for (int k = 0; k <= static_cast<int>(TraceKind::pointer); ++k) {
     const auto kind = static_cast<TraceKind>(k);
     SCOPED_TRACE(platform::traceKindName(kind));
     EXPECT_EQ(platform::traceKindNamed(platform::traceKindName(kind)), kind);

@@ -29,9 +29,11 @@ enum class TraceKind {
   console,
   exit,
   speak,
+  pointer,
 };
 
-// "mode", "background", ... "wait-key", "key", "console", "exit", "speak".
+// "mode", "background", ... "wait-key", "key", "console", "exit", "speak",
+// "pointer".
 std::string_view traceKindName(TraceKind kind);
 // The kind of that name in the JSON trace; nothing for a name of no kind.
 std::optional<TraceKind> traceKindNamed(std::string_view name);
@@ -47,10 +49,12 @@ struct TraceEvent {
   std::string note;                    // speak: why nothing is said
   std::string op;                      // put: copy, and, not
   int value = 0;  // mode, colour, width, ms (pause), hz (tone), code (key, exit)
+  // pointer: the action (a PointerAction) in value, the point in x, y
 };
 
 struct HeadlessOptions {
   std::string keys;              // key notation, see parseKeys
+  std::string pointer;           // pointer notation, see parsePointerScript
   bool keysStdin = false;        // then raw bytes from standard input
   std::optional<uint32_t> seed;  // fixed seed for the random generator
   std::string traceFile;         // JSON lines, when not empty
@@ -77,6 +81,7 @@ class HeadlessMachine {
   int run(int (*entry)());
 
   void addKeys(const std::string& notation);
+  void addPointer(const std::string& notation);  // pointer notation
   uint8_t pixel(int x, int y) const;
   const std::vector<TraceEvent>& events() const;  // every event, kept in memory
   void clearEvents();

@@ -77,6 +77,7 @@ HeadlessMachine::HeadlessMachine(const HeadlessOptions& options) {
   MachineOptions machineOptions;
   machineOptions.programName = "HEADLESS";
   machineOptions.keys = options.keys;
+  machineOptions.pointer = options.pointer;
   machineOptions.keysStdin = options.keysStdin;
   machineOptions.seeded = options.seed.has_value();
   machineOptions.seed = options.seed.value_or(0);
@@ -109,6 +110,15 @@ void HeadlessMachine::addKeys(const std::string& notation) {
     throw std::invalid_argument(error);
   Machine& machine = own(this);
   machine.keys.insert(machine.keys.end(), keys.begin(), keys.end());
+}
+
+void HeadlessMachine::addPointer(const std::string& notation) {
+  std::vector<PointerStep> steps;
+  std::string error;
+  if (!parsePointerScript(notation, steps, error))
+    throw std::invalid_argument(error);
+  Machine& machine = own(this);
+  machine.pointerScript.insert(machine.pointerScript.end(), steps.begin(), steps.end());
 }
 
 uint8_t HeadlessMachine::pixel(int x, int y) const {

@@ -47,7 +47,9 @@ constexpr int AUDIO_FRAMES = 256;         // 5.3 ms blocks: tone changes land on
 constexpr int64_t SLEEP_SLACK_US = 2000;  // the end of a pause is slept precisely
 constexpr int BEEP_HZ = 880;              // a key into a full queue
 constexpr int BEEP_MS = 40;
-constexpr int TITLE_NOTICE_MS = 2000;  // "Screenshot saved: NAME" in the title bar
+constexpr int TITLE_NOTICE_MS = 2000;
+constexpr size_t POINTER_QUEUE_MAX =
+    1024;  // moves beyond it are dropped  // "Screenshot saved: NAME" in the title bar
 
 // Whether the environment variable names `driver` (any when empty) in its
 // comma-separated list of driver names.
@@ -311,27 +313,14 @@ class SdlBackend : public Backend {
   void screenChanged() override { fbDirty_ = true; }
 
   bool waitKey(uint8_t& key, int& exitCode) override {
-    for (;;) {
-      pollEvents();
-      if (closed_) {
-        exitCode = 0;
-        return false;
-      }
-      if (!keys_.empty()) {
-        key = keys_.pop();
-        return true;
-      }
-      if (!window_) {
-        exitCode = 99;  // no window, no keyboard: no key can come any more
-        return false;
-      }
-      present(true);
-      const int timeout = soonest(restAudio(true), restoreTitle());
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout))
-        handleEvent(event);
-    }
+    Input input;
+    if (!waitFor(false, input, exitCode))
+      return false;
+    key = input.key;
+    return true;
   }
+
+  bool waitInput(Input& input, int& exitCode) override { return waitFor(true, input, exitCode); }
 
   bool waitUntil(uint64_t deadline_ms, int& exitCode) override {
     const int64_t deadline_us = static_cast<int64_t>(deadline_ms) * 1000;
@@ -427,6 +416,89 @@ class SdlBackend : public Backend {
       message = "the window cannot be opened";
     closeDisplay();
     return -1;
+  }
+
+  // Waits for a key or, when `pointer`, for a pointer event too; the keys
+  // come first, as they were typed ahead.
+  bool waitFor(bool pointer, Input& input, int& exitCode) {
+    for (;;) {
+      pollEvents();
+      if (closed_) {
+        exitCode = 0;
+        return false;
+      }
+      if (!keys_.empty()) {
+        input.isPointer = false;
+        input.key = keys_.pop();
+        return true;
+      }
+      if (pointer && !pointer_.empty()) {
+        input.isPointer = true;
+        input.pointer = pointer_.front();
+        pointer_.pop_front();
+        return true;
+      }
+      if (!window_) {
+        exitCode = 99;  // no window, no keyboard: no key can come any more
+        return false;
+      }
+      present(true);
+      const int timeout = soonest(restAudio(true), restoreTitle());
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeout))
+        handleEvent(event);
+    }
+  }
+
+  // A point of the window (in the window's own units, as SDL gives mouse
+  // positions) on the screen.
+  ScreenPoint screenPoint(double wx, double wy) {
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_GetWindowSize(window_, &winW, &winH);
+    const double scaleX = winW > 0 ? static_cast<double>(outW) / winW : 1;
+    const double scaleY = winH > 0 ? static_cast<double>(outH) / winH : 1;
+    return screenPointAt(shownRect(outW, outH), wx * scaleX, wy * scaleY);
+  }
+
+  ScreenRect shownRect(int outW, int outH) const {
+    return settings_.scaling == Scaling::integer ? integerRect(outW, outH) : aspectRect(outW, outH);
+  }
+
+  // A press starts only on the picture; its moves and release follow to the
+  // edges. One pointer at a time: a second finger is passed over.
+  void pointerAt(PointerAction action, double wx, double wy) {
+    if (!window_ || !renderer_)
+      return;
+    const ScreenPoint at = screenPoint(wx, wy);
+    if (action == PointerAction::down) {
+      if (!at.inside || pressed_)
+        return;
+      pressed_ = true;
+    } else if (!pressed_) {
+      return;
+    } else if (action == PointerAction::up) {
+      pressed_ = false;
+    } else if (!pointer_.empty() && pointer_.back().action == PointerAction::move &&
+               pointer_.back().x == at.x && pointer_.back().y == at.y) {
+      return;  // the same screen pixel again
+    }
+    if (pointer_.size() >= POINTER_QUEUE_MAX && action == PointerAction::move)
+      return;
+    pointer_.push_back({action, at.x, at.y});
+  }
+
+  void fingerAt(PointerAction action, const SDL_TouchFingerEvent& finger) {
+    if (action == PointerAction::down) {
+      if (pressed_)
+        return;
+      finger_ = finger.fingerId;
+    } else if (finger.fingerId != finger_) {
+      return;
+    }
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    pointerAt(action, finger.x * winW, finger.y * winH);
   }
 
   // The screenshot notice goes after its time; returns the milliseconds until
@@ -564,6 +636,27 @@ class SdlBackend : public Backend {
         break;
       case SDL_KEYDOWN:
         keyDown(event.key.keysym, event.key.repeat != 0);
+        break;
+      // The mouse and a pen that acts as one; a finger comes as its own
+      // events, and SDL's mouse made from it is passed over.
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+          pointerAt(event.type == SDL_MOUSEBUTTONDOWN ? PointerAction::down : PointerAction::up,
+                    event.button.x, event.button.y);
+        break;
+      case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID)
+          pointerAt(PointerAction::move, event.motion.x, event.motion.y);
+        break;
+      case SDL_FINGERDOWN:
+        fingerAt(PointerAction::down, event.tfinger);
+        break;
+      case SDL_FINGERMOTION:
+        fingerAt(PointerAction::move, event.tfinger);
+        break;
+      case SDL_FINGERUP:
+        fingerAt(PointerAction::up, event.tfinger);
         break;
       case SDL_KEYUP:
         translator_.otherEvent();
@@ -711,8 +804,7 @@ class SdlBackend : public Backend {
     presentNeeded_ = false;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const ScreenRect fit =
-        settings_.scaling == Scaling::integer ? integerRect(outW, outH) : aspectRect(outW, outH);
+    const ScreenRect fit = shownRect(outW, outH);
     const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -857,6 +949,9 @@ class SdlBackend : public Backend {
   bool closed_ = false;
   int64_t lastPresent_us_ = -1000000;
   KeyQueue keys_;
+  std::deque<PointerEvent> pointer_;  // since the program last took one
+  bool pressed_ = false;              // the pointer is down
+  SDL_FingerID finger_ = 0;           // the finger that pressed
   platform::sdl::KeyTranslator translator_;
   SDL_AudioDeviceID audioDevice_ = 0;
   std::unique_ptr<AudioState> audio_;

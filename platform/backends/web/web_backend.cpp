@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,7 @@ namespace {
 constexpr int MIN_FRAME_MS = 10;  // painted while pausing at most every 10 ms
 // A change this long after a pause's deadline still belongs to its end.
 constexpr uint64_t MAX_LATE_MS = 100;
+constexpr size_t POINTER_QUEUE_MAX = 1024;  // moves beyond it are dropped
 
 class WebBackend;
 WebBackend* current = nullptr;
@@ -141,26 +143,36 @@ class WebBackend : public Backend {
   void screenChanged() override { dirty_ = true; }
 
   bool waitKey(uint8_t& key, int& exitCode) override {
-    while (keys_.empty() || leaving_) {
-      if (leaving_) {
-        exitCode = 0;  // as a closed window: the page's way back to its start
-        return false;
-      }
-      if (!open_) {
-        exitCode = 99;  // no screen, no keyboard: no key can come any more
-        return false;
-      }
-      paint();
-      pageWaitingForKey(1);
-      sleepingForKey_ = true;
-      pageSleepUntilWoken();
-      sleepingForKey_ = false;
-      pageWaitingForKey(0);
-    }
-    key = keys_.pop();
-    lastDeadline_ms_ = -1;  // what follows a key follows it now
-    pageKeyTaken(key);
+    Input input;
+    if (!waitFor(false, input, exitCode))
+      return false;
+    key = input.key;
     return true;
+  }
+
+  bool waitInput(Input& input, int& exitCode) override { return waitFor(true, input, exitCode); }
+
+  // The page's pointer on its stage, in CSS pixels from the stage's corner. A
+  // press starts only on the picture; its moves and release follow to the edges.
+  void pointer(PointerAction action, double stageX, double stageY) {
+    const ScreenPoint at = screenPointAt(shown_, stageX, stageY);
+    if (action == PointerAction::down) {
+      if (!at.inside || pressed_)
+        return;
+      pressed_ = true;
+    } else if (!pressed_) {
+      return;
+    } else if (action == PointerAction::up) {
+      pressed_ = false;
+    } else if (!pointer_.empty() && pointer_.back().action == PointerAction::move &&
+               pointer_.back().x == at.x && pointer_.back().y == at.y) {
+      return;  // the same screen pixel again
+    }
+    if (pointer_.size() >= POINTER_QUEUE_MAX && action == PointerAction::move)
+      return;
+    pointer_.push_back({action, at.x, at.y});
+    if (sleepingForKey_)
+      pageWake();
   }
 
   bool waitUntil(uint64_t deadline_ms, int& exitCode) override {
@@ -232,6 +244,7 @@ class WebBackend : public Backend {
   void layout() {
     const int w = pageStageWidth(), h = pageStageHeight();
     const ScreenRect shown = aspectRect(w, h);
+    shown_ = shown;
     const ScreenSize whole = sharpIntermediate(shown.w, shown.h);
     pageLayout(shown.x, shown.y, shown.w, shown.h, whole.w, whole.h);
     dirty_ = true;
@@ -259,6 +272,38 @@ class WebBackend : public Backend {
   }
 
  private:
+  // Waits for a key or, when `pointer`, for a pointer event too; the keys
+  // come first, as they were typed ahead.
+  bool waitFor(bool pointer, Input& input, int& exitCode) {
+    while ((keys_.empty() && (!pointer || pointer_.empty())) || leaving_) {
+      if (leaving_) {
+        exitCode = 0;  // as a closed window: the page's way back to its start
+        return false;
+      }
+      if (!open_) {
+        exitCode = 99;  // no screen, no keyboard: no key can come any more
+        return false;
+      }
+      paint();
+      pageWaitingForKey(1);
+      sleepingForKey_ = true;
+      pageSleepUntilWoken();
+      sleepingForKey_ = false;
+      pageWaitingForKey(0);
+    }
+    lastDeadline_ms_ = -1;  // what follows a key follows it now
+    if (!keys_.empty()) {
+      input.isPointer = false;
+      input.key = keys_.pop();
+      pageKeyTaken(input.key);
+      return true;
+    }
+    input.isPointer = true;
+    input.pointer = pointer_.front();
+    pointer_.pop_front();
+    return true;
+  }
+
   void paint() {
     lastPaint_ms_ = now_ms();
     if (!dirty_ || !open_)
@@ -370,6 +415,9 @@ class WebBackend : public Backend {
   uint64_t lastPaint_ms_ = 0;
   int screenshots_ = 0;
   KeyQueue keys_;
+  std::deque<PointerEvent> pointer_;  // since the program last took one
+  bool pressed_ = false;              // the pointer is down
+  ScreenRect shown_;                  // where the picture stands on the stage
   std::vector<uint32_t> rgba_;
 };
 
@@ -438,6 +486,11 @@ EMSCRIPTEN_KEEPALIVE void webScreenshot() {
 EMSCRIPTEN_KEEPALIVE void webLeave() {
   if (platform::current != nullptr)
     platform::current->leave();
+}
+// The pointer on the stage (0 down, 1 move, 2 up), in CSS pixels from its corner.
+EMSCRIPTEN_KEEPALIVE void webPointer(int action, double stageX, double stageY) {
+  if (platform::current != nullptr && action >= 0 && action <= 2)
+    platform::current->pointer(static_cast<platform::PointerAction>(action), stageX, stageY);
 }
 EMSCRIPTEN_KEEPALIVE void webRelayout() {
   if (platform::current != nullptr)

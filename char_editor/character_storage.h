@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "char_editor/fendu.h"
+#include "char_editor/fendu_state.h"
 
 namespace char_editor {
 

@@ -2,7 +2,7 @@
 // table, and the entry steps for its number, romanization and lines.
 #pragma once
 
-#include "char_editor/fendu.h"
+#include "char_editor/fendu_state.h"
 
 namespace char_editor {
 

@@ -1,7 +1,7 @@
 // Paging through the character file record by record.
 #pragma once
 
-#include "char_editor/fendu.h"
+#include "char_editor/fendu_state.h"
 #include "common/dialog_state.h"
 
 namespace char_editor {

@@ -1,7 +1,7 @@
 // Fetching a saved character by its dictionary number.
 #pragma once
 
-#include "char_editor/fendu.h"
+#include "char_editor/fendu_state.h"
 #include "common/dialog_state.h"
 
 namespace char_editor {

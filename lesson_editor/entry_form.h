@@ -1,7 +1,7 @@
 // The screen sub-menu and the data-entry form that fill in the current screen.
 #pragma once
 
-#include "lesson_editor/meldor.h"
+#include "lesson_editor/meldor_state.h"
 
 namespace lesson_editor {
 

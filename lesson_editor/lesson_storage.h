@@ -1,7 +1,7 @@
 // Storing the current screen in the lesson file and fetching screens back.
 #pragma once
 
-#include "lesson_editor/meldor.h"
+#include "lesson_editor/meldor_state.h"
 
 namespace lesson_editor {
 

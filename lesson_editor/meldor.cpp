@@ -35,11 +35,6 @@ void runScreenMenu(MeldorState& state) {
 
 }  // namespace
 
-void clearCurrentScreen(MeldorState& state) {
-  common::clearLessonScreen(state.currentScreen);
-  for (common::CharacterRecord& slot : state.displaySlots) slot.lines.fill(common::StrokeLine{});
-}
-
 void mainMenuPass(MeldorState& state) {
   drawMainMenu();
   state.command = common::upperCaseKey(platform::readKey());

@@ -1,45 +1,9 @@
-// MELDOR, the lesson editor: its entry function and the state it keeps for the
-// whole run.
+// MELDOR, the lesson editor: its main menu and its entry function.
 #pragma once
 
-#include <array>
-
-#include "common/character_file.h"
-#include "common/lesson_file.h"
-#include "common/renderer.h"
-#include "common/session.h"
+#include "lesson_editor/meldor_state.h"
 
 namespace lesson_editor {
-
-constexpr int CHOICE_COUNT = 4;
-constexpr int SLOT_COUNT = 4;
-constexpr int DISPLAY_SLOT_COUNT = CHOICE_COUNT * SLOT_COUNT;
-
-// Everything MELDOR keeps from start-up to its end, created fresh at each start.
-struct MeldorState {
-  common::Session session;
-  common::LessonScreen currentScreen;
-  // Slot [c][s] (choice c, slot s, 1..4) is at index 4(c - 1) + (s - 1), the order
-  // in which drawCharacter searches them.
-  std::array<common::CharacterRecord, DISPLAY_SLOT_COUNT> displaySlots{};
-  char command = 'E';
-};
-
-// The display slot of choice c and slot s, both 1..4.
-inline common::CharacterRecord& displaySlot(MeldorState& state, int c, int s) {
-  return state.displaySlots[SLOT_COUNT * (c - 1) + (s - 1)];
-}
-
-// The sixteen display slots as the renderer searches them, with the stroke delay
-// of the settings.
-inline common::CharacterSource displaySource(const MeldorState& state) {
-  return common::CharacterSource{state.displaySlots.data(), DISPLAY_SLOT_COUNT, false,
-                                 state.session.settings.strokeDelay};
-}
-
-// A cleared current screen, and no strokes left in any display slot, so that no
-// stale character can be drawn; the other fields of the slots keep their values.
-void clearCurrentScreen(MeldorState& state);
 
 // One pass of the main menu: draws it, reads the command letter and carries it out.
 void mainMenuPass(MeldorState& state);

@@ -1,7 +1,7 @@
 // Drawing the current screen, and loading its characters into the display slots.
 #pragma once
 
-#include "lesson_editor/meldor.h"
+#include "lesson_editor/meldor_state.h"
 
 namespace lesson_editor {
 

@@ -158,17 +158,6 @@ void drawOfferedItems(TibrenState& state, const common::LessonScreen& screen, ch
 
 }  // namespace
 
-int wordStartX(const common::LessonScreen& screen) {
-  const auto& word = screen.characterNumber[0];
-  if (word[1] == 0)
-    return 120;
-  if (word[2] == 0)
-    return 90;
-  if (word[3] == 0)
-    return 60;
-  return 30;
-}
-
 void shuffleQuestions(TibrenState& state) {
   shuffle(state.questionOrder, state.screenCount);
 }

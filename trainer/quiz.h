@@ -4,7 +4,7 @@
 
 #include "common/dialog_state.h"
 #include "common/lesson_file.h"
-#include "trainer/tibren.h"
+#include "trainer/tibren_state.h"
 
 namespace trainer {
 
@@ -15,10 +15,6 @@ void runTest(TibrenState& state, common::DialogState& done);
 // permutations, filled from the last slot to the first.
 void shuffleQuestions(TibrenState& state);
 void shuffleChoices(TibrenState& state);
-
-// Where a word of choice 1 starts so that fewer than four characters stand
-// towards the middle: 120, 90, 60 or 30.
-int wordStartX(const common::LessonScreen& screen);
 
 void drawCharacterQuestionBorder();
 void drawEnglishQuestionBorder();

@@ -15,7 +15,7 @@
 #include "platform/storage/text_log.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
-#include "trainer/tibren.h"
+#include "trainer/tibren_state.h"
 
 namespace trainer {
 

@@ -5,7 +5,6 @@
 #include "common/screen.h"
 #include "common/spoken_sound.h"
 #include "platform/graphics.h"
-#include "trainer/quiz.h"
 #include "trainer/vocabulary.h"
 
 namespace trainer {

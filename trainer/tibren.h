@@ -1,47 +1,9 @@
-// TIBREN, the flash-card trainer: the state it keeps for the whole run, its
-// main menu and its entry function.
+// TIBREN, the flash-card trainer: its main menu and its entry function.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "common/character_file.h"
-#include "common/lesson_file.h"
-#include "common/record_layout.h"
-#include "common/renderer.h"
-#include "common/session.h"
-#include "platform/storage/io_result.h"
+#include "trainer/tibren_state.h"
 
 namespace trainer {
-
-// The tables are indexed 1..N as the trainer counts them; slot 0 is unused.
-constexpr int LESSON_SLOTS = common::TRAINER_LESSON_SLOTS;
-constexpr int CHARACTER_SLOTS = common::TRAINER_CHARACTER_SLOTS;
-constexpr int CHOICE_SLOTS = 4;
-// Closes neededCharacters and studyList.
-constexpr int16_t END_MARK = common::END_MARK;
-
-// Everything TIBREN keeps from start-up to its end, created fresh at each start.
-struct TibrenState {
-  common::Session session;
-  std::array<common::LessonScreen, LESSON_SLOTS + 1> lessonTable{};
-  uint8_t screenCount = 0;
-  std::array<common::CharacterRecord, CHARACTER_SLOTS + 1> characterTable{};
-  std::array<int16_t, CHARACTER_SLOTS + 1> neededCharacters{};
-  std::array<int16_t, LESSON_SLOTS + 1> studyList{};
-  std::array<int16_t, LESSON_SLOTS + 1> questionOrder{};
-  std::array<int16_t, CHOICE_SLOTS + 1> choiceOrder{};
-  platform::IoResult ioStatus = platform::IO_OK;
-  char command = 'E';
-  bool vocabularyLoaded = false;
-};
-
-// The loaded characters as the renderer searches them: slots 1..190, with the
-// pause of two stroke delays before each character.
-inline common::CharacterSource characterSource(const TibrenState& state) {
-  return common::CharacterSource{state.characterTable.data() + 1, CHARACTER_SLOTS, true,
-                                 state.session.settings.strokeDelay};
-}
 
 // The band of interlocking spirals across the top of the main menu.
 void drawMenuBorder();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "trainer/tibren.h"
+#include "trainer/tibren_state.h"
 
 namespace trainer {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/dialog_state.h"
-#include "trainer/tibren.h"
+#include "trainer/tibren_state.h"
 
 namespace trainer {
 

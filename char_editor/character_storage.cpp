@@ -60,19 +60,47 @@ bool readWholeFile(common::RecordOperation& save, std::vector<RecordBytes>& reco
   return save.readAllOrEnd(records) == platform::IO_OK;
 }
 
+// Whether a record of this number, not marked "D", is among the records.
+bool hasCharacter(const std::vector<RecordBytes>& records, int number) {
+  for (const RecordBytes& bytes : records) {
+    const common::CharacterRecord record = common::decodeCharacter(bytes.data());
+    if (record.dictionaryNumber == number && record.statusFlag != 'D')
+      return true;
+  }
+  return false;
+}
+
 // The character is added and the file put in order in one step: the whole file
 // in ascending number (the header's 0 keeps it first, equal numbers in file
 // order, the new one after them) replaces the old one whole, so a crash or a
 // full disk leaves the old file or the new one. An empty file
 // takes the header record first, as a new one does, so that the character
 // does not become record 0.
+//
+// A file that a sync tool replaced after it was read (another device's save
+// arriving) is not written over: the save reads the newer file and adds the
+// character to it, a few times at most. When the newer file has a character
+// of this number already, it is left as it is and the save reported failed,
+// as a save that cannot decide whose character to keep.
 void appendSorted(FenduState& fendu, common::RecordOperation& save,
                   std::vector<RecordBytes> records) {
-  if (records.empty())
-    records.push_back(characterBytes(common::headerCharacterRecord()));
-  records.push_back(recordToWrite(fendu.currentCharacter));
-  common::sortByNumber(records);
-  const platform::IoResult written = save.rewrite(records);
+  constexpr int ATTEMPTS = 3;
+  platform::IoResult written = platform::IO_SHARING_VIOLATION;
+  for (int attempt = 0; attempt < ATTEMPTS && written == platform::IO_SHARING_VIOLATION;
+       ++attempt) {
+    if (attempt > 0) {
+      save.close();
+      records.clear();
+      if (save.open() != platform::IO_OK || !readWholeFile(save, records) || !save.wholeRecords() ||
+          hasCharacter(records, fendu.currentCharacter.dictionaryNumber))
+        break;
+    }
+    if (records.empty())
+      records.push_back(characterBytes(common::headerCharacterRecord()));
+    records.push_back(recordToWrite(fendu.currentCharacter));
+    common::sortByNumber(records);
+    written = save.rewrite(records);
+  }
   if (written == platform::IO_WRITE_ERROR)
     save.endWith(written);
   save.finish();

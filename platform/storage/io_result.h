@@ -14,6 +14,10 @@ enum class IoResult : int16_t {
   tooManyFiles = 4,
   accessDenied = 5,  // also: another program held the folder's lock too long
   notEnoughMemory = 8,
+  // DOS's sharing violation: the file was replaced or changed by someone else
+  // (a sync tool, an editor) since it was opened, so nothing was written over
+  // the newer file.
+  sharingViolation = 32,
   readError = 100,
   writeError = 101,
 };
@@ -25,6 +29,7 @@ constexpr IoResult IO_PATH_NOT_FOUND = IoResult::pathNotFound;
 constexpr IoResult IO_TOO_MANY_FILES = IoResult::tooManyFiles;
 constexpr IoResult IO_ACCESS_DENIED = IoResult::accessDenied;
 constexpr IoResult IO_NOT_ENOUGH_MEMORY = IoResult::notEnoughMemory;
+constexpr IoResult IO_SHARING_VIOLATION = IoResult::sharingViolation;
 constexpr IoResult IO_READ_ERROR = IoResult::readError;
 constexpr IoResult IO_WRITE_ERROR = IoResult::writeError;
 

@@ -159,6 +159,18 @@ void removeLeftCopies(const std::string& path) {
   }
 }
 
+FileIdentity identityOf(const struct stat& status) {
+  return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+          static_cast<int64_t>(status.st_size),
+          static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+// Whether `path` still stands for the file `expected` describes, unchanged.
+bool standsFor(const std::string& path, const FileIdentity& expected) {
+  struct stat now;
+  return sys::statPath(path, &now) == 0 && identityOf(now) == expected;
+}
+
 // A file whose permission bits allow no writing is read-only for everyone,
 // root included, as a DOS file's read-only mark is.
 bool readOnlyByMode(const struct stat& status) {
@@ -195,8 +207,13 @@ bool reserveRoom(int fd, size_t length) {
 // flushed, then renamed over it. The old file is untouched unless the code is
 // IO_OK. With `kept`, the copy stays open for reading and writing and is handed
 // over: after the rename it is the file itself.
+// With `expected`, the name must still stand for that file, unchanged, when
+// the copy is ready to take its place (checked again right before the rename,
+// which narrows the time in which a sync tool's new file could be lost to
+// that of the rename itself): otherwise the copy is dropped and the result is
+// IO_SHARING_VIOLATION.
 Replacement replaceWhole(const std::string& name, const std::vector<std::vector<uint8_t>>& pieces,
-                         int* kept = nullptr) {
+                         int* kept = nullptr, const FileIdentity* expected = nullptr) {
   std::string path;
   if (!followLinks(name, path))
     return {dosCode(errno, name)};
@@ -254,6 +271,11 @@ Replacement replaceWhole(const std::string& name, const std::vector<std::vector<
   // with the sticky bit, the file another user's) is no copy made: the file
   // itself takes writing, so it is written in place, as in a read-only folder.
   bool renameRefused = false;
+  bool replacedMeanwhile = false;
+  if (written && expected != nullptr && !standsFor(path, *expected)) {
+    replacedMeanwhile = true;
+    written = false;
+  }
   if (written && sys::renameFile(temp, path) != 0) {
     renameRefused = exists && (errno == EPERM || errno == EACCES);
     written = false;
@@ -262,6 +284,8 @@ Replacement replaceWhole(const std::string& name, const std::vector<std::vector<
     sys::removeFile(temp);
     if (kept)
       sys::closeFile(fd);
+    if (replacedMeanwhile)
+      return {IO_SHARING_VIOLATION};
     return renameRefused ? Replacement{IO_ACCESS_DENIED, true} : Replacement{IO_WRITE_ERROR};
   }
   if (kept)
@@ -360,6 +384,7 @@ IoResult RecordFile::openLocked(const std::string& path, Needs needs) {
   writable_ = writable;
   path_ = path;
   size_ = static_cast<int64_t>(status.st_size);
+  identity_ = identityOf(status);
   blockRecords_ = 0;
   inOrder_ = 0;
   readAhead_ = 0;
@@ -426,6 +451,16 @@ bool RecordFile::atEnd() const {
   return position_ >= count();
 }
 
+bool RecordFile::stillAsOpened() const {
+  return standsFor(path_, identity_);
+}
+
+void RecordFile::noteIdentity() {
+  struct stat status;
+  if (sys::statFile(fd_, &status) == 0)
+    identity_ = identityOf(status);
+}
+
 void RecordFile::dropReadAhead() {
   blockRecords_ = 0;
   inOrder_ = 0;
@@ -440,6 +475,8 @@ IoResult RecordFile::write(long index, const uint8_t* bytes) {
   if (index < 0 || index > count())
     return IO_WRITE_ERROR;
   dropReadAhead();
+  if (!stillAsOpened())
+    return IO_SHARING_VIOLATION;
   if (index < count())
     return replaceRecord(index, bytes);
   // An append is written in place; a failed one takes back what reached the
@@ -452,6 +489,7 @@ IoResult RecordFile::write(long index, const uint8_t* bytes) {
   }
   size_ = static_cast<int64_t>(offset) + recordSize_;  // over a partial last record
   position_ = index + 1;
+  noteIdentity();
   return IO_OK;
 }
 
@@ -472,12 +510,16 @@ IoResult RecordFile::replaceAll(const std::vector<std::vector<uint8_t>>& records
   if (!writable_)
     return IO_ACCESS_DENIED;
   dropReadAhead();
+  if (!stillAsOpened())
+    return IO_SHARING_VIOLATION;
   // The copy stays open and goes on as the file: no open follows the rename
   // that could fail once the records are on disk.
   int copy = -1;
-  const Replacement replaced = replaceWhole(path_, records, &copy);
+  const Replacement replaced = replaceWhole(path_, records, &copy, &identity_);
   if (replaced.code == IO_OK)
     return goOnWith(copy);
+  if (replaced.code == IO_SHARING_VIOLATION)
+    return replaced.code;
   if (!replaced.noCopy)
     return IO_WRITE_ERROR;
   std::vector<uint8_t> whole;
@@ -491,8 +533,10 @@ IoResult RecordFile::goOnWith(int copy) {
   sys::closeFile(fd_);
   fd_ = copy;
   struct stat status;
-  if (sys::statFile(fd_, &status) == 0)
+  if (sys::statFile(fd_, &status) == 0) {
     size_ = static_cast<int64_t>(status.st_size);
+    identity_ = identityOf(status);
+  }
   position_ = 0;
   return IO_OK;
 }
@@ -519,6 +563,7 @@ IoResult RecordFile::writeInPlace(const std::vector<uint8_t>& whole) {
   if (written) {
     size_ = static_cast<int64_t>(whole.size());
     position_ = 0;
+    noteIdentity();
     return IO_OK;
   }
   // What was cut off a shorter new content is put back with the rest.

@@ -26,6 +26,17 @@ enum class Needs {
   writing,      // reading and writing: a file that takes no writing is refused
 };
 
+// What a file is and how it stood: its device, inode, size and modification
+// time. A file renamed into its place is another inode; one written in place
+// has another time or size.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+  int64_t mtime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class RecordFile {
  public:
   RecordFile() = default;
@@ -50,6 +61,14 @@ class RecordFile {
   // Sequential reading from record 0: the next record, and the end-of-file test.
   [[nodiscard]] IoResult readNext(uint8_t* bytes);
   bool atEnd() const;
+  // Every write first makes sure that the name still stands for the file that
+  // was opened, as this program left it: the folder's lock keeps out the
+  // programs of this machine, but not a sync tool or an editor, which replace
+  // a file by renaming a new one over it. A file replaced or changed since
+  // (other than by our own writes) is not written: IO_SHARING_VIOLATION, and
+  // the newer file stays as it is, never overwritten with what was read
+  // before it came.
+  //
   // Writes record `index` (0 <= index <= count; count appends) whole and flushes.
   // IO_OK or IO_WRITE_ERROR (IO_ACCESS_DENIED when opened read-only). A record
   // in the file is replaced by a whole new copy of the file renamed over it,
@@ -71,6 +90,10 @@ class RecordFile {
   IoResult replaceRecord(long index, const uint8_t* bytes);
   IoResult writeInPlace(const std::vector<uint8_t>& whole);
   IoResult goOnWith(int copy);
+  // Whether the name still stands for the file opened, unchanged since its
+  // open or our last write; takeIdentity notes what it is now.
+  bool stillAsOpened() const;
+  void noteIdentity();
   // The first `length` bytes of the file, read straight into place.
   bool readAll(uint8_t* bytes, size_t length);
   bool readBlock(long index);
@@ -85,6 +108,9 @@ class RecordFile {
   // The file's length, taken at the open and kept by our own writes: the
   // folder's lock keeps every other program's writes out until the close.
   int64_t size_ = 0;
+  // The file opened: its device and inode, and its modification time after
+  // the open or our last write.
+  FileIdentity identity_;
   // Records read ahead for reading in order: block_ holds blockRecords_
   // records from blockFirst_ on. Any write drops them.
   std::vector<uint8_t> block_;

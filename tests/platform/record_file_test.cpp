@@ -545,3 +545,72 @@ TEST(RecordFileOpen, AnythingButARegularFileIsRefusedAtOnce) {
 }
 
 }  // namespace sharing
+
+// A sync tool puts another device's version in place by renaming a new file
+// over the name (or a tool writes it in place): whatever was read before must
+// not go back over it. Each write that would is refused, the newer file left
+// exactly as it came and no copy left beside it.
+TEST(RecordFileChangedMeanwhile, NoWriteGoesOverAFileReplacedOrChangedSinceTheOpen) {
+  struct Change {
+    const char* what;
+    void (*make)();
+  };
+  const Change changes[] = {
+      {"renamed over",
+       [] {
+         testsupport::writeFileBytes("NEW", {7, 7, 7, 7, 7, 7});
+         fs::rename("NEW", "F.DAT");
+       }},
+      {"renamed over, same size and bytes",
+       [] {
+         testsupport::writeFileBytes("NEW", {1, 2, 3, 4, 5, 6});
+         fs::rename("NEW", "F.DAT");
+       }},
+      {"written in place",
+       [] {
+         std::FILE* file = std::fopen("F.DAT", "ab");
+         std::fputc(9, file);
+         std::fclose(file);
+       }},
+  };
+  struct Write {
+    const char* what;
+    platform::IoResult (*run)(platform::RecordFile&);
+  };
+  static const Bytes record = {0, 0, 0};
+  const Write writes[] = {
+      {"append", [](platform::RecordFile& f) { return f.write(2, record.data()); }},
+      {"overwrite", [](platform::RecordFile& f) { return f.write(0, record.data()); }},
+      {"replace all", [](platform::RecordFile& f) { return f.replaceAll({record}); }},
+  };
+  for (const Change& change : changes) {
+    for (const Write& write : writes) {
+      SCOPED_TRACE(std::string(change.what) + " / " + write.what);
+      testsupport::TempDir dir;
+      testsupport::writeFileBytes("F.DAT", {1, 2, 3, 4, 5, 6});
+      platform::RecordFile file;
+      ASSERT_EQ(file.open("F.DAT", 3), platform::IO_OK);
+      change.make();
+      const Bytes newer = testsupport::readFileBytes("F.DAT");
+      EXPECT_EQ(write.run(file), platform::IO_SHARING_VIOLATION);
+      file.close();
+      EXPECT_EQ(testsupport::readFileBytes("F.DAT"), newer);
+      EXPECT_EQ(folderNames(), std::vector<std::string>{"F.DAT"});
+    }
+  }
+}
+
+// Our own writes are no change from someone else: one open goes on writing.
+TEST(RecordFileChangedMeanwhile, OwnWritesOneAfterAnotherGoThrough) {
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("F.DAT", {1, 2, 3});
+  platform::RecordFile file;
+  ASSERT_EQ(file.open("F.DAT", 3), platform::IO_OK);
+  const Bytes a = {4, 4, 4}, b = {5, 5, 5};
+  EXPECT_EQ(file.write(1, a.data()), platform::IO_OK);  // append in place
+  EXPECT_EQ(file.write(0, b.data()), platform::IO_OK);  // a copy renamed over
+  EXPECT_EQ(file.replaceAll({a, b, a}), platform::IO_OK);
+  EXPECT_EQ(file.write(3, b.data()), platform::IO_OK);
+  file.close();
+  EXPECT_EQ(testsupport::readFileBytes("F.DAT"), (Bytes{4, 4, 4, 5, 5, 5, 4, 4, 4, 5, 5, 5}));
+}

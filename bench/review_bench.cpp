@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "bench/bench_report.h"
-#include "common/review_log.h"
+#include "common/review_plan.h"
+#include "common/review_statistics.h"
 #include "platform/storage/io_result.h"
 #include "platform/storage/text_log.h"
 
@@ -169,7 +170,7 @@ int logAtScale(const std::string& folder) {
       return 1;
     common::LogReading reading;
     common::readReviewLog(text, START, reading);
-    common::sortEntries(reading);
+    common::orderEntries(reading);
     const auto memory = common::replayLog(reading.entries, scheduler);
     const common::ReviewPlan plan = common::planReviews(keys, memory, scheduler, START, 10);
     times.push_back(bench::millisBetween(start, bench::Clock::now()));

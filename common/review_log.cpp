@@ -1,17 +1,12 @@
 #include "common/review_log.h"
 
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-#define REVIEW_LOG_THREADS 1
-#include <thread>
-#else
-#define REVIEW_LOG_THREADS 0
-#endif
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <functional>
+#include <cstring>
 #include <unordered_set>
+
+#include "common/side_by_side.h"
 
 namespace common {
 
@@ -21,10 +16,14 @@ const char* const REVIEW_LOG_HEADER =
 namespace {
 
 constexpr int FIELDS = 10;
-// Two programs answering at once append a little out of order (the lock's wait,
-// clocks a little apart); an hour is far beyond that and far below a day.
-constexpr int64_t BACKWARDS_GRACE_MS = 3'600'000;
+constexpr int UNDO_FIELDS = 4;
+constexpr std::string_view UNDO = "undo";
 constexpr int64_t FUTURE_GRACE_MS = MS_PER_DAY;
+// Two programs answering at once append a little out of order (the lock's
+// wait, clocks a little apart): only a line earlier by more than an hour is
+// counted as from a clock set back. Either way it keeps its place.
+constexpr int64_t BACKWARDS_GRACE_MS = 3'600'000;
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 std::string_view trimmedRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -85,52 +84,6 @@ bool wholeNumber(std::string_view text, Number& value) {
   return static_cast<int64_t>(value) == v;
 }
 
-// C, R, E: the kinds of the test; T: the tone drill's sounds (select only).
-bool isKind(std::string_view text) {
-  return text == "C" || text == "R" || text == "E" || text == "T";
-}
-
-// A day number since 1970-01-01 back to its proleptic Gregorian date.
-void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = yoe + era * 400 + (m <= 2);
-}
-
-struct Clock {
-  int64_t year;
-  int month, day, hour, minute, second, milli;
-};
-
-Clock clockOf(int64_t ms) {
-  const int64_t dayStart = utcDayStart(ms);
-  Clock c{};
-  civilFromDays(dayStart / MS_PER_DAY, c.year, c.month, c.day);
-  int64_t rest = ms - dayStart;
-  c.hour = static_cast<int>(rest / 3'600'000);
-  rest %= 3'600'000;
-  c.minute = static_cast<int>(rest / 60'000);
-  rest %= 60'000;
-  c.second = static_cast<int>(rest / 1000);
-  c.milli = static_cast<int>(rest % 1000);
-  return c;
-}
-
-uint32_t fnv1a(std::string_view bytes) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char b : bytes) {
-    hash ^= b;
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
 bool hexId(std::string_view text, uint64_t& id) {
   if (text.size() != 16)
     return false;
@@ -171,43 +124,22 @@ bool isReviewLogCopy(std::string_view logName, std::string_view fileName) {
   return middle.rfind(".sync-conflict-", 0) == 0 || middle.rfind(" (conflicted copy ", 0) == 0;
 }
 
-std::string cardKey(const LessonScreen& screen, char given, char select) {
-  std::string word = screen.meaning[0].str() + '\0' + screen.sound[0].str() + '\0';
-  for (int s = 0; s < 4; ++s) {
-    const int16_t number = screen.characterNumber[0][s];
-    word += static_cast<char>(number & 0xFF);
-    word += static_cast<char>((number >> 8) & 0xFF);
-    word += static_cast<char>(screen.toneNumber[0][s]);
-    word += static_cast<char>(screen.tonePlace[0][s]);
-  }
-  char digest[9];
-  std::snprintf(digest, sizeof digest, "%08x", fnv1a(word));
-  return std::to_string(screen.screenNumber) + ":" + given + select + ":" + digest;
-}
+namespace {
 
-std::string formatUtcTime(int64_t ms) {
-  const Clock c = clockOf(ms);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d.%03dZ",
-                static_cast<long long>(c.year), c.month, c.day, c.hour, c.minute, c.second,
-                c.milli);
+std::string hexText(uint64_t id) {
+  static const char* digits = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, id >>= 4) text[static_cast<size_t>(i)] = digits[id & 15];
   return text;
 }
 
-std::string formatUtcMinute(int64_t ms) {
-  const Clock c = clockOf(ms);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(c.year),
-                c.month, c.day, c.hour, c.minute);
-  return text;
-}
+}  // namespace
 
 std::string encodeReviewEntry(const ReviewEntry& e) {
-  static const char* digits = "0123456789abcdef";
-  std::string line(16, '0');
-  uint64_t id = e.id;
-  for (int i = 15; i >= 0; --i, id >>= 4) line[static_cast<size_t>(i)] = digits[id & 15];
+  std::string line = hexText(e.id);
   line += '\t' + formatUtcTime(e.time_ms);
+  if (e.undoes != 0)
+    return line + '\t' + std::string(UNDO) + '\t' + hexText(e.undoes) + '\n';
   line += '\t' + fieldText(e.lesson);
   line += '\t' + std::to_string(e.screen);
   line += '\t' + fieldText(e.card);
@@ -235,12 +167,17 @@ bool decodeReviewEntry(std::string_view line, ReviewEntry& entry) {
     fields[count++] = line.substr(start, i - start);
     start = i + 1;
   }
+  ReviewEntry& e = entry;
+  e.undoes = 0;
+  if (count == UNDO_FIELDS && fields[2] == UNDO)
+    return hexId(fields[0], e.id) && parseUtcTime(fields[1], e.time_ms) &&
+           hexId(fields[3], e.undoes) && e.undoes != 0;
   if (count != FIELDS)
     return false;
-  ReviewEntry& e = entry;
   if (!hexId(fields[0], e.id) || !parseUtcTime(fields[1], e.time_ms) || fields[2].empty() ||
-      !wholeNumber(fields[3], e.screen) || fields[4].empty() || !isKind(fields[5]) ||
-      !isKind(fields[6]) || !gradeNamed(fields[7], e.grade) || !wholeNumber(fields[8], e.choice) ||
+      !wholeNumber(fields[3], e.screen) || fields[4].empty() || fields[5].size() != 1 ||
+      !isGivenKind(fields[5][0]) || fields[6].size() != 1 || !isSelectKind(fields[6][0]) ||
+      !gradeNamed(fields[7], e.grade) || !wholeNumber(fields[8], e.choice) ||
       !wholeNumber(fields[9], e.answer_ms) || e.choice < 1 || e.choice > 4 || e.answer_ms < 0)
     return false;
   e.lesson.assign(fields[2]);
@@ -252,292 +189,203 @@ bool decodeReviewEntry(std::string_view line, ReviewEntry& entry) {
 
 namespace {
 
-// A slot that holds no answer: the line was empty, a note, torn or junk.
-constexpr int64_t NO_ANSWER = INT64_MIN;
-
-struct PieceCounts {
+// What one piece of a file's text held: its good lines in file order, and
+// what was wrong with the others.
+struct Piece {
+  std::string_view text;
+  int64_t firstLine = 1;  // the number of its first line in the file
+  std::vector<ReviewEntry> entries;
+  std::vector<int64_t> lineOf;  // each entry's line number
+  std::vector<BadLine> bad;     // at most MOST_BAD_LINES
   int lines = 0, torn = 0, junk = 0;
 };
 
-// The lines of `text` decoded into slots from `out` on, one slot for each line
-// (the last one too when it lacks its newline); the times are judged
-// afterwards, in file order, by readReviewLog.
-void decodeLines(std::string_view text, ReviewEntry* out, PieceCounts& counts) {
+void noteBad(Piece& piece, int64_t line, const char* why) {
+  if (piece.bad.size() < MOST_BAD_LINES)
+    piece.bad.push_back({line, why});
+}
+
+// Why `line` is no line of the log, for the data tool's check.
+const char* whyUnreadable(std::string_view line) {
+  const size_t fields = static_cast<size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
+  if (fields != FIELDS && fields != UNDO_FIELDS)
+    return "not a line of the log (wrong number of fields)";
+  return "a field that cannot be read";
+}
+
+void decodePiece(Piece& piece) {
+  const std::string_view text = piece.text;
+  int64_t number = piece.firstLine - 1;
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
     const bool whole = end != std::string_view::npos;
     std::string_view line = text.substr(start, whole ? end - start : std::string_view::npos);
     start = whole ? end + 1 : text.size();
-    ReviewEntry& e = *out++;
-    e.time_ms = NO_ANSWER;
+    ++number;
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
     if (line.empty() || line[0] == '#')
       continue;
-    ++counts.lines;
+    ++piece.lines;
     if (!whole) {
-      ++counts.torn;
+      ++piece.torn;
+      noteBad(piece, number, "the last line is torn (cut short)");
       continue;
     }
+    ReviewEntry e;
     if (!decodeReviewEntry(line, e)) {
-      e.time_ms = NO_ANSWER;
-      ++counts.junk;
+      ++piece.junk;
+      noteBad(piece, number, whyUnreadable(line));
+      continue;
     }
+    piece.entries.push_back(std::move(e));
+    piece.lineOf.push_back(number);
   }
 }
-
-size_t lineCount(std::string_view text) {
-  const size_t newlines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-  return newlines + (!text.empty() && text.back() != '\n' ? 1 : 0);
-}
-
-#if REVIEW_LOG_THREADS
-// Large logs are decoded in pieces side by side, where there are threads.
-constexpr size_t PIECE_BYTES = 4 << 20;
-constexpr unsigned MOST_PIECES = 4;
-
-template <typename Work>
-void sideBySide(size_t count, const Work& work) {
-  std::vector<std::thread> workers;
-  for (size_t i = 1; i < count; ++i) workers.emplace_back([&, i] { work(i); });
-  work(0);
-  for (std::thread& worker : workers) worker.join();
-}
-#else
-template <typename Work>
-void sideBySide(size_t count, const Work& work) {
-  for (size_t i = 0; i < count; ++i) work(i);
-}
-#endif
 
 }  // namespace
 
 void readReviewLog(std::string_view text, int64_t now_ms, LogReading& reading) {
-  std::vector<std::string_view> pieces;
-#if REVIEW_LOG_THREADS
-  const unsigned threads = std::min(MOST_PIECES, std::max(1u, std::thread::hardware_concurrency()));
-  const size_t count = std::min<size_t>(threads, text.size() / PIECE_BYTES + 1);
+  if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
+    text.remove_prefix(BYTE_ORDER_MARK.size());
+  // The text in pieces that end after a newline, so that no line is cut in two.
+  std::vector<Piece> pieces;
+  const size_t count = piecesFor(text.size());
   size_t start = 0;
   for (size_t i = 1; i < count; ++i) {
-    // Each piece ends after a newline, so that no line is cut in two.
-    size_t cut = text.find('\n', std::max(start, text.size() * i / count));
+    const size_t cut = text.find('\n', std::max(start, text.size() * i / count));
     if (cut == std::string_view::npos)
       break;
-    pieces.push_back(text.substr(start, cut + 1 - start));
+    pieces.emplace_back().text = text.substr(start, cut + 1 - start);
     start = cut + 1;
   }
-  pieces.push_back(text.substr(start));
-#else
-  pieces.push_back(text);
-#endif
-  // A slot for every line, each piece decoding into its own run of them.
-  std::vector<size_t> first(pieces.size() + 1, 0);
-  std::vector<size_t> lines(pieces.size(), 0);
-  sideBySide(pieces.size(), [&](size_t i) { lines[i] = lineCount(pieces[i]); });
-  const size_t old = reading.entries.size();
-  first[0] = old;
-  for (size_t i = 0; i < pieces.size(); ++i) first[i + 1] = first[i] + lines[i];
-  reading.entries.resize(first.back());
-  std::vector<PieceCounts> counts(pieces.size());
-  sideBySide(pieces.size(), [&](size_t i) {
-    decodeLines(pieces[i], reading.entries.data() + first[i], counts[i]);
-  });
-  for (const PieceCounts& c : counts) {
-    reading.lines += c.lines;
-    reading.torn += c.torn;
-    reading.junk += c.junk;
+  pieces.emplace_back().text = text.substr(start);
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    const std::string_view before = pieces[i - 1].text;
+    pieces[i].firstLine = pieces[i - 1].firstLine + std::count(before.begin(), before.end(), '\n');
   }
-  // The times, in file order: in the future, or set back within this file.
-  // What is skipped leaves its slot; the answers close up behind it.
+  sideBySide(pieces.size(), [&](size_t i) { decodePiece(pieces[i]); });
+
+  // The times, in file order. A line far in the future is kept for merges
+  // but not replayed (nor does it move the order of the lines after it); a
+  // line earlier than the one above it (a clock set back) keeps its place.
+  const int file = reading.files++;
+  const size_t firstBad = reading.bad.size();
   int64_t latest = INT64_MIN;
-  size_t kept = old;
-  for (size_t at = old; at < reading.entries.size(); ++at) {
-    ReviewEntry& e = reading.entries[at];
-    if (e.time_ms == NO_ANSWER)
-      continue;
-    if (e.time_ms > now_ms + FUTURE_GRACE_MS) {
-      ++reading.future;
-      continue;
+  size_t total = reading.entries.size();
+  for (const Piece& piece : pieces) total += piece.entries.size();
+  reading.entries.reserve(total);
+  for (Piece& piece : pieces) {
+    reading.lines += piece.lines;
+    reading.torn += piece.torn;
+    reading.junk += piece.junk;
+    for (BadLine& bad : piece.bad)
+      if (reading.bad.size() < MOST_BAD_LINES) {
+        bad.file = file;
+        reading.bad.push_back(std::move(bad));
+      }
+    for (size_t at = 0; at < piece.entries.size(); ++at) {
+      ReviewEntry& e = piece.entries[at];
+      e.file = file;
+      if (e.time_ms > now_ms + FUTURE_GRACE_MS) {
+        ++reading.future;
+        if (reading.bad.size() < MOST_BAD_LINES)
+          reading.bad.push_back({piece.lineOf[at], "its time is more than a day ahead", file});
+        e.order_ms = latest;  // where it stands, for merges
+        reading.kept.push_back(std::move(e));
+        continue;
+      }
+      if (latest != INT64_MIN && e.time_ms < latest - BACKWARDS_GRACE_MS)
+        ++reading.backwards;
+      latest = std::max(latest, e.time_ms);
+      e.order_ms = latest;
+      reading.entries.push_back(std::move(e));
     }
-    if (latest != INT64_MIN && e.time_ms < latest - BACKWARDS_GRACE_MS) {
-      ++reading.backwards;
-      continue;
-    }
-    latest = std::max(latest, e.time_ms);
-    if (kept != at)
-      reading.entries[kept] = std::move(e);
-    ++kept;
   }
-  reading.entries.resize(kept);
-}
-
-void sortEntries(LogReading& reading) {
-  const auto earlier = [](const ReviewEntry& a, const ReviewEntry& b) {
-    return a.time_ms != b.time_ms ? a.time_ms < b.time_ms : a.id < b.id;
-  };
-  // One log written by one program is in order already.
-  if (!std::is_sorted(reading.entries.begin(), reading.entries.end(), earlier))
-    std::sort(reading.entries.begin(), reading.entries.end(), earlier);
-  // A line met twice (a copy of a copy, a merge) stands next to itself now.
-  const auto same = [](const ReviewEntry& a, const ReviewEntry& b) {
-    return a.id == b.id && a.time_ms == b.time_ms;
-  };
-  const auto end = std::unique(reading.entries.begin(), reading.entries.end(), same);
-  reading.duplicates += static_cast<int>(reading.entries.end() - end);
-  reading.entries.erase(end, reading.entries.end());
-}
-
-std::string mergedLogText(const std::vector<ReviewEntry>& sortedEntries) {
-  std::string text = REVIEW_LOG_HEADER;
-  for (const ReviewEntry& e : sortedEntries) text += encodeReviewEntry(e);
-  return text;
+  std::stable_sort(reading.bad.begin() + static_cast<std::ptrdiff_t>(firstBad), reading.bad.end(),
+                   [](const BadLine& a, const BadLine& b) { return a.line < b.line; });
 }
 
 namespace {
 
-// The cards whose key hashes to `part` modulo `parts`.
-void replayPart(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler,
-                size_t part, size_t parts, CardMemories& cards) {
-  const std::hash<std::string> hash;
-  for (const ReviewEntry& e : sortedEntries) {
-    if (parts > 1 && hash(e.card) % parts != part)
-      continue;
-    CardMemory& card = cards[e.card];
-    card = scheduler.review(card, e.time_ms, e.grade);
-  }
+uint64_t lineKey(const ReviewEntry& e) {
+  uint64_t z = e.id ^ (static_cast<uint64_t>(e.time_ms) * 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 31)) * 0xbf58476d1ce4e5b9ULL;
+  return z ^ (z >> 29);
 }
+
+struct KeyHash {
+  size_t operator()(uint64_t key) const { return static_cast<size_t>(key); }
+};
 
 }  // namespace
 
-CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler) {
-  size_t parts = 1;
-#if REVIEW_LOG_THREADS
-  // Cards are independent: a large log's cards are worked out side by side.
-  if (sortedEntries.size() * 100 > PIECE_BYTES)
-    parts = std::min(MOST_PIECES, std::max(1u, std::thread::hardware_concurrency()));
-#endif
-  std::vector<CardMemories> results(parts);
-  if (parts == 1) {
-    replayPart(sortedEntries, scheduler, 0, 1, results[0]);
-    return std::move(results[0]);
+void orderEntries(LogReading& reading) {
+  // Each file's lines stand in their file's order (their order time never
+  // falls within a file); the files' lines interleave by it.
+  const auto earlier = [](const ReviewEntry& a, const ReviewEntry& b) {
+    return a.order_ms < b.order_ms;
+  };
+  std::vector<ReviewEntry>& entries = reading.entries;
+  if (!std::is_sorted(entries.begin(), entries.end(), earlier))
+    std::stable_sort(entries.begin(), entries.end(), earlier);
+  // A line met twice (a copy of a copy, a merge) counts once, where first met.
+  std::unordered_set<uint64_t, KeyHash> seen;
+  seen.reserve(entries.size() + reading.kept.size());
+  std::unordered_set<uint64_t> undone;
+  const auto firstTime = [&](const ReviewEntry& e) {
+    if (seen.insert(lineKey(e)).second)
+      return true;
+    ++reading.duplicates;
+    return false;
+  };
+  size_t kept = 0;
+  for (size_t at = 0; at < entries.size(); ++at) {
+    if (!firstTime(entries[at]))
+      continue;
+    if (entries[at].undoes != 0)
+      undone.insert(entries[at].undoes);
+    if (kept != at)
+      entries[kept] = std::move(entries[at]);
+    ++kept;
   }
-#if REVIEW_LOG_THREADS
-  std::vector<std::thread> workers;
-  for (size_t i = 0; i < parts; ++i)
-    workers.emplace_back([&, i] { replayPart(sortedEntries, scheduler, i, parts, results[i]); });
-  for (std::thread& worker : workers) worker.join();
-#endif
-  CardMemories cards = std::move(results[0]);
-  for (size_t i = 1; i < parts; ++i) cards.merge(results[i]);
-  return cards;
-}
-
-ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
-                       const Scheduler& scheduler, int64_t now_ms, int newLeft, int newPerDay) {
-  struct Due {
-    int index;
-    double recall;
-  };
-  std::vector<Due> due;
-  std::vector<int> fresh;
-  ReviewPlan plan;
-  const auto later = [&](int64_t when) {
-    if (plan.nextDue_ms == 0 || when < plan.nextDue_ms)
-      plan.nextDue_ms = when;
-  };
-  bool freshWaiting = false;
-  for (size_t i = 0; i < cards.size(); ++i) {
-    const auto found = memory.find(cards[i]);
-    if (found == memory.end()) {
-      if (static_cast<int>(fresh.size()) < newLeft)
-        fresh.push_back(static_cast<int>(i));
-      else
-        freshWaiting = true;
+  entries.resize(kept);
+  std::vector<ReviewEntry> ahead;
+  for (ReviewEntry& e : reading.kept)
+    if (firstTime(e))
+      ahead.push_back(std::move(e));
+  reading.kept = std::move(ahead);
+  // Undo lines and the answers they take back are kept for merges, not replayed.
+  if (undone.empty() && std::none_of(entries.begin(), entries.end(),
+                                     [](const ReviewEntry& e) { return e.undoes != 0; }))
+    return;
+  kept = 0;
+  for (size_t at = 0; at < entries.size(); ++at) {
+    ReviewEntry& e = entries[at];
+    if (e.undoes != 0 || undone.count(e.id)) {
+      reading.undone += e.undoes == 0;
+      reading.kept.push_back(std::move(e));
       continue;
     }
-    const CardMemory& card = found->second;
-    if (isDue(card, now_ms))
-      due.push_back({static_cast<int>(i), scheduler.retrievabilityAt(card, now_ms)});
-    else
-      later(card.scheduledDays > 0 ? utcDayStart(card.due_ms) : card.due_ms);
+    if (kept != at)
+      entries[kept] = std::move(e);
+    ++kept;
   }
-  // New cards wait for tomorrow's allowance.
-  if (freshWaiting && newPerDay > 0)
-    later(utcDayStart(now_ms) + MS_PER_DAY);
-  std::stable_sort(due.begin(), due.end(),
-                   [](const Due& a, const Due& b) { return a.recall < b.recall; });
-  for (const Due& d : due) plan.order.push_back(d.index);
-  plan.order.insert(plan.order.end(), fresh.begin(), fresh.end());
-  return plan;
+  entries.resize(kept);
 }
 
-int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms) {
-  const int64_t today = utcDayStart(now_ms);
-  std::unordered_set<std::string_view> begun;
-  int count = 0;
-  for (const ReviewEntry& e : sortedEntries)
-    if (begun.insert(e.card).second && utcDayStart(e.time_ms) == today)
-      ++count;
-  return count;
-}
-
-ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
-                                  const Scheduler& scheduler, int64_t now_ms,
-                                  const std::vector<std::string>& cards) {
-  ReviewStatistics stats;
-  stats.today_ms = utcDayStart(now_ms);
-  stats.answersPerDay.assign(STATISTICS_DAYS, 0);
-  stats.reviewAnswersPerDay.assign(STATISTICS_DAYS, 0);
-  stats.reviewPassedPerDay.assign(STATISTICS_DAYS, 0);
-  stats.duePerDay.assign(DUE_DAYS, 0);
-  const int64_t firstDay = stats.today_ms - (STATISTICS_DAYS - 1) * MS_PER_DAY;
-
-  CardMemories memory;
-  for (const ReviewEntry& e : sortedEntries) {
-    CardMemory& card = memory[e.card];
-    if (e.time_ms >= firstDay && e.time_ms < stats.today_ms + MS_PER_DAY) {
-      const size_t day = static_cast<size_t>((utcDayStart(e.time_ms) - firstDay) / MS_PER_DAY);
-      ++stats.answersPerDay[day];
-      if (card.state == CardState::review) {
-        ++stats.reviewAnswersPerDay[day];
-        if (e.grade != Grade::again)
-          ++stats.reviewPassedPerDay[day];
-      }
-    }
-    card = scheduler.review(card, e.time_ms, e.grade);
-    ++stats.answers;
-  }
-
-  auto count = [&](const CardMemory& card) {
-    switch (card.state) {
-      case CardState::fresh:
-        ++stats.fresh;
-        return;
-      case CardState::learning:
-        ++stats.learning;
-        break;
-      case CardState::review:
-        ++stats.review;
-        break;
-      case CardState::relearning:
-        ++stats.relearning;
-        break;
-    }
-    const int64_t day = std::max(utcDayStart(card.due_ms), stats.today_ms);
-    const int64_t index = (day - stats.today_ms) / MS_PER_DAY;
-    if (index < DUE_DAYS)
-      ++stats.duePerDay[static_cast<size_t>(index)];
-  };
-  if (cards.empty()) {
-    for (const auto& [key, card] : memory) count(card);
-  } else {
-    for (const std::string& key : cards) {
-      const auto found = memory.find(key);
-      count(found == memory.end() ? CardMemory{} : found->second);
-    }
-  }
-  return stats;
+std::string mergedLogText(const LogReading& reading) {
+  std::vector<const ReviewEntry*> lines;
+  lines.reserve(reading.entries.size() + reading.kept.size());
+  for (const ReviewEntry& e : reading.entries) lines.push_back(&e);
+  for (const ReviewEntry& e : reading.kept) lines.push_back(&e);
+  std::stable_sort(lines.begin(), lines.end(), [](const ReviewEntry* a, const ReviewEntry* b) {
+    return a->order_ms < b->order_ms;
+  });
+  std::string text = REVIEW_LOG_HEADER;
+  for (const ReviewEntry* e : lines) text += encodeReviewEntry(*e);
+  return text;
 }
 
 }  // namespace common

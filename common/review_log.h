@@ -3,26 +3,37 @@
 // lesson file name never has two dots, so no lesson file can take that name).
 // The log is the truth: every card's schedule is worked out from it afresh.
 //
-// A line holds ten fields parted by tabs:
+// An answer's line holds ten fields parted by tabs:
 //   id  time  lesson  screen  card  given  select  grade  choice  answer-ms
 // id is 16 hexadecimal digits, unique to the answer, so that two copies of a
 // log merge by union; time is UTC as 2026-12-20T18:05:09.123Z; card is the
-// card's key (below); given and select are the kinds C, R or E; grade is
+// card's key (common/review_cards.h); given and select are the kinds C, R or E; grade is
 // again, hard, good or easy; choice is the choice pressed (1 is the right one);
 // answer-ms the time from the question's last stroke to the key. Lines that
 // start with "#" are notes (the file's first line says what the fields are).
+// An undo line takes an answer back (the log stays append-only):
+//   id  time  undo  id-of-the-answer
+// The answer and its undo stay in the log and in merges; the schedule is as if
+// the answer had never been given. A byte order mark, CR LF line ends and times
+// without their milliseconds (2026-12-20T18:05:09Z) are read too.
+//
+// The order of the lines is the order the answers were given in (they are
+// appended under the folder's lock), whatever their clocks said: a line whose
+// time is earlier than the one above it (a clock set back, a line copied from
+// a machine with a wrong clock) keeps its place, and counts as given no earlier
+// than its card's answer before it. A line more than a day ahead of now is
+// kept, reported and left out until its time comes; it hides nothing after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "common/lesson_file.h"
+#include "common/review_cards.h"
 #include "common/review_schedule.h"
-#include "platform/wall_clock.h"
+#include "platform/calendar.h"
 
 namespace common {
 
@@ -37,6 +48,11 @@ struct ReviewEntry {
   Grade grade = Grade::good;
   int choice = 1;
   int64_t answer_ms = 0;
+  uint64_t undoes = 0;  // an undo line: the id of the answer it takes back
+  // Worked out when read, never written: where the line stands in the order of
+  // its file (the latest time of it and the lines above it), and which file.
+  int64_t order_ms = 0;
+  int file = 0;
 };
 
 // The first line of a new log.
@@ -50,11 +66,6 @@ std::string reviewLogName(std::string_view lessonFileName);
 // and "FOREIA01.PIN.review (conflicted copy 2026-12-20 180509).tsv" (Nextcloud).
 bool isReviewLogCopy(std::string_view logName, std::string_view fileName);
 
-// A card is one screen asked one way: the screen number, the given and select
-// kinds and a digest of the word the screen teaches, so that a screen changed
-// in the lesson editor starts afresh: "12:CR:1f3a9c0e".
-std::string cardKey(const LessonScreen& screen, char given, char select);
-
 // One line with its newline. Tabs and line breaks inside a field are replaced
 // by blanks.
 std::string encodeReviewEntry(const ReviewEntry& entry);
@@ -62,68 +73,46 @@ std::string encodeReviewEntry(const ReviewEntry& entry);
 // `entry` may hold some of the fields.
 bool decodeReviewEntry(std::string_view line, ReviewEntry& entry);
 
-std::string formatUtcTime(int64_t ms);  // 2026-12-20T18:05:09.123Z
-using platform::parseUtcTime;  // the log's time stamps, read back
-std::string formatUtcMinute(int64_t ms);  // 2026-12-20 18:05
+using platform::formatUtcMinute;
+using platform::formatUtcTime;
+using platform::parseUtcTime;
+
+// A line that could not be used: its number in its file and why.
+struct BadLine {
+  int64_t line = 0;
+  std::string why;
+  int file = 0;  // the how-manieth file read, from 0
+};
+constexpr size_t MOST_BAD_LINES = 1000;  // listed; all are counted
 
 // What reading a log (and its copies) found.
 struct LogReading {
-  std::vector<ReviewEntry> entries;  // whole, good, distinct lines, in time order once sorted
-  int lines = 0;                     // lines looked at, notes left out
+  std::vector<ReviewEntry> entries;  // the answers to replay, in order once ordered
+  std::vector<ReviewEntry> kept;     // good lines not replayed: undos, undone, far ahead
+  std::vector<BadLine> bad;          // the first MOST_BAD_LINES lines not used
+  int files = 0;                     // files read
+  int lines = 0;                     // lines looked at, notes and empty lines left out
   int torn = 0;                      // a last line without its newline (a write cut short)
   int junk = 0;                      // unreadable lines, wrong field counts
-  int future = 0;                    // times after the reading's now (plus a day's grace)
-  int backwards = 0;                 // times before an earlier line of the same file
-  int duplicates = 0;                // lines read twice (copies, merges), once sorted
+  int future = 0;                    // times more than a day after the reading's now
+  int backwards = 0;                 // times over an hour before a line above (kept, replayed)
+  int duplicates = 0;                // lines read twice (copies, merges), once ordered
+  int undone = 0;                    // answers taken back, once ordered
+
+  // Lines that could not be used: torn, unreadable or far ahead.
+  int unusable() const { return torn + junk + future; }
 };
 
-// Adds the lines of one file's text to `reading`. Lines are skipped (and
-// counted) when torn, unreadable, in the future of `now_ms`, or earlier than a
-// line above them in the same file by more than an hour (a clock set back).
+// Adds the lines of one file's text to `reading`, in file order. Torn and
+// unreadable lines are counted (and listed); memory grows with the good lines.
 void readReviewLog(std::string_view text, int64_t now_ms, LogReading& reading);
-// Sorts the entries by time (then id), as the schedule and a merge need them,
-// and keeps one of each line read twice (same id and time): copies merge by union.
-void sortEntries(LogReading& reading);
+// After the last file: the answers in the order to replay them (each file's
+// own order, the files interleaved by time), each line read twice kept once
+// (same id and time: copies merge by union), undone answers taken out.
+void orderEntries(LogReading& reading);
 
-// The merged log: the header and every distinct entry in time order.
-std::string mergedLogText(const std::vector<ReviewEntry>& sortedEntries);
-
-using CardMemories = std::unordered_map<std::string, CardMemory>;
-
-// Every card's memory after the log's answers, which must be in time order.
-CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler);
-
-// The questions of a review test: the indexes (0-based) into `cards` (the
-// lesson's keys in lesson order) of the cards that are due, the least likely
-// to be recalled first, then of new cards in lesson order, at most `newLeft`.
-// When nothing is asked, nextDue_ms is when the next card falls due (0: never).
-struct ReviewPlan {
-  std::vector<int> order;
-  int64_t nextDue_ms = 0;
-};
-// `newPerDay` 0: new cards never come, so they are no next time.
-ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
-                       const Scheduler& scheduler, int64_t now_ms, int newLeft, int newPerDay = 1);
-// How many cards had their first answer on the UTC day of `now_ms`.
-int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms);
-
-// Figures for the statistics screen and `cardtool stats`.
-struct ReviewStatistics {
-  int64_t today_ms = 0;                  // 00:00 UTC of the day of `now`
-  std::vector<int> answersPerDay;        // the last 30 days, oldest first, today last
-  std::vector<int> reviewAnswersPerDay;  // answers to cards in review, same days
-  std::vector<int> reviewPassedPerDay;   // of those, not Again
-  std::vector<int> duePerDay;            // today (with the overdue) and the next 13 days
-  int fresh = 0, learning = 0, review = 0, relearning = 0;
-  int answers = 0;
-};
-constexpr int STATISTICS_DAYS = 30;
-constexpr int DUE_DAYS = 14;
-
-// `cards`: the keys of the cards in play (the lesson's, or every key of the
-// log when empty); those without answers count as new.
-ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
-                                  const Scheduler& scheduler, int64_t now_ms,
-                                  const std::vector<std::string>& cards = {});
+// The merged log: the header and every distinct line of the reading, answers
+// taken back and lines far ahead included, in order.
+std::string mergedLogText(const LogReading& reading);
 
 }  // namespace common

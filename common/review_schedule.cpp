@@ -30,13 +30,6 @@ double clampTo(double x, double low, double high) {
   return std::min(std::max(x, low), high);
 }
 
-int64_t floorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0)))
-    --q;
-  return q;
-}
-
 struct StepPlan {
   int minutes = 0;  // 0: no step, the card goes to review
   int nextStep = 0;
@@ -78,14 +71,6 @@ ScheduleParameters defaultScheduleParameters() {
                   0.001,  1.8722, 0.1666, 0.796,  1.4835, 0.0614, 0.2629,
                   1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542};
   return parameters;
-}
-
-int64_t utcDayStart(int64_t ms) {
-  return floorDiv(ms, MS_PER_DAY) * MS_PER_DAY;
-}
-
-int utcDaysBetween(int64_t earlier_ms, int64_t later_ms) {
-  return static_cast<int>(floorDiv(later_ms, MS_PER_DAY) - floorDiv(earlier_ms, MS_PER_DAY));
 }
 
 bool isDue(const CardMemory& card, int64_t now_ms) {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/calendar.h"
+
 namespace common {
 
 enum class CardState : uint8_t { fresh = 0, learning = 1, review = 2, relearning = 3 };
@@ -15,8 +17,8 @@ enum class CardState : uint8_t { fresh = 0, learning = 1, review = 2, relearning
 // Again, Hard, Good, Easy as the model numbers them.
 enum class Grade : uint8_t { again = 1, hard = 2, good = 3, easy = 4 };
 
-constexpr int64_t MS_PER_DAY = 86'400'000;
-constexpr int64_t MS_PER_MINUTE = 60'000;
+using platform::MS_PER_DAY;
+using platform::MS_PER_MINUTE;
 
 struct ScheduleParameters {
   std::array<double, 21> w{};
@@ -75,10 +77,8 @@ class Scheduler {
   double expW8_ = 0;
 };
 
-// Whole UTC days between the calendar days of two times (later minus earlier).
-int utcDaysBetween(int64_t earlier_ms, int64_t later_ms);
-// The start (00:00 UTC) of the day that holds `ms`.
-int64_t utcDayStart(int64_t ms);
+using platform::utcDaysBetween;
+using platform::utcDayStart;
 
 // Due at `now_ms`: a learning step when its minute has come, a review on the
 // whole UTC day it falls on.

@@ -4,7 +4,7 @@
 // shows it with --review; the data tool writes it as a picture.
 #pragma once
 
-#include "common/review_log.h"
+#include "common/review_statistics.h"
 #include "common/screens_only.h"
 
 namespace common {

@@ -7,11 +7,12 @@
 #include <set>
 
 #include "common/lesson_file.h"
-#include "common/review_log.h"
-#include "platform/wall_clock.h"
+#include "common/review_plan.h"
+#include "common/review_statistics.h"
 #include "platform/storage/output_file.h"
 #include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
+#include "platform/wall_clock.h"
 #include "tools/cardtool.h"
 #include "tools/command_line.h"
 #include "tools/data_file.h"
@@ -36,7 +37,6 @@ int64_t systemNow() {
       .count();
 }
 
-
 bool parseLine(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
                ReviewLine& line, std::string& error) {
   line.now_ms = systemNow();
@@ -56,7 +56,8 @@ bool parseLine(const std::vector<std::string>& args, const std::vector<std::stri
       return false;
     }
   }
-  if (read.values.count("--now") && !platform::parseClockStart(read.values.at("--now"), line.now_ms)) {
+  if (read.values.count("--now") &&
+      !platform::parseClockStart(read.values.at("--now"), line.now_ms)) {
     error = "--now needs a UTC time such as 2026-01-05T09:00:00Z: " + read.values.at("--now");
     return false;
   }
@@ -79,7 +80,7 @@ bool readLogs(const std::vector<std::string>& names, int64_t now, common::LogRea
     }
     common::readReviewLog(text, now, reading);
   }
-  common::sortEntries(reading);
+  common::orderEntries(reading);
   return true;
 }
 
@@ -93,8 +94,7 @@ std::string skipped(const common::LogReading& r) {
   };
   add(r.torn, "torn last line", "torn last lines");
   add(r.junk, "unreadable line", "unreadable lines");
-  add(r.future, "line in the future", "lines in the future");
-  add(r.backwards, "line from a clock set back", "lines from a clock set back");
+  add(r.future, "line more than a day ahead (kept)", "lines more than a day ahead (kept)");
   return text;
 }
 
@@ -151,6 +151,10 @@ int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   const std::string left = skipped(reading);
   if (!left.empty())
     out << "; skipped: " << left;
+  if (reading.backwards)
+    out << "; " << plural(reading.backwards, "line", "lines") << " from a clock set back, counted";
+  if (reading.undone)
+    out << "; " << plural(reading.undone, "answer", "answers") << " taken back";
   out << "\n";
   out << "cards: new " << s.fresh << ", learning " << s.learning << ", review " << s.review
       << ", relearning " << s.relearning << "\n\n";
@@ -201,7 +205,7 @@ int mergeLog(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   std::string error;
   if (!readLogs(line.logs, line.now_ms, reading, error))
     return fail(err, error);
-  const std::string text = common::mergedLogText(reading.entries);
+  const std::string text = common::mergedLogText(reading);
   if (!platform::writeOutputFile(line.output, std::vector<uint8_t>(text.begin(), text.end()), error,
                                  line.logs))
     return fail(err, line.output + ": cannot write it (" + error + ")");
@@ -225,16 +229,16 @@ int check(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   if (!readLogs(line.logs, line.now_ms, reading, error))
     return fail(err, error);
   std::vector<std::string> findings;
-  if (reading.torn)
-    findings.push_back("the last line is torn (cut short): it is not read");
-  if (reading.junk)
-    findings.push_back(plural(reading.junk, "line is", "lines are") + " unreadable");
-  if (reading.future)
-    findings.push_back(plural(reading.future, "line has its", "lines have their") +
-                       " time more than a day ahead");
+  // Each line that is not used, by its number and why.
+  for (const common::BadLine& bad : reading.bad)
+    findings.push_back("line " + std::to_string(bad.line) + ": " + bad.why);
+  const int unlisted = reading.unusable() - static_cast<int>(reading.bad.size());
+  if (unlisted > 0)
+    findings.push_back("and " + plural(unlisted, "line", "lines") + " more not used");
   if (reading.backwards)
     findings.push_back(plural(reading.backwards, "line is", "lines are") +
-                       " from a clock set back");
+                       " from a clock set back (kept: each counts as given no earlier than "
+                       "its card's answer before it)");
   if (reading.duplicates)
     findings.push_back(plural(reading.duplicates, "line stands", "lines stand") + " twice");
   // The lesson beside the log: answers to screens it no longer has, or has changed.

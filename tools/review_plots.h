@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/review_log.h"
+#include "common/review_statistics.h"
 
 namespace cardtool {
 

@@ -168,18 +168,11 @@ void shuffleChoices(TibrenState& state) {
 
 void runTest(TibrenState& state, common::DialogState& done) {
   const common::SettingsRecord& settings = state.session.settings;
-  // A ZUZO.SHU written by other means may hold a pair the dialog does not
-  // offer (a kind the test does not know, or one kind given and selected);
-  // the test then gives characters and offers English, the default pair.
-  const bool offered = isOfferedPair(settings.givenKind, settings.selectKind);
-  // The tone drill gives the characters, or the meaning when that is the
-  // given kind, and offers the sound in four tones.
+  const TestKinds kinds = testKindsOf(state);
   const bool drill = platform::programChoices().tones;
   const char method = common::lessonMethod(settings.lessonFile.str());
-  const char givenKind = drill     ? (settings.givenKind == 'E' ? 'E' : 'C')
-                         : offered ? settings.givenKind
-                                   : 'C';
-  const char selectKind = drill ? 'R' : offered ? settings.selectKind : 'E';
+  const char givenKind = kinds.given;
+  const char selectKind = kinds.select;
 
   // Small characters side by side read better in thin lines.
   if (selectKind == 'C')
@@ -189,7 +182,7 @@ void runTest(TibrenState& state, common::DialogState& done) {
   int m = 0;
   platform::randomize();
   // With --review the questions are the screens due and the day's new ones.
-  const bool review = reviewOptions().on;
+  const bool review = state.review.on;
   int questions = state.screenCount;
   if (review) {
     int64_t nextDue_ms = 0;
@@ -227,7 +220,7 @@ void runTest(TibrenState& state, common::DialogState& done) {
       common::sayChoice(state.lessonTable[k], 1, settings.lessonFile.str());
     // The answer is in the log, on the disk, before anything else is shown.
     if (review && key != 'Q' &&
-        !logAnswer(state, k, givenKind, drill ? 'T' : selectKind, state.choiceOrder[key - '0'],
+        !logAnswer(state, k, kinds, state.choiceOrder[key - '0'],
                    static_cast<int64_t>(platform::now_ms() - asked_ms)) &&
         !logFailed) {
       logFailed = true;

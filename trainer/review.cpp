@@ -7,6 +7,8 @@
 #include <map>
 
 #include "common/entry_fields.h"
+#include "common/review_plan.h"
+#include "common/review_statistics.h"
 #include "common/review_statistics_screen.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
@@ -21,9 +23,6 @@ namespace trainer {
 
 namespace {
 
-ReviewOptions options;
-bool optionsSet = false;  // by a test
-
 constexpr int END_SCREEN_MS = 2000;
 
 // The card keys of the loaded lesson in lesson order, asked this way.
@@ -34,21 +33,6 @@ std::vector<std::string> lessonCards(const TibrenState& state, char given, char 
   return keys;
 }
 
-// The kinds the test asks in (as runTest settles them).
-void testKinds(const TibrenState& state, char& given, char& select) {
-  const common::SettingsRecord& s = state.session.settings;
-  // The tone drill's answers are cards of their own: select kind T.
-  if (platform::programChoices().tones) {
-    given = s.givenKind == 'E' ? 'E' : 'C';
-    select = 'T';
-    return;
-  }
-  const auto known = [](char kind) { return kind == 'C' || kind == 'R' || kind == 'E'; };
-  const bool offered = known(s.givenKind) && known(s.selectKind) && s.givenKind != s.selectKind;
-  given = offered ? s.givenKind : 'C';
-  select = offered ? s.selectKind : 'E';
-}
-
 common::Scheduler schedulerOf(const ReviewOptions& o) {
   common::ScheduleParameters parameters = common::defaultScheduleParameters();
   parameters.desiredRetention = o.retention;
@@ -57,17 +41,8 @@ common::Scheduler schedulerOf(const ReviewOptions& o) {
 
 }  // namespace
 
-void setReviewOptions(const ReviewOptions& o) {
-  options = o;
-  optionsSet = true;
-}
-
-const ReviewOptions& reviewOptions() {
-  if (!optionsSet) {
-    const platform::ProgramChoices choices = platform::programChoices();
-    options = {choices.review, choices.newPerDay, choices.retention};
-  }
-  return options;
+TestKinds testKindsOf(const TibrenState& state) {
+  return testKinds(state.session.settings, platform::programChoices());
 }
 
 std::string currentLogName(const TibrenState& state) {
@@ -82,20 +57,20 @@ common::LogReading readCurrentLog(const TibrenState& state, int64_t now_ms) {
     if (platform::readTextFile(file, text) == platform::IO_OK)
       common::readReviewLog(text, now_ms, reading);
   }
-  common::sortEntries(reading);
+  common::orderEntries(reading);
   return reading;
 }
 
 int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms) {
-  char given = 'C', select = 'E';
-  testKinds(state, given, select);
+  const TestKinds kinds = testKindsOf(state);
+  const ReviewOptions& options = state.review;
   const common::LogReading reading = readCurrentLog(state, now_ms);
   const common::Scheduler scheduler = schedulerOf(options);
   const int newLeft =
       std::max(0, options.newPerDay - common::cardsBegunOn(reading.entries, now_ms));
   const common::ReviewPlan plan = common::planReviews(
-      lessonCards(state, given, select), common::replayLog(reading.entries, scheduler), scheduler,
-      now_ms, newLeft, options.newPerDay);
+      lessonCards(state, kinds.given, kinds.card), common::replayLog(reading.entries, scheduler),
+      scheduler, now_ms, newLeft, options.newPerDay);
   int n = 0;
   for (int index : plan.order) state.questionOrder[++n] = static_cast<int16_t>(index + 1);
   nextDue_ms = plan.nextDue_ms;
@@ -108,15 +83,15 @@ common::Grade gradeOf(int choice, int64_t answer_ms) {
   return answer_ms > SLOW_ANSWER_MS ? common::Grade::hard : common::Grade::good;
 }
 
-bool logAnswer(TibrenState& state, int k, char given, char select, int choice, int64_t answer_ms) {
+bool logAnswer(TibrenState& state, int k, const TestKinds& kinds, int choice, int64_t answer_ms) {
   common::ReviewEntry e;
   e.id = platform::uniqueLineId();
   e.time_ms = platform::utcNow_ms();
   e.lesson = platform::resolveFileName(state.session.settings.lessonFile.str());
   e.screen = state.lessonTable[k].screenNumber;
-  e.card = common::cardKey(state.lessonTable[k], given, select);
-  e.given = given;
-  e.select = select;
+  e.card = common::cardKey(state.lessonTable[k], kinds.given, kinds.card);
+  e.given = kinds.given;
+  e.select = kinds.card;
   e.grade = gradeOf(choice, answer_ms);
   e.choice = choice;
   e.answer_ms = answer_ms;
@@ -134,14 +109,13 @@ void showNothingDue(int64_t nextDue_ms) {
 }
 
 void showReviewStatistics(TibrenState& state) {
-  char given = 'C', select = 'E';
-  testKinds(state, given, select);
+  const TestKinds kinds = testKindsOf(state);
   const int64_t now = platform::utcNow_ms();
   const common::LogReading reading = readCurrentLog(state, now);
   const common::ReviewStatistics stats = common::reviewStatistics(
-      reading.entries, schedulerOf(options), now, lessonCards(state, given, select));
+      reading.entries, schedulerOf(state.review), now, lessonCards(state, kinds.given, kinds.card));
 
-  common::drawReviewStatistics(stats, options.retention);
+  common::drawReviewStatistics(stats, state.review.retention);
   platform::outTextXY(56, 190, "Press any key for the menu");
   common::pressAnyKey();
   platform::setLineThickness(state.session.settings.lineWidth == 'N' ? 1 : 3);

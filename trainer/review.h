@@ -8,23 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "common/review_log.h"
+#include "common/review_plan.h"
+#include "trainer/test_kinds.h"
 
 namespace trainer {
 
 struct TibrenState;
-
-struct ReviewOptions {
-  bool on = false;
-  int newPerDay = 10;
-  double retention = 0.9;
-};
-
-// The options of this run: those of the command line (--review, --new-per-day,
-// --retention), unless a test has set others.
-const ReviewOptions& reviewOptions();
-// For tests: these options instead of the command line's.
-void setReviewOptions(const ReviewOptions& options);
 
 // The log of the lesson now loaded: its name, and what it and its sync copies hold.
 std::string currentLogName(const TibrenState& state);
@@ -36,8 +25,11 @@ common::LogReading readCurrentLog(const TibrenState& state, int64_t now_ms);
 // the next screen falls due (0 when none ever will).
 int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms);
 
+// The kinds of this run's test, as the quiz asks them and the log keeps them.
+TestKinds testKindsOf(const TibrenState& state);
+
 // Appends one answer to the log, flushed. False when it could not be written.
-bool logAnswer(TibrenState& state, int k, char given, char select, int choice, int64_t answer_ms);
+bool logAnswer(TibrenState& state, int k, const TestKinds& kinds, int choice, int64_t answer_ms);
 
 // Grades from what the learner did: a wrong answer Again; a right one Good, or
 // Hard when it took longer than SLOW_ANSWER_MS.

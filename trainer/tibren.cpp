@@ -75,7 +75,7 @@ void mainMenu(TibrenState& state, char& command) {
   platform::outTextXY(MENU_X, 140, "B   Begin Test  ");
   platform::outTextXY(MENU_X, 160, "Q   Quit  ");
   // With --review the menu offers the statistics too.
-  const bool review = reviewOptions().on;
+  const bool review = state.review.on;
   if (review)
     platform::outTextXY(MENU_X, 180, "R   Review Statistics");
 
@@ -117,6 +117,7 @@ int tibrenMain() {
   using namespace trainer;
   // The tables are large; they live on the heap for the run.
   auto state = std::make_unique<TibrenState>();
+  state->review = reviewOptionsOf(platform::programChoices());
   common::startUp(state->session, common::ProgramId::tibren);
   common::showTitleScreen(state->session);
   state->vocabularyLoaded = false;

@@ -12,6 +12,7 @@
 #include "common/renderer.h"
 #include "common/session.h"
 #include "platform/storage/io_result.h"
+#include "trainer/review_options.h"
 
 namespace trainer {
 
@@ -35,6 +36,7 @@ struct TibrenState {
   platform::IoResult ioStatus = platform::IO_OK;
   char command = 'E';
   bool vocabularyLoaded = false;
+  ReviewOptions review;  // --review and its options, from the command line at start
 };
 
 // The loaded characters as the renderer searches them: slots 1..190, with the

@@ -1,12 +1,13 @@
 // The review log's lines, its reading (torn, junk, future, backwards and
 // doubled lines), the names of its sync copies, the card keys and the
 // figures worked out of it.
-#include "common/review_log.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "common/review_plan.h"
+#include "common/review_statistics.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ TEST(ReviewLog, RefusesEveryMalformedLine) {
   for (const char* text : bad) EXPECT_FALSE(common::decodeReviewEntry(text, e)) << text;
 }
 
+// Torn, unreadable and far-ahead lines are counted and listed by number; a
+// line from a clock set back is counted and kept in its place.
 TEST(ReviewLog, ReadingSkipsAndCountsWhatCannotBeTrusted) {
   const ReviewEntry a = entry("000000000000000a", MONDAY_9, "1:CE:1");
   const ReviewEntry b = entry("000000000000000b", MONDAY_9 + 5000, "2:CE:2", Grade::again);
@@ -93,8 +96,13 @@ TEST(ReviewLog, ReadingSkipsAndCountsWhatCannotBeTrusted) {
   text += line(entry("000000000000000f", MONDAY_9 + 10000, "3:CE:3")).substr(0, 30);  // torn
   common::LogReading reading;
   common::readReviewLog(text, MONDAY_9 + 60000, reading);
-  common::sortEntries(reading);
-  EXPECT_EQ(reading.entries.size(), 3u);
+  common::orderEntries(reading);
+  std::vector<uint64_t> ids;
+  for (const ReviewEntry& e : reading.entries) ids.push_back(e.id);
+  EXPECT_EQ(ids, (std::vector<uint64_t>{0xa, 0xb, 0xd, 0xe}));
+  std::vector<int64_t> badLines;
+  for (const common::BadLine& bad : reading.bad) badLines.push_back(bad.line);
+  EXPECT_EQ(badLines, (std::vector<int64_t>{4, 7, 11}));
   EXPECT_EQ(reading.torn, 1);
   EXPECT_EQ(reading.junk, 1);
   EXPECT_EQ(reading.future, 1);
@@ -103,8 +111,8 @@ TEST(ReviewLog, ReadingSkipsAndCountsWhatCannotBeTrusted) {
   EXPECT_EQ(reading.lines, 8);  // notes and empty lines left out
   // A second copy of the same lines adds nothing: copies merge by union.
   common::readReviewLog(line(c) + line(b), MONDAY_9 + 60000, reading);
-  common::sortEntries(reading);
-  EXPECT_EQ(reading.entries.size(), 3u);
+  common::orderEntries(reading);
+  EXPECT_EQ(reading.entries.size(), 4u);
   EXPECT_EQ(reading.duplicates, 3);
 }
 
@@ -126,7 +134,7 @@ TEST(ReviewLog, TwoFoldersAnsweringApartMergeIntoTheScheduleOfOne) {
   common::readReviewLog(work, now, merged);
   common::readReviewLog(home, now, merged);
   common::readReviewLog(whole, now, merged);  // and once more, as a sync tool's copy
-  common::sortEntries(merged);
+  common::orderEntries(merged);
   common::LogReading one;
   common::readReviewLog(whole, now, one);
   const common::Scheduler scheduler;
@@ -138,7 +146,101 @@ TEST(ReviewLog, TwoFoldersAnsweringApartMergeIntoTheScheduleOfOne) {
     EXPECT_EQ(a.at(key).stability, card.stability);
     EXPECT_EQ(a.at(key).reps, 20);
   }
-  EXPECT_EQ(common::mergedLogText(merged.entries), common::REVIEW_LOG_HEADER + whole);
+  EXPECT_EQ(common::mergedLogText(merged), common::REVIEW_LOG_HEADER + whole);
+}
+
+// Whatever a clock did, no good answer is lost: every one is replayed in the
+// order it was given, and a merge keeps every line.
+TEST(ReviewLog, AClockSetWrongLosesNoAnswer) {
+  struct Case {
+    const char* what;
+    std::vector<int64_t> offsets;  // each answer's time, from MONDAY_9
+  };
+  const int64_t H = 3600 * 1000;
+  const Case cases[] = {
+      // A session with the clock 3 hours ahead, then 7 answers with the right one.
+      {"3 hours ahead, then right", {3 * H, 3 * H + 10, 3 * H + 20, 10, 20, 30, 40, 50, 60, 70}},
+      // One line copied in from a machine 20 hours ahead, then 13 answers.
+      {"one line 20 hours ahead",
+       {0, 20 * H, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130}},
+      // A clock set back a day in the middle.
+      {"a day back", {DAY, DAY + 10, 0, 10, 20}},
+  };
+  const common::Scheduler scheduler;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (size_t i = 0; i < c.offsets.size(); ++i)
+      text += line(entry(std::string(12, '0') + std::to_string(1000 + i), MONDAY_9 + c.offsets[i],
+                         std::to_string(i % 3) + ":CE:0"));
+    common::LogReading reading;
+    common::readReviewLog(text, MONDAY_9 + 2 * DAY, reading);
+    common::orderEntries(reading);
+    ASSERT_EQ(reading.entries.size(), c.offsets.size());
+    for (size_t i = 0; i < c.offsets.size(); ++i)  // in the order given
+      EXPECT_EQ(reading.entries[i].time_ms, MONDAY_9 + c.offsets[i]);
+    EXPECT_EQ(common::mergedLogText(reading), common::REVIEW_LOG_HEADER + text);
+    // Every answer counts: each card has all its answers, never earlier than
+    // the one before.
+    const auto memory = common::replayLog(reading.entries, scheduler);
+    int reps = 0;
+    for (const auto& [key, card] : memory) reps += card.reps;
+    EXPECT_EQ(reps, static_cast<int>(c.offsets.size()));
+  }
+  // A line far ahead is kept and reported, not replayed, and hides nothing.
+  std::string text = line(entry("00000000000000a1", MONDAY_9, "1:CE:0")) +
+                     line(entry("00000000000000a2", MONDAY_9 + 30 * DAY, "1:CE:0")) +
+                     line(entry("00000000000000a3", MONDAY_9 + 10, "2:CE:0"));
+  common::LogReading reading;
+  common::readReviewLog(text, MONDAY_9 + 60000, reading);
+  common::orderEntries(reading);
+  EXPECT_EQ(reading.entries.size(), 2u);
+  EXPECT_EQ(reading.future, 1);
+  EXPECT_EQ(reading.backwards, 0);
+  EXPECT_EQ(common::mergedLogText(reading), common::REVIEW_LOG_HEADER + text);
+}
+
+// A byte order mark, CR LF line ends and times without milliseconds.
+TEST(ReviewLog, ReadsWhatOtherEditorsWrite) {
+  std::string text = std::string("\xEF\xBB\xBF") + common::REVIEW_LOG_HEADER;
+  text.insert(text.size() - 1, "\r");
+  text += "0123456789abcdef\t2026-01-05T09:00:00Z\tL.PIN\t7\t7:CE:1\tC\tE\tgood\t1\t0\r\n";
+  text += line(entry("00000000000000b1", MONDAY_9 + 5, "1:CE:0"));
+  common::LogReading reading;
+  common::readReviewLog(text, MONDAY_9 + 60000, reading);
+  common::orderEntries(reading);
+  ASSERT_EQ(reading.entries.size(), 2u);
+  EXPECT_EQ(reading.entries[0].time_ms, MONDAY_9);
+  EXPECT_EQ(reading.lines, 2);
+  EXPECT_EQ(reading.junk, 0);
+}
+
+// An undo line takes its answer back: the schedule is as if it had never been
+// given, and the merge keeps both lines.
+TEST(ReviewLog, AnUndoTakesItsAnswerBack) {
+  const ReviewEntry first = entry("00000000000000c1", MONDAY_9, "1:CE:0");
+  const ReviewEntry wrong = entry("00000000000000c2", MONDAY_9 + 60000, "1:CE:0", Grade::again);
+  ReviewEntry undo;
+  undo.id = 0xc3;
+  undo.time_ms = MONDAY_9 + 65000;
+  undo.undoes = wrong.id;
+  EXPECT_EQ(line(undo), "00000000000000c3\t2026-01-05T09:01:05.000Z\tundo\t00000000000000c2\n");
+  const std::string text = line(first) + line(wrong) + line(undo);
+  common::LogReading reading, without;
+  common::readReviewLog(text, MONDAY_9 + DAY, reading);
+  common::orderEntries(reading);
+  common::readReviewLog(line(first), MONDAY_9 + DAY, without);
+  common::orderEntries(without);
+  EXPECT_EQ(reading.undone, 1);
+  const common::Scheduler scheduler;
+  const auto a = common::replayLog(reading.entries, scheduler);
+  const auto b = common::replayLog(without.entries, scheduler);
+  EXPECT_EQ(a.at("1:CE:0").due_ms, b.at("1:CE:0").due_ms);
+  EXPECT_EQ(a.at("1:CE:0").reps, 1);
+  EXPECT_EQ(common::mergedLogText(reading), common::REVIEW_LOG_HEADER + text);
+  ReviewEntry back;
+  EXPECT_FALSE(
+      common::decodeReviewEntry("00000000000000c3\t2026-01-05T09:01:05.000Z\tundo\t0", back));
 }
 
 TEST(ReviewLog, NamesOfTheLogAndOfItsSyncCopies) {

@@ -55,7 +55,7 @@ void starterFolder(const fs::path& folder) {
 common::LogReading readLog(const fs::path& folder) {
   common::LogReading reading;
   common::readReviewLog(textOf(folder / LOG), INT64_MAX / 2, reading);
-  common::sortEntries(reading);
+  common::orderEntries(reading);
   return reading;
 }
 

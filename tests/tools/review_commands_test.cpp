@@ -135,9 +135,9 @@ TEST(ReviewCommands, CheckReportsWhatTheTrainerSkips) {
   const ToolRun run = cardtool({"check", "FOREIA01.PIN.review.tsv", "--now", "2026-01-20"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out,
-            "FOREIA01.PIN.review.tsv: the last line is torn (cut short): it is not read\n"
-            "FOREIA01.PIN.review.tsv: 1 line is unreadable\n"
-            "FOREIA01.PIN.review.tsv: 1 line has its time more than a day ahead\n"
+            "FOREIA01.PIN.review.tsv: line 8: not a line of the log (wrong number of fields)\n"
+            "FOREIA01.PIN.review.tsv: line 10: its time is more than a day ahead\n"
+            "FOREIA01.PIN.review.tsv: line 11: the last line is torn (cut short)\n"
             "FOREIA01.PIN.review.tsv: 1 card is no longer in FOREIA01.PIN (a screen removed or "
             "changed); answers to them count for nothing\n");
 }

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "common/review_log.h"
+#include "common/review_plan.h"
+#include "common/review_statistics.h"
 #include "platform/backend/machine.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
@@ -33,17 +34,6 @@ constexpr int64_t DAY = common::MS_PER_DAY;
 constexpr int64_t MONDAY_9 = 20458 * DAY + 9 * 3600 * 1000;  // 2026-01-05T09:00:00Z
 const char* const LOG = "FOREIA01.PIN.review.tsv";
 
-// --review for the lifetime of the object.
-struct ReviewOn {
-  explicit ReviewOn(int newPerDay) {
-    trainer::ReviewOptions o;
-    o.on = true;
-    o.newPerDay = newPerDay;
-    trainer::setReviewOptions(o);
-  }
-  ~ReviewOn() { trainer::setReviewOptions({}); }
-};
-
 std::string contents(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   std::stringstream s;
@@ -52,9 +42,12 @@ std::string contents(const std::string& name) {
 }
 
 // A fresh folder with the lesson, its characters and the log so far, the
-// sound given and English offered, the clock at `now`.
+// sound given and English offered, the clock at `now`; with --review and
+// this many new cards a day unless `newPerDay` is negative.
 struct Day : trainertest::TrainerFixture {
-  Day(const std::string& log, int64_t now) : TrainerFixture(seeded()) {
+  Day(const std::string& log, int64_t now, int newPerDay = -1) : TrainerFixture(seeded()) {
+    state->review.on = newPerDay >= 0;
+    state->review.newPerDay = std::max(newPerDay, 0);
     trainertest::writeLesson("FOREIA01.PIN", trainertest::numberedScreens(SCREENS));
     std::vector<int> numbers;
     for (int n = 1; n <= SCREENS; ++n) numbers.push_back(10 * n);
@@ -98,7 +91,6 @@ std::vector<Question> questionsOf(const platform::HeadlessMachine& machine) {
 }
 
 TEST(ReviewTest, AsksOnlyTheScreensDueDayAfterDay) {
-  ReviewOn review(4);
   std::string log;
   const common::Scheduler scheduler;
   int nothingDueDays = 0;
@@ -110,12 +102,12 @@ TEST(ReviewTest, AsksOnlyTheScreensDueDayAfterDay) {
     // What the log says is due, worked out apart from the trainer.
     common::LogReading reading;
     common::readReviewLog(log, now, reading);
-    common::sortEntries(reading);
+    common::orderEntries(reading);
     const auto memory = common::replayLog(reading.entries, scheduler);
     std::vector<std::pair<double, int>> due;
     std::vector<int> fresh;
     {
-      Day probe(log, now);
+      Day probe(log, now, 4);
       for (int k = 1; k <= SCREENS; ++k) {
         const std::string key = common::cardKey(probe.state->lessonTable[k], 'R', 'E');
         const auto found = memory.find(key);
@@ -141,7 +133,7 @@ TEST(ReviewTest, AsksOnlyTheScreensDueDayAfterDay) {
     // the same positions again); its log is thrown away with its folder.
     std::vector<Question> asked;
     {
-      Day probe(log, now);
+      Day probe(log, now, 4);
       probe.test(std::string(70, '1') + std::string(70, 'N'));
       asked = questionsOf(*probe.machine);
     }
@@ -150,7 +142,7 @@ TEST(ReviewTest, AsksOnlyTheScreensDueDayAfterDay) {
     EXPECT_EQ(screens, expected);
 
     // Every third question is missed.
-    Day f(log, now);
+    Day f(log, now, 4);
     std::string keys;
     int missed = 0;
     for (size_t q = 0; q < asked.size(); ++q) {
@@ -206,8 +198,7 @@ TEST(ReviewTest, WithoutReviewNoFileIsWrittenAndTheMenuIsAsBefore) {
     f.run("Q", [&] { trainer::mainMenu(*f.state, f.state->command); });
     EXPECT_FALSE(trainertest::drewAt(*f.machine, 50, 180, "R   Review Statistics"));
   }
-  ReviewOn review(10);
-  Day f("", MONDAY_9);
+  Day f("", MONDAY_9, 10);
   f.run("xQ", [&] { trainer::mainMenu(*f.state, f.state->command); });
   EXPECT_TRUE(trainertest::drewAt(*f.machine, 50, 180, "R   Review Statistics"));
   EXPECT_EQ(trainertest::messagesOf(*f.machine),
@@ -215,7 +206,6 @@ TEST(ReviewTest, WithoutReviewNoFileIsWrittenAndTheMenuIsAsBefore) {
 }
 
 TEST(ReviewTest, ASyncToolsConflictCopyIsReadAsPartOfTheLog) {
-  ReviewOn review(2);
   // Two days of answers to screens 1..4, half of them in a conflict copy.
   std::string whole, own, copy;
   int n = 0;
@@ -238,19 +228,37 @@ TEST(ReviewTest, ASyncToolsConflictCopyIsReadAsPartOfTheLog) {
   const int64_t later = MONDAY_9 + 3 * DAY;
   std::vector<int16_t> expected;
   {
-    Day f(whole, later);
+    Day f(whole, later, 2);
     int64_t next = 0;
     const int count = trainer::planReview(*f.state, later, next);
     expected.assign(f.state->questionOrder.begin() + 1, f.state->questionOrder.begin() + 1 + count);
   }
   ASSERT_FALSE(expected.empty());
-  Day f(own, later);
+  Day f(own, later, 2);
   std::ofstream("FOREIA01.PIN.review.sync-conflict-20260107-090000-ABCDEFG.tsv") << copy;
   int64_t next = 0;
   const int count = trainer::planReview(*f.state, later, next);
   EXPECT_EQ(std::vector<int16_t>(f.state->questionOrder.begin() + 1,
                                  f.state->questionOrder.begin() + 1 + count),
             expected);
+}
+
+// The quiz logs its answers under the cards the plan looks for, whatever pair
+// the settings hold: once every screen is answered, none is new again.
+TEST(ReviewTest, ThePlanFindsTheCardsTheQuizLogged) {
+  const std::pair<char, char> pairs[] = {
+      {'C', 'E'}, {'R', 'C'}, {'E', 'R'}, {'C', 'C'}, {'X', 'E'}};
+  for (const auto& [given, select] : pairs) {
+    SCOPED_TRACE(std::string(1, given) + select);
+    Day f("", MONDAY_9, 2 * SCREENS);
+    f.settings().givenKind = given;
+    f.settings().selectKind = select;
+    f.test(std::string(SCREENS, '1') + std::string(SCREENS, 'N'));
+    ASSERT_TRUE(std::filesystem::exists(LOG));
+    int64_t next = 0;
+    EXPECT_EQ(trainer::planReview(*f.state, MONDAY_9 + 30 * 1000, next), 0);
+    EXPECT_GT(next, MONDAY_9);
+  }
 }
 
 TEST(ReviewTest, GradesFromWhatTheLearnerDid) {
@@ -289,8 +297,8 @@ TEST(ReviewTest, ItsOptionsAreTibrensOnTheCommandLine) {
     for (auto& arg : args) argv.push_back(arg.data());
     options.programName = program;
     bool headless = false;
-    return platform::parseOptions(static_cast<int>(argv.size()), argv.data(), options,
-                                  headless, error);
+    return platform::parseOptions(static_cast<int>(argv.size()), argv.data(), options, headless,
+                                  error);
   };
   for (const Case& c : cases) {
     platform::MachineOptions options;

@@ -222,11 +222,9 @@ TEST(ToneDrill, TheTestAsksTheTonesAndReviewsTheMisses) {
 // With --review the drill's answers go into the log as cards of their own
 // (select kind T), apart from the test's cards of the same screens.
 TEST(ToneDrill, WithReviewItsAnswersAreCardsOfTheirOwn) {
-  trainer::ReviewOptions review;
-  review.on = true;
-  trainer::setReviewOptions(review);
   {
     trainertest::TrainerFixture f(drillOptions());
+    f.state->review.on = true;
     trainertest::writeLesson("FOREIA01.PIN",
                              {wordWith("NI HAO", {{3, 2}, {3, 5}}), wordWith("REN", {{2, 2}})});
     trainertest::writeCharacters("SHORT.FRM", {100, 101});
@@ -249,7 +247,6 @@ TEST(ToneDrill, WithReviewItsAnswersAreCardsOfTheirOwn) {
       EXPECT_NE(entry.card.find(":CT:"), std::string::npos) << entry.card;
     }
   }
-  trainer::setReviewOptions({});
 }
 
 }  // namespace

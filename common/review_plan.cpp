@@ -1,0 +1,91 @@
+#include "common/review_plan.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_set>
+
+#include "common/side_by_side.h"
+
+namespace common {
+
+CardMemory replayAnswer(const CardMemory& card, const ReviewEntry& answer,
+                        const Scheduler& scheduler) {
+  return scheduler.review(card, std::max(answer.time_ms, card.lastReview_ms), answer.grade);
+}
+
+namespace {
+
+// The cards whose key hashes to `part` modulo `parts`.
+void replayPart(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler,
+                size_t part, size_t parts, CardMemories& cards) {
+  const std::hash<std::string> hash;
+  for (const ReviewEntry& e : sortedEntries) {
+    if (parts > 1 && hash(e.card) % parts != part)
+      continue;
+    CardMemory& card = cards[e.card];
+    card = replayAnswer(card, e, scheduler);
+  }
+}
+
+}  // namespace
+
+CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler) {
+  // Cards are independent: a large log's cards are worked out side by side.
+  const size_t parts = piecesFor(sortedEntries.size() * 100);
+  std::vector<CardMemories> results(parts);
+  sideBySide(parts, [&](size_t i) { replayPart(sortedEntries, scheduler, i, parts, results[i]); });
+  CardMemories cards = std::move(results[0]);
+  for (size_t i = 1; i < parts; ++i) cards.merge(results[i]);
+  return cards;
+}
+
+ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
+                       const Scheduler& scheduler, int64_t now_ms, int newLeft, int newPerDay) {
+  struct Due {
+    int index;
+    double recall;
+  };
+  std::vector<Due> due;
+  std::vector<int> fresh;
+  ReviewPlan plan;
+  const auto later = [&](int64_t when) {
+    if (plan.nextDue_ms == 0 || when < plan.nextDue_ms)
+      plan.nextDue_ms = when;
+  };
+  bool freshWaiting = false;
+  for (size_t i = 0; i < cards.size(); ++i) {
+    const auto found = memory.find(cards[i]);
+    if (found == memory.end()) {
+      if (static_cast<int>(fresh.size()) < newLeft)
+        fresh.push_back(static_cast<int>(i));
+      else
+        freshWaiting = true;
+      continue;
+    }
+    const CardMemory& card = found->second;
+    if (isDue(card, now_ms))
+      due.push_back({static_cast<int>(i), scheduler.retrievabilityAt(card, now_ms)});
+    else
+      later(card.scheduledDays > 0 ? utcDayStart(card.due_ms) : card.due_ms);
+  }
+  // New cards wait for tomorrow's allowance.
+  if (freshWaiting && newPerDay > 0)
+    later(utcDayStart(now_ms) + MS_PER_DAY);
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Due& a, const Due& b) { return a.recall < b.recall; });
+  for (const Due& d : due) plan.order.push_back(d.index);
+  plan.order.insert(plan.order.end(), fresh.begin(), fresh.end());
+  return plan;
+}
+
+int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms) {
+  const int64_t today = utcDayStart(now_ms);
+  std::unordered_set<std::string_view> begun;
+  int count = 0;
+  for (const ReviewEntry& e : sortedEntries)
+    if (begun.insert(e.card).second && utcDayStart(e.time_ms) == today)
+      ++count;
+  return count;
+}
+
+}  // namespace common

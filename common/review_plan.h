@@ -1,0 +1,39 @@
+// The review's plan: every card's memory replayed from the log's answers, and
+// the questions of a review test worked out of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/review_log.h"
+#include "common/review_schedule.h"
+
+namespace common {
+
+// One answer replayed onto its card. An answer whose time is earlier than the
+// card's answer before it (a clock set back) counts as given at that time.
+CardMemory replayAnswer(const CardMemory& card, const ReviewEntry& answer,
+                        const Scheduler& scheduler);
+
+using CardMemories = std::unordered_map<std::string, CardMemory>;
+
+// Every card's memory after the log's answers, in the order orderEntries gives.
+CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler);
+
+// The questions of a review test: the indexes (0-based) into `cards` (the
+// lesson's keys in lesson order) of the cards that are due, the least likely
+// to be recalled first, then of new cards in lesson order, at most `newLeft`.
+// When nothing is asked, nextDue_ms is when the next card falls due (0: never).
+struct ReviewPlan {
+  std::vector<int> order;
+  int64_t nextDue_ms = 0;
+};
+// `newPerDay` 0: new cards never come, so they are no next time.
+ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
+                       const Scheduler& scheduler, int64_t now_ms, int newLeft, int newPerDay = 1);
+// How many cards had their first answer on the UTC day of `now_ms`.
+int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms);
+
+}  // namespace common

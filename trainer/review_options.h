@@ -1,0 +1,19 @@
+// TIBREN's review options (--review, --new-per-day, --retention), kept in its
+// state for the run.
+#pragma once
+
+#include "platform/program_options.h"
+
+namespace trainer {
+
+struct ReviewOptions {
+  bool on = false;
+  int newPerDay = 10;
+  double retention = 0.9;
+};
+
+inline ReviewOptions reviewOptionsOf(const platform::ProgramChoices& choices) {
+  return {choices.review, choices.newPerDay, choices.retention};
+}
+
+}  // namespace trainer

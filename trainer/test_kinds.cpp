@@ -1,0 +1,24 @@
+#include "trainer/test_kinds.h"
+
+#include "trainer/test_defaults.h"
+
+namespace trainer {
+
+TestKinds testKinds(const common::SettingsRecord& settings,
+                    const platform::ProgramChoices& choices) {
+  TestKinds kinds;
+  if (choices.tones) {
+    kinds.given = settings.givenKind == 'E' ? 'E' : 'C';
+    kinds.select = 'R';
+    kinds.card = 'T';
+    return kinds;
+  }
+  if (isOfferedPair(settings.givenKind, settings.selectKind)) {
+    kinds.given = settings.givenKind;
+    kinds.select = settings.selectKind;
+  }
+  kinds.card = kinds.select;
+  return kinds;
+}
+
+}  // namespace trainer

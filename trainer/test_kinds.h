@@ -1,0 +1,24 @@
+// The kinds the multiple-choice test asks in, settled once for the test and
+// for the review's plan and log: what the question gives, what the choices
+// show, and the select kind its cards are kept under in the review log.
+#pragma once
+
+#include "common/settings.h"
+#include "platform/program_options.h"
+
+namespace trainer {
+
+struct TestKinds {
+  char given = 'C';   // C, R or E
+  char select = 'E';  // what the choices show: C, R or E
+  char card = 'E';    // the card's select kind in the log (T for the tone drill)
+};
+
+// From the settings' pair and the opt-in options. A pair the dialog does not
+// offer (a ZUZO.SHU written by other means) gives characters and offers
+// English, the default pair. The tone drill gives the characters, or the
+// meaning when that is the given kind, and offers the sound in four tones.
+TestKinds testKinds(const common::SettingsRecord& settings,
+                    const platform::ProgramChoices& choices);
+
+}  // namespace trainer

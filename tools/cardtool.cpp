@@ -1,6 +1,9 @@
 #include "tools/cardtool.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <span>
@@ -22,23 +25,59 @@ namespace cardtool {
 
 namespace {
 
-constexpr const char* USAGE =
-    "usage: cardtool COMMAND ...\n"
-    "  dump FILE [--type KIND] [--hanzi TABLE] [-o TEXT]\n"
-    "                                      the file in its readable form\n"
-    "  pack SOURCE -o FILE                 the file from its readable form\n"
-    "  check FILE [--type KIND]            what the programs would not have written\n"
-    "  sort FILE                           a character file in ascending order\n"
-    "  export LESSON [--characters FILE] [--hanzi TABLE] [-o TEXT]\n"
-    "                                      the lesson as tab-separated flash cards\n";
-// After the commands that build files from open data (IMPORT_USAGE).
+// Each command's lines of the help, in the order the help lists them.
+struct CommandHelp {
+  const char* verb;
+  const char* usage;
+};
+constexpr CommandHelp COMMANDS[] = {
+    {"dump",
+     "  dump FILE [--type KIND] [--hanzi TABLE] [-o TEXT]\n"
+     "                                      the file in its readable form\n"},
+    {"pack", "  pack SOURCE -o FILE                 the file from its readable form\n"},
+    {"check", "  check FILE [--type KIND]            what the programs would not have written\n"},
+    {"check", CHECK_LOG_USAGE},
+    {"sort", "  sort FILE                           a character file in ascending order\n"},
+    {"export",
+     "  export LESSON [--characters FILE] [--hanzi TABLE] [-o TEXT]\n"
+     "                                      the lesson as tab-separated flash cards\n"},
+    {"import", IMPORT_USAGE},
+    {"words", WORDS_USAGE},
+    {"sheet", SHEET_USAGE},
+    {"stats", STATS_USAGE},
+    {"merge-log", MERGE_LOG_USAGE},
+    {"help",
+     "  help [COMMAND], -h, --help          this text, or one command's (also COMMAND --help)\n"},
+    {"--version", "  --version                           the version and the licence\n"},
+};
+
 constexpr const char* USAGE_NOTES =
-    "  help, -h, --help                    this text\n"
-    "  --version                           the version and the licence\n"
-    "Options that take a value may also be given as --name=VALUE.\n"
+    "Options that take a value may also be given as --name=VALUE; -- ends the options.\n"
+    "A FILE, SOURCE, LESSON, LOG or LIST that is read may be -, standard input;\n"
+    "-o - writes to standard output.\n"
     "KIND is settings, characters or lesson; without --type the name and size tell.\n"
-    "TABLE is the character table: HANZI.TXT beside the file when not given.\n"
-    "Exit codes: 0 done, 1 check has findings, 2 bad input.\n";
+    "TABLE is the character table: HANZI.TXT beside the file when not given.\n";
+
+constexpr const char* EXIT_CODES =
+    "Exit codes: 0 done, 1 check has findings, 2 bad input, 3 a file or the output\n"
+    "could not be written.\n";
+
+bool isCommand(const std::string& verb) {
+  return verb != "help" && verb != "--version" &&
+         std::any_of(std::begin(COMMANDS), std::end(COMMANDS),
+                     [&](const CommandHelp& c) { return verb == c.verb; });
+}
+
+// The whole help, or one command's (its lines and the notes).
+std::string helpText(const std::string& verb = "") {
+  std::string text = verb.empty() ? "usage: cardtool COMMAND ...\n" : "usage: cardtool\n";
+  for (const CommandHelp& c : COMMANDS)
+    if (verb.empty() || verb == c.verb)
+      text += c.usage;
+  if (verb.empty() || verb == "import" || verb == "words")
+    text += SOURCES_NOTE;
+  return text + USAGE_NOTES + EXIT_CODES;
+}
 
 class Command : public ToolCommand {
  public:
@@ -49,7 +88,7 @@ class Command : public ToolCommand {
                     std::vector<uint8_t>& bytes, int& code) {
     const platform::IoResult result = readWholeFile(name, bytes);
     if (result != platform::IO_OK) {
-      code = fail(name + ": cannot read it (" + ioMessage(result) + ")");
+      code = fail(cannotRead(name, result));
       return false;
     }
     if (!type.empty()) {
@@ -82,8 +121,10 @@ class Command : public ToolCommand {
         return fail(name + ": is an input file; it is not written over");
     }
     const platform::IoResult result = writeWholeFile(name, bytes);
-    if (result != platform::IO_OK)
-      return fail(name + ": cannot write it (" + ioMessage(result) + ")");
+    if (result != platform::IO_OK) {
+      const std::string why = cannotWrite(name, result);
+      return notAFile(name) ? fail(why) : failWrite(why);
+    }
     return EXIT_OK;
   }
 
@@ -100,10 +141,12 @@ class Command : public ToolCommand {
       if (sameFile(output, input))
         return fail(output + ": is an input file; it is not written over");
     }
+    if (const std::string why = platform::outputRefusal(output, inputs); !why.empty())
+      return fail(why);
     std::string error;
     if (!platform::writeOutputFile(output, std::vector<uint8_t>(text.begin(), text.end()), error,
                                    inputs))
-      return fail(error);
+      return failWrite(error);
     return EXIT_OK;
   }
 
@@ -161,7 +204,7 @@ class Command : public ToolCommand {
     std::vector<uint8_t> text;
     const platform::IoResult result = readWholeFile(source, text);
     if (result != platform::IO_OK)
-      return fail(source + ": cannot read it (" + ioMessage(result) + ")");
+      return fail(cannotRead(source, result));
     FileKind kind;
     std::vector<uint8_t> bytes;
     std::string error;
@@ -191,12 +234,14 @@ class Command : public ToolCommand {
   int sort(const CommandLine& line) {
     if (line.operands.size() != 1)
       return fail("sort takes one character file");
+    if (line.operands[0] == STANDARD_INPUT)
+      return fail("sort puts a file in order where it is: - (standard input) is none");
     const std::string name = platform::resolveFileName(line.operands[0]);
     // Read and rewritten under one lock, so that no program's save falls between.
     platform::FolderLock lock;
     const platform::IoResult locked = lock.take(name, platform::LockKind::exclusive);
     if (locked != platform::IO_OK)
-      return fail(name + ": cannot sort it now (" + ioMessage(locked) + "); nothing sorted");
+      return failWrite(name + ": cannot sort it now (" + ioMessage(locked) + "); nothing sorted");
     FileKind kind;
     std::vector<uint8_t> bytes;
     int code = EXIT_OK;
@@ -227,8 +272,8 @@ class Command : public ToolCommand {
     common::sortByNumber(std::span(records).subspan(1));
     const platform::IoResult result = platform::rewriteFile(name, static_cast<int>(size), records);
     if (result != platform::IO_OK) {
-      return fail(name + ": cannot write the sorted file (" + ioMessage(result) +
-                  "); the file is as it was");
+      return failWrite(name + ": cannot write the sorted file (" + ioMessage(result) +
+                       "); the file is as it was");
     }
     out_ << name << ": sorted " << records.size() - 1 << " characters\n";
     return EXIT_OK;
@@ -281,33 +326,53 @@ class Command : public ToolCommand {
 
 }  // namespace
 
-int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Command command(out, err);
   if (args.empty()) {
-    err << USAGE << IMPORT_USAGE << REVIEW_USAGE << USAGE_NOTES;
+    err << helpText();
     return EXIT_BAD_INPUT;
   }
   const std::string& verb = args[0];
   const bool help = verb == "help" || verb == "--help" || verb == "-h";
+  if (help && args.size() == 2 && isCommand(args[1])) {
+    out << helpText(args[1]);
+    return EXIT_OK;
+  }
   // As in the programs: anything after --help or --version is an error, not ignored.
   if ((help || verb == "--version") && args.size() > 1) {
     const std::string& extra = args[1];
     return command.fail(extra.size() > 1 && extra[0] == '-'
                             ? "unknown option " + extra + " for " + verb
-                            : "unexpected argument " + extra + " after " + verb);
+                        : help ? "no command " + extra + " to tell of"
+                               : "unexpected argument " + extra + " after " + verb);
   }
   if (help) {
-    out << USAGE << IMPORT_USAGE << REVIEW_USAGE << USAGE_NOTES << platform::bugReportLine();
+    out << helpText() << platform::bugReportLine();
     return EXIT_OK;
   }
   if (verb == "--version") {
     out << platform::versionLine("cardtool");
     return EXIT_OK;
   }
+  if (!isCommand(verb)) {
+    err << "cardtool: unknown command " << verb << "\n" << helpText();
+    return EXIT_BAD_INPUT;
+  }
+  // COMMAND --help (or -h) among its options: that command's help, nothing done.
+  for (size_t k = 1; k < args.size() && args[k] != "--"; ++k) {
+    if (args[k] == "--help" || args[k] == "-h") {
+      out << helpText(verb);
+      return EXIT_OK;
+    }
+  }
   if (isImportCommand(verb))
     return runImportCommand(args, out, err);
   // The trainer's review logs are text: their own commands, and their own check.
-  if (isReviewCommand(verb) || (verb == "check" && args.size() > 1 && isReviewLogName(args[1])))
+  const size_t first = args.size() > 1 && args[1] == "--" ? 2 : 1;
+  if (isReviewCommand(verb) ||
+      (verb == "check" && args.size() > first && isReviewLogName(args[first])))
     return runReviewCommand(args, out, err);
   std::set<std::string> options;
   if (verb == "dump")
@@ -318,11 +383,6 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
     options = {"--type"};
   if (verb == "export")
     options = {"--characters", "-o", "--hanzi"};
-  if (verb != "dump" && verb != "pack" && verb != "check" && verb != "sort" && verb != "export") {
-    err << "cardtool: unknown command " << verb << "\n"
-        << USAGE << IMPORT_USAGE << REVIEW_USAGE << USAGE_NOTES;
-    return EXIT_BAD_INPUT;
-  }
   CommandLine line;
   std::string error;
   if (!parseCommandLine(args, options, {}, line, error))
@@ -334,6 +394,21 @@ int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::os
   } catch (const std::bad_alloc&) {
     return command.fail(verb + ": the file is too large to hold in memory; nothing written");
   }
+}
+
+}  // namespace
+
+int runCardtool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const int code = runCommand(args, out, err);
+  // What was printed must have reached its place: a full disk or a closed
+  // pipe behind standard output is a failure, never a quiet 0.
+  errno = 0;
+  if (!out.flush()) {
+    const int why = errno;
+    return failWrite(err, std::string("cannot write to standard output") +
+                              (why != 0 ? std::string(" (") + std::strerror(why) + ")" : ""));
+  }
+  return code;
 }
 
 }  // namespace cardtool

@@ -20,7 +20,7 @@ bool readText(const std::string& name, std::string& text, std::string& error) {
   std::vector<uint8_t> bytes;
   const platform::IoResult result = readWholeFile(name, bytes);
   if (result != platform::IO_OK) {
-    error = name + ": cannot read it (" + ioMessage(result) + ")";
+    error = cannotRead(name, result);
     return false;
   }
   text.assign(bytes.begin(), bytes.end());
@@ -258,7 +258,7 @@ bool mergedCharacterFile(const std::string& name,
   const size_t size = common::CHARACTER_RECORD_SIZE;
   const platform::IoResult result = readWholeFile(name, merged.before);
   if (result != platform::IO_OK && result != platform::IO_FILE_NOT_FOUND) {
-    error = name + ": cannot read it (" + ioMessage(result) + "); nothing written";
+    error = cannotRead(name, result) + "; nothing written";
     return false;
   }
   merged.existed = result == platform::IO_OK;

@@ -56,7 +56,7 @@ bool readCharacterTable(const std::string& name, CharacterTable& table, bool& fo
   if (result == platform::IO_FILE_NOT_FOUND)
     return true;
   if (result != platform::IO_OK) {
-    error = name + ": cannot read it (" + ioMessage(result) + ")";
+    error = cannotRead(name, result);
     return false;
   }
   found = true;

@@ -22,9 +22,14 @@ bool splitLongOption(const std::string& arg, std::string& name, std::string& val
 
 bool parseCommandLine(const std::vector<std::string>& args, const std::set<std::string>& valued,
                       const std::set<std::string>& flags, CommandLine& line, std::string& error) {
+  bool optionsEnded = false;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string arg = args[i];
-    if (arg.size() < 2 || arg[0] != '-') {
+    if (arg == "--" && !optionsEnded) {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       line.operands.push_back(arg);
       continue;
     }
@@ -59,8 +64,17 @@ int fail(std::ostream& err, const std::string& message) {
   return EXIT_BAD_INPUT;
 }
 
+int failWrite(std::ostream& err, const std::string& message) {
+  fail(err, message);
+  return EXIT_CANNOT_WRITE;
+}
+
 int ToolCommand::fail(const std::string& message) {
   return cardtool::fail(err_, message);
+}
+
+int ToolCommand::failWrite(const std::string& message) {
+  return cardtool::failWrite(err_, message);
 }
 
 }  // namespace cardtool

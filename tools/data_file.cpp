@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <system_error>
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
 #include "platform/storage/record_file.h"
+#include "platform/storage/text_log.h"
 
 namespace cardtool {
 
@@ -112,8 +115,59 @@ bool kindOfFile(const std::string& name, long size, FileKind& kind, std::string&
   return false;
 }
 
+namespace {
+
+std::string readStandardInput() {
+  return std::string(std::istreambuf_iterator<char>(std::cin.rdbuf()),
+                     std::istreambuf_iterator<char>());
+}
+
+// "is a folder, not a file" or "is not a regular file" for a name that is
+// there and is no file; empty otherwise.
+std::string kindOfNonFile(const std::string& name) {
+  std::error_code failed;
+  const std::filesystem::file_status status =
+      std::filesystem::status(platform::resolveFileName(name), failed);
+  if (failed || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+    return {};
+  return std::filesystem::is_directory(status) ? "is a folder, not a file"
+                                               : "is not a regular file";
+}
+
+std::string problem(const std::string& name, platform::IoResult code, const char* doing) {
+  const std::string kind = kindOfNonFile(name);
+  return name + ": " + (kind.empty() ? std::string(doing) + " (" + ioMessage(code) + ")" : kind);
+}
+
+}  // namespace
+
 platform::IoResult readWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
+  if (name == STANDARD_INPUT) {
+    const std::string text = readStandardInput();
+    bytes.assign(text.begin(), text.end());
+    return platform::IO_OK;
+  }
   return platform::readFileBytes(name, bytes);
+}
+
+platform::IoResult readWholeText(const std::string& name, std::string& text) {
+  if (name == STANDARD_INPUT) {
+    text = readStandardInput();
+    return platform::IO_OK;
+  }
+  return platform::readTextFile(name, text);
+}
+
+bool notAFile(const std::string& name) {
+  return name != STANDARD_INPUT && !kindOfNonFile(name).empty();
+}
+
+std::string cannotRead(const std::string& name, platform::IoResult code) {
+  return problem(name, code, "cannot read it");
+}
+
+std::string cannotWrite(const std::string& name, platform::IoResult code) {
+  return problem(name, code, "cannot write it");
 }
 
 platform::IoResult writeWholeFile(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -228,7 +228,7 @@ class ImportCommand : public ToolCommand {
     FolderLocks locks;
     if (!lockFolders({options.value("--short", "SHORT.FRM"), options.value("--long", "LONG.FRM")},
                      locks, error))
-      return fail(error);
+      return failWrite(error);
     std::vector<MergedFile> files;
     if (!prepareFiles(options, shortRecords, longRecords, options.flags.count("--replace") != 0,
                       files, error))
@@ -258,16 +258,13 @@ class ImportCommand : public ToolCommand {
           "(for example FOREIB), not \"" +
           plan.name + "\"");
     const std::string& listName = options.operands[0];
-    // Read a line at a time (a list may be large), by the name as it is on
-    // disk, letter case matched as for the data files.
-    const std::string listPath = platform::resolveFileName(listName);
-    std::error_code regular;
-    std::ifstream list(listPath, std::ios::binary);
-    if (!list || !std::filesystem::is_regular_file(listPath, regular))
-      return fail(listName + ": cannot read it (" +
-                  ioMessage(std::filesystem::exists(listPath, regular) ? platform::IO_ACCESS_DENIED
-                                                                       : platform::IO_FILE_NOT_FOUND) +
-                  ")");
+    // Only a regular file (a pipe would hold the command up for ever), or
+    // standard input; by the name as it is on disk, letter case matched as
+    // for the data files.
+    std::string list;
+    const platform::IoResult read = readWholeText(listName, list);
+    if (read != platform::IO_OK)
+      return fail(cannotRead(listName, read));
     ImportSources sources;
     CharacterData data;
     if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error) ||
@@ -282,7 +279,7 @@ class ImportCommand : public ToolCommand {
     for (const LessonFile& lesson : lessons.files) toWrite.push_back(lesson.fileName);
     FolderLocks locks;
     if (!lockFolders(toWrite, locks, error))
-      return fail(error);
+      return failWrite(error);
     // A lesson file that is there may hold the user's own edits: replaced only
     // when asked to, and then nothing is written before every name is checked.
     if (!options.flags.count("--replace")) {
@@ -332,7 +329,7 @@ class ImportCommand : public ToolCommand {
       const platform::IoResult written =
           platform::rewriteFile(lesson.fileName, common::LESSON_SCREEN_SIZE, records);
       if (written != platform::IO_OK)
-        return fail(lesson.fileName + ": cannot write it (" + ioMessage(written) + ")");
+        return failWrite(cannotWrite(lesson.fileName, written));
       out_ << lesson.fileName << ": " << lesson.screens.size() << " screens, "
            << lesson.characterCount << " characters, " << lesson.screensOfOneLength
            << " with alternatives of the word's length";
@@ -360,7 +357,7 @@ class ImportCommand : public ToolCommand {
     const std::string& name = options.operands[0];
     const platform::IoResult result = readWholeFile(name, bytes);
     if (result != platform::IO_OK)
-      return fail(name + ": cannot read it (" + ioMessage(result) + ")");
+      return fail(cannotRead(name, result));
     std::vector<int> numbers;
     if (options.values.count("--numbers") &&
         !parseNumberList(options.values.at("--numbers"), numbers, error))
@@ -387,18 +384,23 @@ class ImportCommand : public ToolCommand {
     // link; with -o - the pages go to standard output one after the other.
     const std::string prefix = options.values.at("-o");
     const bool toOutput = prefix == "-";
+    bool refused = false;
     const PageWriter write = [&](const std::string& page, const std::vector<uint8_t>& png,
                                  std::string& why) {
       if (toOutput) {
         out_.write(reinterpret_cast<const char*>(png.data()),
                    static_cast<std::streamsize>(png.size()));
+        if (!out_)
+          why = "cannot write to standard output";
         return static_cast<bool>(out_);
       }
-      return platform::writeOutputFile(page, png, why, {name});
+      why = platform::outputRefusal(page, {name});
+      refused = !why.empty();
+      return !refused && platform::writeOutputFile(page, png, why, {name});
     };
     std::vector<std::string> pages;
     if (!drawSheets(bytes, numbers, toOutput ? "sheet" : prefix, write, pages, error))
-      return fail(error);
+      return refused ? fail(error) : failWrite(error);
     if (!toOutput)
       for (const std::string& page : pages) out_ << page << "\n";
     return EXIT_OK;
@@ -426,7 +428,7 @@ class ImportCommand : public ToolCommand {
     const platform::IoResult written =
         writeWholeFile(name, std::vector<uint8_t>(record.begin(), record.end()));
     if (written != platform::IO_OK)
-      return fail(name + ": cannot write it (" + ioMessage(written) + ")");
+      return failWrite(cannotWrite(name, written));
     out_ << name << ": lesson file " << lessonFile
          << (result == platform::IO_FILE_NOT_FOUND ? " (a new settings file)" : "") << "\n";
     return EXIT_OK;
@@ -457,7 +459,7 @@ class ImportCommand : public ToolCommand {
                  const std::vector<MergedFile>& files, const ImportReport& report) {
     std::string error;
     if (!writeMergedFiles(files, error))
-      return fail(error);
+      return failWrite(error);
     for (const MergedFile& file : files) out_ << mergeLine(file.name, file.counts);
     CharacterTable table;
     for (const common::CharacterRecord& record : shortRecords) {
@@ -468,7 +470,7 @@ class ImportCommand : public ToolCommand {
     const std::string tableName =
         options.value("--hanzi", characterTableBeside(options.value("--short", "SHORT.FRM")));
     if (!mergeIntoCharacterTable(tableName, table, error))
-      return fail(error);
+      return failWrite(error);
     out_ << tableName << ": the characters of " << table.size() << " numbers\n";
     out_ << report.summary();
     if (options.values.count("--report")) {
@@ -476,8 +478,7 @@ class ImportCommand : public ToolCommand {
       const platform::IoResult written = writeWholeFile(
           options.values.at("--report"), std::vector<uint8_t>(text.begin(), text.end()));
       if (written != platform::IO_OK)
-        return fail(options.values.at("--report") + ": cannot write it (" + ioMessage(written) +
-                    ")");
+        return failWrite(cannotWrite(options.values.at("--report"), written));
     }
     return EXIT_OK;
   }

@@ -73,9 +73,9 @@ bool readLogs(const std::vector<std::string>& names, int64_t now, common::LogRea
               std::string& error) {
   for (const std::string& name : names) {
     std::string text;
-    const platform::IoResult result = platform::readTextFile(name, text);
+    const platform::IoResult result = readWholeText(name, text);
     if (result != platform::IO_OK) {
-      error = name + ": cannot read it (" + ioMessage(result) + ")";
+      error = cannotRead(name, result);
       return false;
     }
     common::readReviewLog(text, now, reading);
@@ -104,7 +104,7 @@ bool lessonCards(const std::string& lesson, const common::LogReading& reading,
   std::vector<uint8_t> bytes;
   const platform::IoResult result = readWholeFile(lesson, bytes);
   if (result != platform::IO_OK) {
-    error = lesson + ": cannot read it (" + ioMessage(result) + ")";
+    error = cannotRead(lesson, result);
     return false;
   }
   const size_t size = common::LESSON_SCREEN_SIZE;
@@ -182,12 +182,15 @@ int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
     if (sameFile(png, log) || sameFile(svg, log))
       return fail(err, log + ": is an input file; it is not written over");
   }
+  for (const std::string& plot : {png, svg})
+    if (const std::string why = platform::outputRefusal(plot, line.logs); !why.empty())
+      return fail(err, why);
   if (!writeStatisticsPng(s, line.retention, png, line.logs, error))
-    return fail(err, png + ": cannot write it (" + error + ")");
+    return failWrite(err, error);
   const std::string text = statisticsSvg(s, line.retention);
   if (!platform::writeOutputFile(svg, std::vector<uint8_t>(text.begin(), text.end()), error,
                                  line.logs))
-    return fail(err, svg + ": cannot write it (" + error + ")");
+    return failWrite(err, error);
   out << "\nplots: " << png << ", " << svg << "\n";
   return EXIT_OK;
 }
@@ -206,17 +209,26 @@ int mergeLog(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   if (!readLogs(line.logs, line.now_ms, reading, error))
     return fail(err, error);
   const std::string text = common::mergedLogText(reading);
-  if (!platform::writeOutputFile(line.output, std::vector<uint8_t>(text.begin(), text.end()), error,
-                                 line.logs))
-    return fail(err, line.output + ": cannot write it (" + error + ")");
-  out << line.output << ": "
-      << plural(static_cast<int>(reading.entries.size()), "answer", "answers") << " from "
-      << plural(static_cast<int>(line.logs.size()), "log", "logs") << ", "
-      << plural(reading.duplicates, "line", "lines") << " met twice";
+  const bool toOutput = line.output == "-";
+  if (toOutput) {
+    out << text;
+  } else {
+    if (const std::string why = platform::outputRefusal(line.output, line.logs); !why.empty())
+      return fail(err, why);
+    if (!platform::writeOutputFile(line.output, std::vector<uint8_t>(text.begin(), text.end()),
+                                   error, line.logs))
+      return failWrite(err, error);
+  }
+  // With the log on standard output, what was done goes with the messages.
+  std::ostream& report = toOutput ? err : out;
+  report << (toOutput ? "standard output" : line.output) << ": "
+         << plural(static_cast<int>(reading.entries.size()), "answer", "answers") << " from "
+         << plural(static_cast<int>(line.logs.size()), "log", "logs") << ", "
+         << plural(reading.duplicates, "line", "lines") << " met twice";
   const std::string left = skipped(reading);
   if (!left.empty())
-    out << "; skipped: " << left;
-  out << "\n";
+    report << "; skipped: " << left;
+  report << "\n";
   return EXIT_OK;
 }
 

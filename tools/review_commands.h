@@ -8,11 +8,13 @@
 
 namespace cardtool {
 
-constexpr const char* REVIEW_USAGE =
+constexpr const char* STATS_USAGE =
     "  stats LOG... [--lesson LESSON] [--retention R] [--now TIME] [--plots PREFIX]\n"
     "                                      review statistics as a table, and as plots\n"
-    "                                      PREFIX.png and PREFIX.svg (review-stats)\n"
-    "  merge-log LOG... -o LOG             copies of a review log as one log\n"
+    "                                      PREFIX.png and PREFIX.svg (review-stats)\n";
+constexpr const char* MERGE_LOG_USAGE =
+    "  merge-log LOG... -o LOG             copies of a review log as one log\n";
+constexpr const char* CHECK_LOG_USAGE =
     "  check LOG                           torn, unreadable and doubtful lines of a log\n";
 
 bool isReviewCommand(const std::string& verb);

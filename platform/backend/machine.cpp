@@ -252,9 +252,10 @@ void installMachine(std::unique_ptr<Backend> backend, const MachineOptions& opti
   machine->pointerScript.assign(steps.begin(), steps.end());
   machine->generator.seed(options.seeded ? options.seed : 0);
   machine->skipToFirstKey = options.skipTitle;
-  if (!options.traceFile.empty()) {
+  if (options.traceFd >= 0 || !options.traceFile.empty()) {
     std::string error;
-    const int fd = openOutputStream(options.traceFile, error);
+    const int fd =
+        options.traceFd >= 0 ? options.traceFd : openOutputStream(options.traceFile, error);
     machine->trace = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
     if (machine->trace == nullptr) {
       if (fd >= 0)

@@ -56,6 +56,9 @@ struct MachineOptions {
   bool seeded = false;
   uint32_t seed = 0;
   std::string traceFile;
+  // The trace already opened for traceFile (by the start, which ends when it
+  // cannot be made), or -1.
+  int traceFd = -1;
   std::string snapshotDir;
   std::string screenshotDir;      // the window's Ctrl+F5 (--screenshots); empty: the current folder
   bool skipTitle = false;         // past the title: pauses and tones skipped, its key given

@@ -228,6 +228,15 @@ bool takeReviewClock(Parsed& parsed, const std::string& value, std::string& erro
     error = "--review-clock needs a UTC time such as 2026-01-05T09:00:00Z: " + value;
     return false;
   }
+  // The log's times have four-digit years: a clock that ran past 9999 would
+  // write lines that no reader takes. A year is left for the run.
+  int64_t last_ms = 0;
+  parseClockStart("9999-01-01", last_ms);
+  if (parsed.options.reviewClockStart_ms >= last_ms) {
+    error = "--review-clock must be before 9999-01-01 (the log's times have four-digit years): " +
+            value;
+    return false;
+  }
   parsed.options.reviewClockGiven = true;
   return true;
 }
@@ -330,7 +339,7 @@ const std::vector<OptionGroup>& optionGroups() {
             }},
            {"--user-data", nullptr, nullptr,
             "run in the user's data folder (the menu's launchers do),\n"
-            "given the starter data on its first start",
+            "given the starter files it lacks",
             [](Parsed& p, const std::string&, std::string&) {
               p.options.userFolder = true;
               return true;

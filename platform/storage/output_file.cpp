@@ -28,6 +28,8 @@ std::string refusal(const std::string& path, const std::vector<std::string>& inp
   }
   if (S_ISLNK(status.st_mode))
     return path + ": is a symbolic link; not written through";
+  if (S_ISDIR(status.st_mode))
+    return path + ": is a folder, not a file; not written over";
   if (!S_ISREG(status.st_mode))
     return path + ": is not a regular file; not written over";
   for (const std::string& input : inputs) {
@@ -63,6 +65,11 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+std::string outputRefusal(const std::string& path, const std::vector<std::string>& inputs) {
+  struct stat status {};
+  return refusal(path, inputs, status);
+}
 
 bool writeOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
                      const std::vector<std::string>& inputs) {

@@ -21,6 +21,10 @@ namespace platform {
 bool writeOutputFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
                      const std::vector<std::string>& inputs = {});
 
+// Why writeOutputFile would refuse `path` before writing anything ("PATH: is
+// a symbolic link; ...", "PATH: is a folder, not a file; ...", ...), or empty.
+std::string outputRefusal(const std::string& path, const std::vector<std::string>& inputs = {});
+
 // A file written as it goes (a trace, which is read while it grows and must
 // survive the program being killed): opened for writing from its start, made
 // when missing, on the same refusals as writeOutputFile, so never through a

@@ -1,16 +1,19 @@
 // The data tool's commands, run in process in a fresh folder.
-#include "tests/tools/cardtool_run.h"
 #include "tools/cardtool.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -23,6 +26,7 @@
 #include "tests/support/other_lock.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/cardtool_run.h"
 #include "tools/check.h"
 #include "tools/data_file.h"
 #include "tools/lesson_export.h"
@@ -471,7 +475,7 @@ TEST(CardtoolSort, WaitsForAnotherProgramsSaveAndThenRefuses) {
     run = cardtool({"sort", "SHORT.FRM"});
   }
   platform::setLockWait_ms(platform::LOCK_WAIT_MS);
-  EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT);
+  EXPECT_EQ(run.code, cardtool::EXIT_CANNOT_WRITE);
   EXPECT_NE(run.err.find("SHORT.FRM: cannot sort it now (access denied)"), std::string::npos)
       << run.err;
   EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), unsorted);
@@ -630,7 +634,7 @@ TEST(CardtoolOutputs, NeverThroughALinkNorOverAnInputOrAFolder) {
        {"export", "A.PIN", "-o", "out.txt"},
        "out.txt",
        Made::folder,
-       "out.txt: is not a regular file; not written over"},
+       "out.txt: is a folder, not a file; not written over"},
       {"dump_over_a_file", {"dump", "S.FRM", "-o", "out.txt"}, "out.txt", Made::regularFile, ""},
   };
   for (const Case& c : cases) {
@@ -734,7 +738,7 @@ TEST(CardtoolCommands, NeverWriteOverAnInputAndExitWithTwoOnBadInput) {
       {{"dump", "FOREIA01.PIN", "--type=x", "--type", "y"}, "option --type is given twice"},
       {{"import", "--replace=yes"}, "option --replace takes no value"},
       {{"--version", "--x"}, "unknown option --x for --version"},
-      {{"--help", "dump"}, "unexpected argument dump after --help"},
+      {{"--help", "frobnicate"}, "no command frobnicate to tell of"},
       {{"dump", "MISSING.PIN"}, "MISSING.PIN: cannot read it (file not found)"},
       {{"dump", "FOREIA01.PIN", "--type", "pictures"},
        "--type must be settings, characters or lesson"},
@@ -822,6 +826,162 @@ TEST(CardtoolCommands, DumpThenPackGivesBackTheFileThroughTheCommandLine) {
                       "lessonFile 15 \"FOREIA01.PIN   \"\ngivenKind \"C\"\nselectKind \"E\"\n"
                       "soundOn 1\nstrokeDelay 500\n"),
             std::string::npos);
+}
+
+// Standard input for the commands run in process: a string in place of it.
+class StandardInput {
+ public:
+  explicit StandardInput(const std::string& text) : buffer_(text), old_(std::cin.rdbuf(&buffer_)) {}
+  ~StandardInput() { std::cin.rdbuf(old_); }
+
+ private:
+  std::stringbuf buffer_;
+  std::streambuf* old_;
+};
+
+// An output that refuses every byte, as a full disk does.
+class FullOutput : public std::streambuf {
+ protected:
+  int overflow(int) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// Each command's help by "help COMMAND" and "COMMAND --help" (nothing else
+// done), "-" as standard input where a file is read, "--" before operands that
+// begin with a dash, and a folder named where a file is wanted said to be one.
+TEST(CardtoolCommands, DrivenAsOtherCommandLineTools) {
+  testsupport::TempDir dir;
+  const Bytes lesson = lessonFileBytes({screen(1)});
+  testsupport::writeFileBytes("FOREIA01.PIN", lesson);
+  testsupport::writeFileBytes("-A.FRM", characterFileBytes({character(2)}));
+  std::filesystem::create_directory("FOLDER.FRM");
+  ASSERT_EQ(::mkfifo("list.fifo", 0600), 0);
+  const char* verbs[] = {"dump",   "pack",  "check", "sort",  "export",
+                         "import", "words", "sheet", "stats", "merge-log"};
+  const ToolRun all = cardtool({"--help"});
+  for (const char* verb : verbs) {
+    SCOPED_TRACE(verb);
+    const ToolRun help = cardtool({"help", verb});
+    EXPECT_EQ(help.code, 0) << help.err;
+    EXPECT_NE(help.out.find("\n  " + std::string(verb) + " "), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("\n  dump ") == std::string::npos, std::string(verb) != "dump");
+    EXPECT_EQ(cardtool({verb, "X", "--help"}).out, help.out);
+    // In the whole help every command stands before the notes that follow them.
+    EXPECT_LT(all.out.find("\n  " + std::string(verb) + " "), all.out.find("\nSOURCES:"));
+  }
+  EXPECT_FALSE(std::filesystem::exists("X"));
+  {
+    const StandardInput input(std::string(lesson.begin(), lesson.end()));
+    const ToolRun dump = cardtool({"dump", "-", "--type", "lesson"});
+    EXPECT_EQ(dump.code, 0) << dump.err;
+    EXPECT_EQ(dump.out, cardtool({"dump", "FOREIA01.PIN"}).out.replace(2, 12, "-"));
+  }
+  {
+    const StandardInput input(cardtool({"dump", "FOREIA01.PIN"}).out);
+    ASSERT_EQ(cardtool({"pack", "-", "-o", "COPY.PIN"}).code, 0);
+    EXPECT_EQ(testsupport::readFileBytes("COPY.PIN"), lesson);
+  }
+  const ToolRun dashed = cardtool({"check", "--", "-A.FRM"});
+  EXPECT_EQ(dashed.code, 0) << dashed.err;
+  EXPECT_EQ(dashed.out, "-A.FRM: character file of 2 records, no findings\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } refused[] = {
+      {{"check", "FOLDER.FRM"}, "FOLDER.FRM: is a folder, not a file"},
+      {{"dump", "FOREIA01.PIN", "-o", "FOLDER.FRM"}, "FOLDER.FRM: is a folder, not a file"},
+      {{"pack", "FOLDER.FRM", "-o", "X.FRM"}, "FOLDER.FRM: is a folder, not a file"},
+      {{"sheet", "FOLDER.FRM", "-o", "p"}, "FOLDER.FRM: is a folder, not a file"},
+      // A pipe would hold the command up for ever.
+      {{"words", "list.fifo", "--name", "FOREIB"}, "list.fifo: is not a regular file"},
+      {{"check", "-A.FRM"}, "unknown option -A.FRM for check"},
+      {{"sort", "-"}, "- (standard input) is none"},
+      {{"help", "frobnicate"}, "no command frobnicate to tell of"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.message);
+    const ToolRun run = cardtool(c.args);
+    EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+// What could not be written has its own exit code: standard output that takes
+// nothing, and a file that cannot be made.
+TEST(CardtoolCommands, AnOutputThatCannotBeWrittenExitsWithThree) {
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("FOREIA01.PIN", lessonFileBytes({screen(1)}));
+  testsupport::writeFileBytes("S.FRM", characterFileBytes({character(1)}));
+  const std::vector<std::vector<std::string>> commands = {
+      {"--help"},
+      {"--version"},
+      {"help", "dump"},
+      {"check", "S.FRM"},
+      {"dump", "S.FRM"},
+      {"export", "FOREIA01.PIN", "-o", "-"},
+      {"sheet", "S.FRM", "-o", "-"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    FullOutput full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(::cardtool::runCardtool(args, out, err), ::cardtool::EXIT_CANNOT_WRITE);
+    EXPECT_NE(err.str().find("cardtool: cannot write to standard output"), std::string::npos)
+        << err.str();
+  }
+  std::filesystem::create_directory("closed");
+  std::filesystem::permissions(
+      "closed", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // Root passes every permission: the file is made as nobody.
+  ::setfsuid(65534);
+  const ToolRun run = cardtool({"dump", "S.FRM", "-o", "closed/s.txt"});
+  ::setfsuid(0);
+  if (run.code == 0)
+    GTEST_SKIP() << "permissions do not bind this user";
+  EXPECT_EQ(run.code, cardtool::EXIT_CANNOT_WRITE);
+  EXPECT_NE(run.err.find("closed/s.txt: cannot create it (Permission denied)"), std::string::npos)
+      << run.err;
+}
+
+// The real binaries on a device that is always full: every output that fails
+// is said, with an exit code that is not 0; and a trace that cannot be made.
+TEST(CardtoolCommands, TheBinariesSayWhatTheyCouldNotWrite) {
+  if (::access("/dev/full", W_OK) != 0)
+    GTEST_SKIP() << "no /dev/full here";
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("S.FRM", characterFileBytes({character(1)}));
+  const std::string bin = PROGRAM_DIR;
+  const struct {
+    std::string command;
+    int code;
+  } cases[] = {
+      {bin + "/cardtool --help", cardtool::EXIT_CANNOT_WRITE},
+      {bin + "/cardtool dump S.FRM -o -", cardtool::EXIT_CANNOT_WRITE},
+      {bin + "/cardtool check S.FRM", cardtool::EXIT_CANNOT_WRITE},
+      {bin + "/tibren --help", 1},
+      {bin + "/fendu --version", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const int status = std::system((c.command + " >/dev/full 2>err.txt").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.code);
+    const Bytes err = testsupport::readFileBytes("err.txt");
+    EXPECT_NE(std::string(err.begin(), err.end()).find("No space left on device"),
+              std::string::npos);
+  }
+  // A trace that cannot be made ends the run before anything is done: no
+  // folder made, no key read.
+  const int status = std::system(
+      (bin + "/tibren --headless --keys q --dir made --trace missing/t.jsonl 2>err.txt").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const Bytes err = testsupport::readFileBytes("err.txt");
+  EXPECT_NE(std::string(err.begin(), err.end()).find("--trace missing/t.jsonl: cannot create it"),
+            std::string::npos)
+      << std::string(err.begin(), err.end());
+  EXPECT_FALSE(std::filesystem::exists("made"));
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(BadInput, StrokeFilesAtFaultAreLeftOutAndNamedWithTheirReason) {
   ASSERT_EQ(run.code, 0) << run.err;
   for (const char* line : {
            "left out, their stroke files unreadable or not stroke files: 3",
-           "  1 人: strokes/人.json: cannot read it",
+           "  1 人: strokes/人.json: is a folder, not a file",
            "  2 你: strokes/你.json: not valid JSON (at byte ",
            "  3 好: strokes/好.json: a point outside the data's box ([1100,500]; ",
            "long forms left out of LONG.FRM, their stroke files unreadable or not stroke files: 1",
@@ -170,7 +170,7 @@ TEST_F(BadInput, WhenTheSecondFileCannotBeWrittenTheFirstIsPutBack) {
           {platform::faults::Call::rename, 2, platform::faults::Repeat::once, EIO});
       run = cardtool(args);
     }
-    EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT) << there;
+    EXPECT_EQ(run.code, cardtool::EXIT_CANNOT_WRITE) << there;
     EXPECT_NE(run.err.find("LONG.FRM: cannot write it"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("and so is SHORT.FRM"), std::string::npos) << run.err;
     if (there) {

@@ -120,6 +120,14 @@ TEST(ReviewCommands, MergeLogIsTheUnionInTimeOrder) {
                         line(100, MONDAY_9 + 5 * DAY, f.screens[2], Grade::good));
   EXPECT_EQ(cardtool({"merge-log", "home.tsv", "-o", "home.tsv"}).code, 2);
   EXPECT_EQ(cardtool({"merge-log", "home.tsv"}).code, 2);
+  // "-o -" is standard output, and what was done goes with the messages.
+  const ToolRun toOutput = cardtool(
+      {"merge-log", "home.tsv", "FOREIA01.PIN.review.sync-conflict-20260110-090000-ABCDEFG.tsv",
+       "-o", "-", "--now", "2026-01-20"});
+  ASSERT_EQ(toOutput.code, 0) << toOutput.err;
+  EXPECT_EQ(toOutput.out, merged);
+  EXPECT_EQ(toOutput.err, "standard output: 4 answers from 2 logs, 2 lines met twice\n");
+  EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 TEST(ReviewCommands, CheckReportsWhatTheTrainerSkips) {

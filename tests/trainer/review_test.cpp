@@ -285,6 +285,9 @@ TEST(ReviewTest, ItsOptionsAreTibrensOnTheCommandLine) {
       {"TIBREN", {"--retention", "0.9x"}, false},
       {"TIBREN", {"--review-clock", "yesterday"}, false},
       {"TIBREN", {"--review-clock", "2026-04-31"}, false},
+      // The log's years have four digits: a clock that would run past 9999 is refused.
+      {"TIBREN", {"--review-clock", "9998-12-31T23:59:59Z"}, true},
+      {"TIBREN", {"--review-clock", "9999-12-31T23:59:59Z"}, false},
       {"TIBREN", {"--review=yes"}, false},
       {"TIBREN", {"--new-per-day"}, false},
       {"MELDOR", {"--review"}, false},

@@ -1,13 +1,20 @@
 #include "platform/backends/sdl/install_paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
+
+#include "platform/internal/system_calls.h"
+#include "platform/storage/folder_lock.h"
 
 namespace platform {
 
@@ -88,26 +95,113 @@ std::string picturesFolder() {
   return chosen.empty() ? (fs::path(homeFolder) / "Pictures").string() : chosen;
 }
 
+namespace {
+
+// The whole content of a starter file, or false.
+bool readStarterFile(const fs::path& path, std::vector<char>& bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// Writes `bytes` as a new file `temp`, flushed and closed; false with errno.
+bool writeCopy(const std::string& temp, const std::vector<char>& bytes) {
+  const int fd = sys::createFile(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  bool written = true;
+  for (size_t done = 0; written && done < bytes.size();) {
+    const ssize_t put =
+        sys::writeAt(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0) {
+      if (put == 0)
+        errno = ENOSPC;
+      written = false;
+    } else {
+      done += static_cast<size_t>(put);
+    }
+  }
+  written = written && sys::flushData(fd) == 0;
+  const int error = errno;
+  if (sys::closeFile(fd) != 0 && written)
+    return false;
+  errno = error;
+  return written;
+}
+
+}  // namespace
+
+bool seedFolder(const std::string& folder, const std::string& starter, std::string& error) {
+  std::error_code failed;
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(starter, failed)) {
+    // The data files; not a lock file or any other hidden file beside them.
+    std::error_code kind;
+    if (entry.is_regular_file(kind) && entry.path().filename().string()[0] != '.')
+      files.push_back(entry.path());
+  }
+  if (failed) {
+    error = "cannot read the starter data in " + starter + ": " + failed.message();
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  // Under the folder's lock, so that "is it missing" and the rename are one
+  // step for every program of ours, and no file saved meanwhile is replaced.
+  FolderLock lock;
+  if (lock.take((fs::path(folder) / LOCK_FILE_NAME).string(), LockKind::exclusive) != IO_OK) {
+    error = "cannot copy the starter data into " + folder + ": another program holds the folder";
+    return false;
+  }
+  for (const fs::path& source : files) {
+    const std::string target = (fs::path(folder) / source.filename()).string();
+    struct stat there {};
+    if (sys::lstatPath(target, &there) == 0)
+      continue;  // the user's, whatever it is: never replaced
+    std::vector<char> bytes;
+    if (!readStarterFile(source, bytes)) {
+      error = "cannot read the starter file " + source.string();
+      return false;
+    }
+    // Whole beside its place, then renamed there: a file is the whole copy
+    // or missing (and then copied at the next start), never part of one.
+    const std::string temp = target + ".tmp-seed";
+    sys::removeFile(temp);  // left by a start that was killed
+    if (!writeCopy(temp, bytes) || sys::renameFile(temp, target) != 0) {
+      const int why = errno;
+      sys::removeFile(temp);
+      error = "cannot copy the starter file " + source.filename().string() + " into " + folder +
+              ": " + std::strerror(why);
+      return false;
+    }
+  }
+  const int folderFd = sys::openFile(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    sys::flushFolder(folderFd);
+    sys::closeFile(folderFd);
+  }
+  return true;
+}
+
 bool enterFolder(const std::string& folder, bool seed, std::string& error) {
   std::error_code failed;
-  const bool made = fs::create_directories(folder, failed);
+  fs::create_directories(folder, failed);
   if (failed) {
     error = "cannot create the folder " + folder + ": " + failed.message();
     return false;
   }
-  if (made && seed) {
-    // Only into a new folder, and never over a file: the user's work is theirs.
+  // Every start fills in the starter files that are missing (a first start
+  // cut short by a full disk, one the user removed), and only those.
+  if (seed) {
     const std::string starter = starterDataFolder();
-    if (!starter.empty()) {
-      for (const fs::directory_entry& entry : fs::directory_iterator(starter, failed)) {
-        std::error_code ignored;
-        fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
-                      fs::copy_options::skip_existing, ignored);
-      }
-    }
+    if (!starter.empty() && !seedFolder(folder, starter, error))
+      return false;
   }
   if (::chdir(folder.c_str()) != 0) {
-    error = "cannot work in the folder " + folder;
+    error = "cannot work in the folder " + folder + ": " + std::strerror(errno);
     return false;
   }
   return true;

@@ -27,8 +27,15 @@ std::string userDataFolder();
 // folder then). The folder may not exist yet: it is made at the first picture.
 std::string picturesFolder();
 
-// Changes to `folder`, created if missing; when `seed` and the folder is new,
-// the starter data are copied in first. False with a message when it cannot.
+// Copies into `folder` each file of `starter` that it lacks (nothing is ever
+// put over a name that is there): each written whole beside its place and
+// renamed there, under the folder's lock. False with a message at the first
+// that cannot be copied; its partial copy is removed, the files copied before
+// it stay, and the next call copies the rest.
+bool seedFolder(const std::string& folder, const std::string& starter, std::string& error);
+
+// Changes to `folder`, created if missing; when `seed`, the starter files it
+// lacks are copied in first (seedFolder). False with a message when it cannot.
 bool enterFolder(const std::string& folder, bool seed, std::string& error);
 
 // Whether pictures can be saved in `folder` (--screenshots): a folder this user

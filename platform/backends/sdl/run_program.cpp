@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/backends/sdl/window_settings.h"
 #include "platform/platform.h"
+#include "platform/storage/output_file.h"
 
 namespace platform {
 
@@ -41,13 +44,25 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
     std::fprintf(stderr, "Try '%s --help' for more.\n", command.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(helpText(command, programName, about ? about : "").c_str(), stdout);
+  if (options.help || options.version) {
+    std::fputs(options.help ? helpText(command, programName, about ? about : "").c_str()
+                            : versionLine(command).c_str(),
+               stdout);
+    // A full disk or a closed pipe behind standard output is said, not a quiet 0.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "%s: cannot write to standard output (%s)\n", command.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
     return 0;
   }
-  if (options.version) {
-    std::fputs(versionLine(command).c_str(), stdout);
-    return 0;
+  // A trace asked for and not to be had ends the run before anything is done.
+  if (!options.traceFile.empty()) {
+    options.traceFd = openOutputStream(options.traceFile, error);
+    if (options.traceFd < 0) {
+      std::fprintf(stderr, "%s: --trace %s\n", command.c_str(), error.c_str());
+      return 2;
+    }
   }
   // Refused before anything is done, not at the first Ctrl+F5, when it is too
   // late to choose another.

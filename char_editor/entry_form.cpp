@@ -6,6 +6,7 @@
 #include "common/form_steps.h"
 #include "common/renderer.h"
 #include "common/screen.h"
+#include "common/tap_areas.h"
 #include "platform/graphics.h"
 
 namespace char_editor {
@@ -19,6 +20,8 @@ constexpr int MAX_DICTIONARY_NUMBER = common::LAST_DICTIONARY_NUMBER;
 const std::string GRID_SCALE = "0   50";
 const std::string LINE_TABLE_HEADING = "InSt x1 y1 x2 y2";
 const std::string EDIT_MENU_LINE = "          Quit  Number  PinYin  Index";
+// The row of the edit menu's keys at the bottom: room for a finger above it.
+constexpr int EDIT_MENU_TAP_MARGIN = 4;
 const std::string EDIT_MENU_WRONG_KEY = "  Response must be Q N P or I ";
 
 const std::string NUMBER_LINES[] = {"The number of this character ",
@@ -147,7 +150,9 @@ void drawCharacterForm(FenduState& fendu) {
 void editMenu(FenduState& fendu, char& key) {
   drawCharacterForm(fendu);
   platform::outTextXY(0, 190, EDIT_MENU_LINE);
-  key = common::readMenuKey(fendu.session, "QNPI ", EDIT_MENU_WRONG_KEY);
+  common::TapAreas taps;
+  common::addWordTaps(taps, 0, 190, EDIT_MENU_LINE, "QNPI", EDIT_MENU_TAP_MARGIN);
+  key = common::readMenuKey(fendu.session, "QNPI ", EDIT_MENU_WRONG_KEY, taps);
   if (key == 'Q' || key == ' ')
     return;
   if (key == 'N') {

@@ -9,6 +9,7 @@
 #include "common/display_defaults.h"
 #include "common/entry_fields.h"
 #include "common/screen.h"
+#include "common/tap_areas.h"
 #include "common/title_screens.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -44,8 +45,10 @@ void runEditMenu(FenduState& fendu) {
 void mainMenu(FenduState& fendu) {
   using common::DialogState;
   platform::clearDevice();
-  for (const MenuLine& line : MENU_LINES) platform::outTextXY(MENU_X, line.y, line.text);
-  fendu.command = common::upperCaseKey(platform::readKey());
+  common::TapAreas taps;
+  for (const MenuLine& line : MENU_LINES)
+    common::writeTapLine(taps, MENU_X, line.y, line.text, common::MENU_TAP_MARGIN);
+  fendu.command = common::upperCaseKey(platform::readKey(taps));
 
   switch (fendu.command) {
     case 'A':

@@ -147,8 +147,13 @@ void numberField(Session& session, int x, int y, int& value, bool& backedOut, in
 
 char readMenuKey(Session& session, std::string_view accepted, const std::string& complaint,
                  bool upperCase) {
+  return readMenuKey(session, accepted, complaint, {}, upperCase);
+}
+
+char readMenuKey(Session& session, std::string_view accepted, const std::string& complaint,
+                 std::span<const platform::TapArea> taps, bool upperCase) {
   for (;;) {
-    const int key = platform::readKey();
+    const int key = platform::readKey(taps);
     const char answer = upperCase ? upperCaseKey(key) : static_cast<char>(key);
     if (answer != '\0' && accepted.find(answer) != std::string_view::npos)
       return answer;

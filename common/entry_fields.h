@@ -2,11 +2,13 @@
 // one-key menu pattern.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "common/screens_only.h"
 #include "common/session.h"
+#include "platform/pointer.h"
 
 namespace common {
 
@@ -31,6 +33,9 @@ void takeFieldKey(const Session& session, int key, int& x, int y, int& p, std::s
 // through showMessage. Returns the accepted key.
 char readMenuKey(Session& session, std::string_view accepted, const std::string& complaint,
                  bool upperCase = true);
+// The same, where a tap on one of `taps` (see tap_areas.h) gives its key.
+char readMenuKey(Session& session, std::string_view accepted, const std::string& complaint,
+                 std::span<const platform::TapArea> taps, bool upperCase = true);
 
 // "Press any key": reads one key and ignores it.
 void pressAnyKey();

@@ -1,8 +1,11 @@
 #include "lesson_editor/meldor.h"
 
+#include <utility>
+
 #include "common/display_defaults.h"
 #include "common/entry_fields.h"
 #include "common/screen.h"
+#include "common/tap_areas.h"
 #include "common/title_screens.h"
 #include "lesson_editor/entry_form.h"
 #include "lesson_editor/lesson_storage.h"
@@ -15,15 +18,19 @@ namespace {
 
 constexpr int MENU_X = 30;
 
-void drawMainMenu() {
+// Returns the taps of its lines.
+common::TapAreas drawMainMenu() {
   platform::clearDevice();
-  platform::outTextXY(MENU_X, 20, "P     Program information");
-  platform::outTextXY(MENU_X, 40, "C     Change defaults");
-  platform::outTextXY(MENU_X, 60, "A     Add a screen");
-  platform::outTextXY(MENU_X, 80, "S     Save current screen");
-  platform::outTextXY(MENU_X, 100, "R     Retrieve a screen");
-  platform::outTextXY(MENU_X, 120, "M     Modify current screen");
-  platform::outTextXY(MENU_X, 140, "Q     Quit");
+  common::TapAreas taps;
+  for (const auto& [y, text] : {std::pair{20, "P     Program information"},
+                                {40, "C     Change defaults"},
+                                {60, "A     Add a screen"},
+                                {80, "S     Save current screen"},
+                                {100, "R     Retrieve a screen"},
+                                {120, "M     Modify current screen"},
+                                {140, "Q     Quit"}})
+    common::writeTapLine(taps, MENU_X, y, text, common::MENU_TAP_MARGIN);
+  return taps;
 }
 
 void runScreenMenu(MeldorState& state) {
@@ -36,8 +43,8 @@ void runScreenMenu(MeldorState& state) {
 }  // namespace
 
 void mainMenuPass(MeldorState& state) {
-  drawMainMenu();
-  state.command = common::upperCaseKey(platform::readKey());
+  const common::TapAreas taps = drawMainMenu();
+  state.command = common::upperCaseKey(platform::readKey(taps));
   switch (state.command) {
     case 'A':
       clearCurrentScreen(state);

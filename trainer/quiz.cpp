@@ -12,6 +12,7 @@
 #include "platform/random.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
+#include "trainer/quiz_taps.h"
 #include "trainer/review.h"
 #include "trainer/study.h"
 #include "trainer/test_defaults.h"
@@ -212,9 +213,10 @@ void runTest(TibrenState& state, common::DialogState& done) {
     platform::clearDevice();
     drawGivenItem(state, asked, givenKind);
     drawOfferedItems(state, asked, selectKind);
-    platform::outTextXY(10, 190, "select  correct answer  or  Quit");
+    platform::outTextXY(10, 190, TEST_PROMPT);
     const uint64_t asked_ms = platform::now_ms();
-    const char key = common::readMenuKey(state.session, "1234Q", "   Must  be  1 thru 4  or Q  ");
+    const char key = common::readMenuKey(state.session, "1234Q", "   Must  be  1 thru 4  or Q  ",
+                                         offeredTaps(selectKind));
     // The right answer is heard after every answer, over the wrong answer's tones.
     if (key != 'Q')
       common::sayChoice(state.lessonTable[k], 1, settings.lessonFile.str());

@@ -4,6 +4,7 @@
 #include "common/renderer.h"
 #include "common/screen.h"
 #include "common/spoken_sound.h"
+#include "common/tap_areas.h"
 #include "platform/graphics.h"
 #include "trainer/vocabulary.h"
 
@@ -11,7 +12,8 @@ namespace trainer {
 
 namespace {
 
-void showStudyScreen(const TibrenState& state, int k) {
+// Returns the taps of its row of keys.
+common::TapAreas showStudyScreen(const TibrenState& state, int k) {
   const common::LessonScreen& screen = state.lessonTable[k];
   platform::clearDevice();
   common::drawCornerFrame();
@@ -23,6 +25,9 @@ void showStudyScreen(const TibrenState& state, int k) {
   platform::outTextXY(60, 150, screen.meaning[0].str());
   common::drawToneMarkRow(x, 120, screen, 1);
   platform::outTextXY(x, 130, screen.sound[0].str());
+  common::TapAreas taps;
+  common::addWordTaps(taps, 80, 190, "Next            Quit", "NQ", common::MENU_TAP_MARGIN);
+  return taps;
 }
 
 }  // namespace
@@ -31,8 +36,8 @@ void studyScreens(TibrenState& state, common::DialogState& done) {
   uint8_t p = 1;
   // An empty list (no screens loaded) shows nothing.
   while (state.studyList[p] != END_MARK) {
-    showStudyScreen(state, state.studyList[p]);
-    const char key = common::readMenuKey(state.session, "NQ", "  Must be N or Q  ");
+    const common::TapAreas taps = showStudyScreen(state, state.studyList[p]);
+    const char key = common::readMenuKey(state.session, "NQ", "  Must be N or Q  ", taps);
     if (key == 'Q')
       break;
     p = p + 1;

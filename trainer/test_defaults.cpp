@@ -3,12 +3,16 @@
 #include "common/entry_fields.h"
 #include "common/screen.h"
 #include "common/settings.h"
+#include "common/tap_areas.h"
 #include "platform/graphics.h"
 #include "trainer/vocabulary.h"
 
 namespace trainer {
 
 namespace {
+
+// Lines 10 pixels apart (the six kinds; G's line over its two values): half the gap of 2.
+constexpr int KIND_TAP_MARGIN = 1;
 
 struct KindPair {
   char givenKind;
@@ -52,29 +56,35 @@ const char* selectText(char kind) {
   }
 }
 
-void drawDialog(const common::SettingsRecord& settings) {
+// Returns the taps of its three commands.
+common::TapAreas drawDialog(const common::SettingsRecord& settings) {
+  common::TapAreas taps;
   platform::clearDevice();
   drawTestDefaultsBorder();
-  platform::outTextXY(10, 30, "G   Given vs Select :");
+  common::writeTapLine(taps, 10, 30, "G   Given vs Select :", KIND_TAP_MARGIN);
   if (const char* text = givenText(settings.givenKind))
     platform::outTextXY(60, 40, text);
   if (const char* text = selectText(settings.selectKind))
     platform::outTextXY(60, 50, text);
-  platform::outTextXY(10, 70, "F   Form of character:");
+  common::writeTapLine(taps, 10, 70, "F   Form of character:", common::MENU_TAP_MARGIN);
   // Only the first letter of the file name tells the form.
   const char form = settings.characterFile.length > 0 ? settings.characterFile.at(1) : ' ';
   if (form == 'L')
     platform::outTextXY(200, 70, "LONG FORM");
   if (form == 'S')
     platform::outTextXY(200, 70, "SHORT FORM");
-  platform::outTextXY(10, 90, "Q   Quit");
+  common::writeTapLine(taps, 10, 90, "Q   Quit", common::MENU_TAP_MARGIN);
   platform::drawLine(0, 110, 310, 110);
+  return taps;
 }
 
 void chooseKinds(TibrenState& state) {
   platform::outTextXY(0, 120, "Do you want:");
-  for (int n = 0; n < 6; ++n) platform::outTextXY(10, 135 + 10 * n, KIND_PAIRS[n].label);
-  const char key = common::readMenuKey(state.session, "123456", "  Must be numbers 1 thru 6  ");
+  common::TapAreas taps;
+  for (int n = 0; n < 6; ++n)
+    common::writeTapLine(taps, 10, 135 + 10 * n, KIND_PAIRS[n].label, KIND_TAP_MARGIN);
+  const char key =
+      common::readMenuKey(state.session, "123456", "  Must be numbers 1 thru 6  ", taps);
   const KindPair& pair = KIND_PAIRS[key - '1'];
   state.session.settings.givenKind = pair.givenKind;
   state.session.settings.selectKind = pair.selectKind;
@@ -83,9 +93,10 @@ void chooseKinds(TibrenState& state) {
 void chooseForm(TibrenState& state) {
   platform::outTextXY(10, 120, "On which form of Chinese characters");
   platform::outTextXY(20, 130, "do you want to be tested?");
-  platform::outTextXY(30, 150, "1   SHORT FORM");
-  platform::outTextXY(30, 170, "2   LONG FORM");
-  const char key = common::readMenuKey(state.session, "12", "    Must be   1 or 2  ");
+  common::TapAreas taps;
+  common::writeTapLine(taps, 30, 150, "1   SHORT FORM", common::MENU_TAP_MARGIN);
+  common::writeTapLine(taps, 30, 170, "2   LONG FORM", common::MENU_TAP_MARGIN);
+  const char key = common::readMenuKey(state.session, "12", "    Must be   1 or 2  ", taps);
   state.session.settings.characterFile.assign(key == '1' ? "SHORT.FRM    " : "LONG.FRM     ");
   // The new form takes effect at once, also when it did not change.
   bool loaded = false;
@@ -102,8 +113,8 @@ bool isOfferedPair(char givenKind, char selectKind) {
 }
 
 void testDefaultsDialog(TibrenState& state, common::DialogState& done) {
-  drawDialog(state.session.settings);
-  const char key = common::readMenuKey(state.session, "GFQ", "   Must be G, F, or Q   ");
+  const common::TapAreas taps = drawDialog(state.session.settings);
+  const char key = common::readMenuKey(state.session, "GFQ", "   Must be G, F, or Q   ", taps);
   switch (key) {
     case 'G':
       chooseKinds(state);

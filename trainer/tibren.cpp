@@ -5,6 +5,7 @@
 #include "common/display_defaults.h"
 #include "common/entry_fields.h"
 #include "common/screen.h"
+#include "common/tap_areas.h"
 #include "common/title_screens.h"
 #include "platform/graphics.h"
 #include "trainer/quiz.h"
@@ -67,21 +68,23 @@ void mainMenu(TibrenState& state, char& command) {
   DialogState study = DialogState::open;
   DialogState test = DialogState::open;
 
-  platform::outTextXY(MENU_X, 40, "P   Program Information");
-  platform::outTextXY(MENU_X, 60, "T   Change Test Defaults ");
-  platform::outTextXY(MENU_X, 80, "D   Change Display Defaults");
-  platform::outTextXY(MENU_X, 100, "V   Change Vocabulary Set");
-  platform::outTextXY(MENU_X, 120, "S   Study  ");
-  platform::outTextXY(MENU_X, 140, "B   Begin Test  ");
-  platform::outTextXY(MENU_X, 160, "Q   Quit  ");
+  common::TapAreas taps;
+  common::writeTapLine(taps, MENU_X, 40, "P   Program Information", common::MENU_TAP_MARGIN);
+  common::writeTapLine(taps, MENU_X, 60, "T   Change Test Defaults ", common::MENU_TAP_MARGIN);
+  common::writeTapLine(taps, MENU_X, 80, "D   Change Display Defaults", common::MENU_TAP_MARGIN);
+  common::writeTapLine(taps, MENU_X, 100, "V   Change Vocabulary Set", common::MENU_TAP_MARGIN);
+  common::writeTapLine(taps, MENU_X, 120, "S   Study  ", common::MENU_TAP_MARGIN);
+  common::writeTapLine(taps, MENU_X, 140, "B   Begin Test  ", common::MENU_TAP_MARGIN);
+  common::writeTapLine(taps, MENU_X, 160, "Q   Quit  ", common::MENU_TAP_MARGIN);
   // With --review the menu offers the statistics too.
   const bool review = state.review.on;
   if (review)
-    platform::outTextXY(MENU_X, 180, "R   Review Statistics");
+    common::writeTapLine(taps, MENU_X, 180, "R   Review Statistics", common::MENU_TAP_MARGIN);
 
-  command = review
-                ? common::readMenuKey(state.session, "PTDVSBRQ", "  Must be P T D V S B R or Q  ")
-                : common::readMenuKey(state.session, "PTDVSBQ", "   Must  be  P T D V S B or Q   ");
+  command =
+      review
+          ? common::readMenuKey(state.session, "PTDVSBRQ", "  Must be P T D V S B R or Q  ", taps)
+          : common::readMenuKey(state.session, "PTDVSBQ", "   Must  be  P T D V S B or Q   ", taps);
 
   switch (command) {
     case 'P':

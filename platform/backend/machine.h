@@ -69,6 +69,7 @@ struct MachineOptions {
   bool version = false;           // --version
   bool speak = false;             // --speak: spoken Mandarin
   int speechVolume = 80;          // --speech-volume, 0..100
+  int speechRate = 100;           // --speech-rate, 50..150 (percent of the voice's normal)
   bool tones = false;             // --tones: TIBREN's test asks the tones
   bool review = false;            // --review: TIBREN remembers answers and asks what is due
   int newPerDay = 10;             // --new-per-day, 0..999

@@ -201,6 +201,16 @@ bool takeSpeechVolume(Parsed& parsed, const std::string& value, std::string& err
   return true;
 }
 
+bool takeSpeechRate(Parsed& parsed, const std::string& value, std::string& error) {
+  uint32_t rate = 0;
+  if (!parseSeed(value, rate) || rate < 50 || rate > 150) {
+    error = "--speech-rate needs a whole number from 50 to 150: " + value;
+    return false;
+  }
+  parsed.options.speechRate = static_cast<int>(rate);
+  return true;
+}
+
 bool takeNewPerDay(Parsed& parsed, const std::string& value, std::string& error) {
   uint32_t count = 0;
   if (!parseSeed(value, count) || count > 999) {
@@ -293,6 +303,10 @@ const std::vector<OptionGroup>& optionGroups() {
             "TIBREN MELDOR"},
            {"--speech-volume", nullptr, "N", "the voice's volume, 0..100 (80); beeps keep theirs",
             takeSpeechVolume, "TIBREN MELDOR"},
+           {"--speech-rate", nullptr, "N",
+            "how fast the voice speaks, in percent of its normal\n"
+            "rate, 50..150 (100); 70 is slower for learners",
+            takeSpeechRate, "TIBREN MELDOR"},
        }},
       {"The tone drill:",
        {

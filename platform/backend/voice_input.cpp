@@ -112,4 +112,20 @@ std::string voiceInput(const std::string& said) {
   return out;
 }
 
+std::string learnerVoiceDefinition() {
+  // As espeak-ng's cmn-latn-pinyin, but for its pitch range: "pitch 80 118" there.
+  return "name cmn-latn-pinyin-learner\n"
+         "language cmn-latn-pinyin\n"
+         "phonemes cmn\n"
+         "dictionary cmn\n"
+         "words 1\n"
+         "pitch 80 350\n"
+         "flutter 0\n"
+         "dict_min 100000\n";
+}
+
+int wordsPerMinute(int ratePercent) {
+  return NORMAL_WORDS_PER_MINUTE * ratePercent / 100;
+}
+
 }  // namespace platform

@@ -77,6 +77,14 @@ TEST(Speech, OptionsOfTheTwoProgramsThatSpeak) {
       EXPECT_FALSE(parseFor(program, {std::string("--speech-volume=") + bad}, refused, error));
       EXPECT_NE(error.find("from 0 to 100"), std::string::npos) << error;
     }
+    EXPECT_EQ(options.speechRate, 100);
+    ASSERT_TRUE(parseFor(program, {"--speech-rate", "70"}, options, error)) << error;
+    EXPECT_EQ(options.speechRate, 70);
+    for (const char* bad : {"49", "151", "x", ""}) {
+      platform::MachineOptions refused;
+      EXPECT_FALSE(parseFor(program, {std::string("--speech-rate=") + bad}, refused, error));
+      EXPECT_NE(error.find("from 50 to 150"), std::string::npos) << error;
+    }
   }
   platform::MachineOptions options;
   std::string error;

@@ -196,7 +196,8 @@ class SdlBackend : public Backend {
     // Set up at once, on the voice's own thread, so that the first word
     // comes without the voice's loading time.
     if (options.speak)
-      voice_ = std::make_unique<platform::sdl::SpeechVoice>(options.speechVolume, AUDIO_RATE);
+      voice_ = std::make_unique<platform::sdl::SpeechVoice>(options.speechVolume, AUDIO_RATE,
+                                                             options.speechRate);
   }
 
   ~SdlBackend() override {

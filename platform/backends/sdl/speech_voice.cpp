@@ -1,10 +1,17 @@
 #include "platform/backends/sdl/speech_voice.h"
 
 #include <espeak-ng/speak_lib.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/backend/voice_input.h"
 
@@ -29,8 +36,10 @@ int64_t microsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-SpeechVoice::SpeechVoice(int volumePercent, int outputRate)
-    : outputRate_(outputRate), gain_(FULL_GAIN * std::clamp(volumePercent, 0, 100) / 100.0) {
+SpeechVoice::SpeechVoice(int volumePercent, int outputRate, int ratePercent)
+    : ratePercent_(ratePercent),
+      outputRate_(outputRate),
+      gain_(FULL_GAIN * std::clamp(volumePercent, 0, 100) / 100.0) {
   speaking = this;
   thread_ = std::thread([this] { run(); });
 }
@@ -134,11 +143,11 @@ namespace {
 
 // espeak-ng keeps its state for the whole process and cannot be set up a
 // second time: the first voice sets it up, and it stays to the end.
-int voiceSampleRate() {
-  static const int rate = [] {
+int voiceSampleRate(int ratePercent) {
+  static const int rate = [ratePercent] {
     const int r =
         espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, CHUNK_MS, nullptr, espeakINITIALIZE_DONT_EXIT);
-    if (r <= 0 || espeak_SetVoiceByName(VOICE) != EE_OK)
+    if (r <= 0 || !selectLearnerVoice(ratePercent))
       return 0;
     espeak_SetSynthCallback(&synthCallback);
     return r;
@@ -146,10 +155,49 @@ int voiceSampleRate() {
   return rate;
 }
 
+// A new file of the temporary folder for the voice's definition: espeak-ng
+// reads a voice file's path in lower case only, so the folder must have no
+// capitals and the name has none (digits: the process and a count). -1 when
+// there is none to be had.
+int newVoiceFile(std::string& path) {
+  std::string folder = "/tmp";
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir != nullptr && *tmpdir == '/' &&
+      std::none_of(tmpdir, tmpdir + std::strlen(tmpdir),
+                   [](char c) { return std::isupper(static_cast<unsigned char>(c)); }))
+    folder = tmpdir;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = folder + "/espeak-voice-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
+bool selectLearnerVoice(int ratePercent) {
+  bool selected = false;
+  std::string path;
+  const int fd = newVoiceFile(path);
+  if (fd >= 0) {
+    const std::string definition = learnerVoiceDefinition();
+    const bool written = ::write(fd, definition.data(), definition.size()) ==
+                         static_cast<ssize_t>(definition.size());
+    ::close(fd);
+    selected = written && espeak_SetVoiceByFile(path.c_str()) == EE_OK;
+    ::unlink(path.c_str());
+  }
+  // Without a temporary folder: espeak-ng's own voice, with its narrow range.
+  if (!selected && espeak_SetVoiceByName(VOICE) != EE_OK)
+    return false;
+  espeak_SetParameter(espeakRATE, wordsPerMinute(std::clamp(ratePercent, 50, 150)), 0);
+  return true;
+}
+
 void SpeechVoice::run() {
-  const int rate = voiceSampleRate();
+  const int rate = voiceSampleRate(ratePercent_);
   const bool usable = rate > 0;
   {
     std::lock_guard lock(mutex_);

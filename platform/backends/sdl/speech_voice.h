@@ -1,6 +1,7 @@
-// The window's voice: espeak-ng's PinYin voice (cmn-latn-pinyin) on a thread
-// of its own, its samples taken up by the audio callback and mixed over the
-// speaker's. No SDL here: plain threads, a lock and espeak-ng.
+// The window's voice: espeak-ng's PinYin voice (cmn-latn-pinyin, with the
+// learner's pitch range: voice_input.h) on a thread of its own, its samples
+// taken up by the audio callback and mixed over the speaker's. No SDL here:
+// plain threads, a lock and espeak-ng.
 #pragma once
 
 #include <chrono>
@@ -15,8 +16,9 @@ namespace platform::sdl {
 
 class SpeechVoice {
  public:
-  // volumePercent 0..100; outputRate the audio device's sample rate.
-  SpeechVoice(int volumePercent, int outputRate);
+  // volumePercent 0..100; outputRate the audio device's sample rate;
+  // ratePercent 50..150 of the voice's normal rate.
+  SpeechVoice(int volumePercent, int outputRate, int ratePercent = 100);
   ~SpeechVoice();
   SpeechVoice(const SpeechVoice&) = delete;
   SpeechVoice& operator=(const SpeechVoice&) = delete;
@@ -57,6 +59,7 @@ class SpeechVoice {
   uint64_t generation_ = 0;  // raised by every say(): older samples are dropped
   uint64_t synthGeneration_ = 0;
   int voiceRate_ = 22050;
+  int ratePercent_;
   int outputRate_;
   double gain_;
   double position_ = 0.0;  // resampling: where the next output sample lies
@@ -66,5 +69,11 @@ class SpeechVoice {
   int64_t synthesis_us_ = -1;
   std::thread thread_;
 };
+
+// After espeak_Initialize: the learner's voice (its definition written to a
+// file of the temporary folder for espeak-ng to read, then removed), at
+// `ratePercent` of the normal rate; false when espeak-ng has neither it nor
+// its own PinYin voice. Also for the speech tests.
+bool selectLearnerVoice(int ratePercent);
 
 }  // namespace platform::sdl

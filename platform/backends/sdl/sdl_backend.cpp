@@ -758,18 +758,19 @@ class SdlBackend : public Backend {
       }
       break;
     }
-    std::string error = "no free file name";
-    if (!name.empty()) {
-      std::error_code failed;
-      const std::filesystem::path whole = std::filesystem::absolute(name, failed);
-      if (!failed)
-        name = whole.string();
-      if (host_.writeScreenPng(name, error)) {
-        titleNotice("Screenshot saved: " + name);
-        return;
-      }
+    if (name.empty()) {
+      titleNotice("Screenshot not saved: no free file name");
+      return;
     }
-    titleNotice("Screenshot not saved: " + error);
+    std::error_code failed;
+    const std::filesystem::path whole = std::filesystem::absolute(name, failed);
+    if (!failed)
+      name = whole.string();
+    std::string error;
+    if (host_.writeScreenPng(name, error))
+      titleNotice("Screenshot saved: " + name);
+    else
+      titleNotice("Screenshot not saved: " + error);
   }
 
   // On the console, and in the title bar for a while: a screenshot's outcome,

@@ -43,6 +43,7 @@ constexpr CommandHelp COMMANDS[] = {
      "                                      the lesson as tab-separated flash cards\n"},
     {"import", IMPORT_USAGE},
     {"words", WORDS_USAGE},
+    {"commonest", COMMONEST_USAGE},
     {"sheet", SHEET_USAGE},
     {"stats", STATS_USAGE},
     {"merge-log", MERGE_LOG_USAGE},
@@ -74,7 +75,7 @@ std::string helpText(const std::string& verb = "") {
   for (const CommandHelp& c : COMMANDS)
     if (verb.empty() || verb == c.verb)
       text += c.usage;
-  if (verb.empty() || verb == "import" || verb == "words")
+  if (verb.empty() || verb == "import" || verb == "words" || verb == "commonest")
     text += SOURCES_NOTE;
   return text + USAGE_NOTES + EXIT_CODES;
 }

@@ -96,6 +96,7 @@ bool loadCharacterData(const ImportSources& sources, CharacterData& data, std::s
     }
   }
   data.numbering = numberCharacters(data.dictionary, list, frequencies);
+  data.wordFrequencies = std::move(frequencies);
   std::vector<std::string> names;
   const platform::IoResult result = platform::folderFileNames(sources.strokeFolder, names);
   if (result != platform::IO_OK) {

@@ -32,6 +32,9 @@ struct CharacterData {
   Numbering numbering;
   std::set<std::string> withStrokes;  // characters that have medians
   std::string strokeFolder;
+  // How often each of the dictionary's words (by its simplified spelling)
+  // occurs in the word frequency list; empty without one.
+  WordFrequencies wordFrequencies;
 };
 
 // Reads the dictionary and the frequency list, numbers the characters and

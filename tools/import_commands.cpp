@@ -344,6 +344,44 @@ class ImportCommand : public ToolCommand {
     return makeReady(lessons.files.front().fileName);
   }
 
+  // The commonest words of the data as a word list for words, in frequency order.
+  int commonest(const std::vector<std::string>& args) {
+    CommandLine options;
+    std::string error;
+    std::set<std::string> valued = SOURCE_OPTIONS;
+    valued.insert("-o");
+    if (!parseCommandLine(args, valued, {}, options, error))
+      return fail(error);
+    if (options.operands.size() != 1)
+      return fail("commonest takes the number of words");
+    const std::string& given = options.operands[0];
+    if (given.empty() || given.size() > 5 ||
+        !std::all_of(given.begin(), given.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoul(given) == 0)
+      return fail("commonest takes a number of words from 1 to 99999, not " + given);
+    ImportSources sources;
+    CharacterData data;
+    if (!sourcesOf(options, sources, error))
+      return fail(error);
+    if (sources.wordFrequencyFile.empty())
+      return fail("commonest needs the word frequencies: --data FOLDER or --word-frequency FILE");
+    if (!loadCharacterData(sources, data, error) || !hasStrokeFiles(data, error))
+      return fail(error);
+    indexWords(data.dictionary);
+    const std::vector<std::string> words = commonestWords(data, std::stoul(given));
+    std::string text;
+    for (const std::string& word : words) text += word + "\n";
+    const std::string output = options.value("-o", "-");
+    if (output == "-") {
+      out_ << text;
+      return EXIT_OK;
+    }
+    if (!platform::writeOutputFile(output, std::vector<uint8_t>(text.begin(), text.end()), error))
+      return failWrite(error);
+    out_ << output << ": " << words.size() << " words\n";
+    return EXIT_OK;
+  }
+
   int sheet(const std::vector<std::string>& args) {
     CommandLine options;
     std::string error;
@@ -487,7 +525,7 @@ class ImportCommand : public ToolCommand {
 }  // namespace
 
 bool isImportCommand(const std::string& verb) {
-  return verb == "import" || verb == "words" || verb == "sheet";
+  return verb == "import" || verb == "words" || verb == "sheet" || verb == "commonest";
 }
 
 int runImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -496,6 +534,8 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     return command.importAll(args);
   if (args[0] == "words")
     return command.words(args);
+  if (args[0] == "commonest")
+    return command.commonest(args);
   return command.sheet(args);
 }
 

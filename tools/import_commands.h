@@ -22,6 +22,9 @@ constexpr const char* WORDS_USAGE =
     "                                      and their characters added to the files;\n"
     "                                      --replace writes over lesson files, --ready\n"
     "                                      sets ZUZO.SHU to the first lesson\n";
+constexpr const char* COMMONEST_USAGE =
+    "  commonest COUNT SOURCES [-o LIST]   the COUNT commonest words that make screens,\n"
+    "                                      most frequent first, as a word list\n";
 constexpr const char* SHEET_USAGE =
     "  sheet FILE -o PREFIX [--numbers LIST]\n"
     "                                      the characters drawn as the trainer draws\n"

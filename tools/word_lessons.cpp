@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "common/synonym_rule.h"
+#include "tools/first_meaning.h"
 #include "tools/romanization.h"
 #include "tools/text.h"
 
@@ -161,14 +162,6 @@ std::vector<const DictionaryEntry*> entriesOf(const CharacterData& data, const s
   return sorted;
 }
 
-std::string firstMeaning(const DictionaryEntry& entry) {
-  for (const std::string& meaning : meaningsOf(entry)) {
-    if (!isReference(meaning) && !lessonMeaning(meaning).empty())
-      return meaning;
-  }
-  return "";
-}
-
 class WordReader {
  public:
   WordReader(const CharacterData& data) : data_(data) {
@@ -210,7 +203,32 @@ class WordReader {
     const std::string givenMeaning = fields.size() > 2 ? trimmed(fields[2]) : "";
     std::vector<Syllable> syllables;
     const DictionaryEntry* chosen = nullptr;
-    if (!givenPinyin.empty()) {
+    // Our own table of the commonest words: the reading and meaning a
+    // teacher gives first, where the list does not say.
+    const TaughtWord* taught = nullptr;
+    std::vector<Syllable> taughtSyllables;
+    if (!entries.empty()) {
+      std::string simplified;
+      for (const std::string& c : entries.front()->simplified) simplified += c;
+      taught = taughtWord(simplified);
+      if (taught != nullptr)
+        for (const std::string& piece : splitOn(std::string(taught->pinyin), ' ')) {
+          Syllable s;
+          if (parseSyllable(piece, s))
+            taughtSyllables.push_back(s);
+        }
+    }
+    if (givenPinyin.empty() && !taughtSyllables.empty()) {
+      for (const DictionaryEntry* entry : entries)
+        if (entry->syllablesLineUp && entry->syllables == taughtSyllables) {
+          chosen = entry;
+          syllables = taughtSyllables;
+          break;
+        }
+    }
+    if (chosen != nullptr) {
+      // the table's reading
+    } else if (!givenPinyin.empty()) {
       if (!syllablesOfPinyin(givenPinyin, characters.size(), known_, syllables)) {
         why = "the PinYin \"" + givenPinyin + "\" does not make " +
               std::to_string(characters.size()) + " syllable" + (characters.size() == 1 ? "" : "s");
@@ -262,13 +280,16 @@ class WordReader {
       return false;
     }
     std::string meaning = givenMeaning;
+    if (meaning.empty() && taught != nullptr && !taught->meaning.empty() &&
+        syllables == taughtSyllables)
+      meaning = taught->meaning;
     if (meaning.empty() && chosen != nullptr)
-      meaning = firstMeaning(*chosen);
+      meaning = beginnerMeaning(data_.dictionary, *chosen);
     if (meaning.empty()) {
       // Another entry of the same reading.
       for (const DictionaryEntry* entry : entries) {
         if (entry->syllablesLineUp && entry->syllables == syllables)
-          meaning = firstMeaning(*entry);
+          meaning = beginnerMeaning(data_.dictionary, *entry);
         if (!meaning.empty())
           break;
       }
@@ -587,6 +608,43 @@ std::vector<WordReading> readWords(const CharacterData& data,
   return readings;
 }
 
+std::vector<std::string> commonestWords(const CharacterData& data, size_t count) {
+  std::vector<std::pair<double, std::string>> candidates;
+  std::set<std::string> seen;
+  for (const DictionaryEntry& entry : data.dictionary.entries) {
+    if (entry.simplified.size() > WORD_CHARACTERS_MAX || !entry.syllablesLineUp)
+      continue;
+    std::string word;
+    bool chinese = true;
+    for (const std::string& c : entry.simplified) {
+      word += c;
+      chinese = chinese && c.size() >= 3;
+    }
+    const auto found = data.wordFrequencies.find(word);
+    const TaughtWord* taught = taughtWord(word);
+    if (!chinese || (taught != nullptr && taught->meaning.empty()) ||
+        (taught == nullptr && beginnerMeaning(data.dictionary, entry).empty()) ||
+        found == data.wordFrequencies.end() || found->second <= 0 || !seen.insert(word).second)
+      continue;
+    candidates.emplace_back(-found->second, word);
+  }
+  std::sort(candidates.begin(), candidates.end());
+  std::vector<std::string> words;
+  // A few more than asked, read together (the reader keeps track of the
+  // script of the lines before), until enough make screens.
+  for (size_t start = 0; start < candidates.size() && words.size() < count;) {
+    const size_t end = std::min(candidates.size(), start + (count - words.size()) * 5 / 4 + 8);
+    std::vector<std::string> lines;
+    for (size_t i = start; i < end; ++i) lines.push_back(candidates[i].second);
+    const std::vector<WordReading> readings = readWords(data, lines);
+    for (size_t i = 0; i < lines.size() && words.size() < count; ++i)
+      if (readings[i].used)
+        words.push_back(lines[i]);
+    start = end;
+  }
+  return words;
+}
+
 bool makeLessons(const std::string& listText, const CharacterData& data, const LessonPlan& plan,
                  LessonSet& lessons, std::string& error) {
   std::istringstream list(listText);
@@ -598,7 +656,7 @@ bool makeLessons(std::istream& list, const CharacterData& data, const LessonPlan
   lessons = {};
   WordReader reader(data);
   std::vector<Word> words;
-  std::map<std::string, int> seen;
+  std::map<std::string, std::vector<size_t>> byText;  // the words of each text
   int lineNumber = 0;
   std::string line;
   bool tooLong = false;
@@ -627,18 +685,24 @@ bool makeLessons(std::istream& list, const CharacterData& data, const LessonPlan
     if (word.text.empty() || word.text[0] == '#')
       continue;
     std::string why;
-    const auto earlier = seen.find(word.text);
+    // A word listed again with another reading is another screen.
+    auto earlier = [&]() -> const Word* {
+      for (size_t i : byText[word.text])
+        if (words[i].syllables == word.syllables)
+          return &words[i];
+      return nullptr;
+    };
     if (tooLong) {
       why = "the line is longer than " + std::to_string(LIST_LINE_MAX) + " bytes";
-    } else if (earlier != seen.end()) {
-      why = "the list has it on line " + std::to_string(earlier->second) + " already";
     } else if (!reader.read(fields, word, why)) {
       // why says it
+    } else if (const Word* same = earlier(); same != nullptr) {
+      why = "the list has it on line " + std::to_string(same->line) + " already";
     } else if (words.size() >= static_cast<size_t>(99 * LESSON_SCREENS_MAX)) {
       error = "more words than 99 lessons hold (line " + std::to_string(lineNumber) + ")";
       return false;
     } else {
-      seen.emplace(word.text, lineNumber);
+      byText[word.text].push_back(words.size());
       words.push_back(word);
       continue;
     }

@@ -102,6 +102,13 @@ struct WordReading {
 std::vector<WordReading> readWords(const CharacterData& data,
                                    const std::vector<std::string>& lines);
 
+// The dictionary's words (names too, not mere references) of at most four
+// characters, by how often the word frequency list has them, most first (ties
+// by their spelling), as far as a list line of their characters alone makes a
+// screen, and not left out by our table (first_meaning.h): at most `count` of
+// them. Empty without word frequencies.
+std::vector<std::string> commonestWords(const CharacterData& data, size_t count);
+
 // True when the text is well-formed UTF-8.
 bool validUtf8(const std::string& text);
 

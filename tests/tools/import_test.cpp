@@ -244,7 +244,7 @@ TEST_F(SmallData, EveryReasonAWordIsLeftOutIsListed) {
   for (const auto& s : lesson) byMeaning[s.meaning[0].str().substr(0, 12)] = s;
   const common::LessonScreen& hello = lesson[0];
   EXPECT_EQ(hello.screenNumber, 1);
-  EXPECT_EQ(hello.meaning[0].str(), "hello                    ");
+  EXPECT_EQ(hello.meaning[0].str(), "hello, hi                ");
   EXPECT_EQ(hello.sound[0].str(), "NIHAO          ");
   EXPECT_EQ(hello.toneNumber[0], (std::array<uint8_t, 4>{3, 3, 5, 5}));
   EXPECT_EQ(hello.tonePlace[0], (std::array<uint8_t, 4>{2, 4, 0, 0}));
@@ -274,6 +274,44 @@ TEST_F(SmallData, EveryReasonAWordIsLeftOutIsListed) {
   for (const auto& c : characters("LONG.FRM")) inLong.insert(c.dictionaryNumber);
   EXPECT_EQ(inShort, (std::set<int>{0, 1, 2, 3, 4, 8}));
   EXPECT_EQ(inLong, inShort);
+}
+
+TEST_F(SmallData, CommonestListsTheMostFrequentWordsThatMakeScreens) {
+  // 马 has no drawing, "hello" is no Chinese word: passed over.
+  writeText("wf.txt", "马,900\n人,500\n你好,300\nhello,250\n好,100\n你,50\n");
+  std::vector<std::string> args = withSources({"commonest", "3", "--word-frequency", "wf.txt"});
+  ToolRun run = cardtool(args);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "人\n你好\n好\n");
+  args.insert(args.end(), {"-o", "list.txt"});
+  run = cardtool(args);
+  EXPECT_EQ(run.out, "list.txt: 3 words\n");
+  const std::string text = "人\n你好\n好\n";
+  EXPECT_EQ(testsupport::readFileBytes("list.txt"), Bytes(text.begin(), text.end()));
+  for (const char* bad : {"0", "x", "123456"})
+    EXPECT_EQ(cardtool(withSources({"commonest", bad, "--word-frequency", "wf.txt"})).code,
+              cardtool::EXIT_BAD_INPUT)
+        << bad;
+  EXPECT_NE(cardtool(withSources({"commonest", "3"})).err.find("word frequencies"),
+            std::string::npos);
+}
+
+TEST_F(SmallData, AnotherReadingOfAListedWordIsAScreenOfItsOwn) {
+  writeText("words.txt", "好\n好\thao4\n好\thǎo\n你\n人\n子\n");
+  const ToolRun run = cardtool(withSources({"words", "words.txt", "--name", "TESTSA"}));
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("line 3: 好 left out: the list has it on line 1 already"),
+            std::string::npos)
+      << run.out;
+  const auto lesson = screens("TESTSA01.PIN");
+  ASSERT_EQ(lesson.size(), 5u);
+  EXPECT_EQ(lesson[0].toneNumber[0][0], 3);
+  EXPECT_EQ(lesson[1].toneNumber[0][0], 4);
+  EXPECT_EQ(lesson[1].meaning[0].str().substr(0, 14), "to be fond of ");
+  // Two readings of one word are never each other's wrong answer.
+  for (const auto& s : lesson)
+    for (int c = 1; c < 4; ++c)
+      EXPECT_NE(s.characterNumber[c], s.characterNumber[0]) << s.screenNumber;
 }
 
 TEST_F(SmallData, NoWrongAlternativeSharesTheWordsMeaning) {

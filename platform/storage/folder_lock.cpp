@@ -1,13 +1,21 @@
 #include "platform/storage/folder_lock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/internal/system_calls.h"
@@ -75,6 +83,11 @@ LockFile openLockFile(const std::string& folder, const struct stat& folderStatus
   fd = sys::openFile(folder, O_RDONLY | O_DIRECTORY);
   return fd >= 0 ? LockFile::opened : LockFile::unlocked;
 #endif
+  // Whoever may not write the folder takes no part, whatever the lock file's
+  // rights say (they may be those of an earlier state of the folder): such a
+  // process changes nothing there but in place, and holds up nobody.
+  if (sys::canWrite(folder) != 0)
+    return LockFile::unlocked;
   const std::string path = (folder == "/" ? "" : folder) + "/" + LOCK_FILE_NAME;
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -103,14 +116,17 @@ LockFile openLockFile(const std::string& folder, const struct stat& folderStatus
     const int error = errno;
     if (error == EMFILE || error == ENFILE)
       return LockFile::refused;
-    // Anything but a lock file that is there and not ours (a full disk, a
-    // read-only file system, a folder removed meanwhile): nothing can be made
-    // there, and what can still be written is written in place.
-    if (error != EACCES && error != EPERM)
-      return LockFile::unlocked;
-    const bool folderWritable = sys::canWrite(folder) == 0;
+    // Something other than a plain file in the lock file's place (a folder, a
+    // symbolic link, a socket) is refused as a lock file that is not ours
+    // is: going on without the lock would let two programs in at once.
+    struct stat there {};
+    const bool notAFile =
+        error != ENOENT && sys::lstatPath(path, &there) == 0 && !S_ISREG(there.st_mode);
+    // Anything else (a full disk, a read-only file system, a folder removed
+    // meanwhile): nothing can be made there, and what can still be written is
+    // written in place.
     errno = error;
-    return folderWritable ? LockFile::refused : LockFile::unlocked;
+    return notAFile || error == EACCES || error == EPERM ? LockFile::refused : LockFile::unlocked;
   }
   struct stat status {};
   if (sys::statFile(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -118,8 +134,61 @@ LockFile openLockFile(const std::string& folder, const struct stat& folderStatus
     fd = -1;
     return LockFile::refused;
   }
+  // A lock file of ours that lets in more than the folder's writers (left from
+  // an earlier state of the folder) is given the folder's rights again.
+  const mode_t wanted = lockFileMode(folderStatus);
+  if ((status.st_mode & 07777 & ~wanted) != 0 && status.st_uid == ::geteuid())
+    sys::setMode(fd, wanted);
   return LockFile::opened;
 }
+
+// Who holds the system's lock on the open file `fd`, as /proc/locks and the
+// holder's /proc entry tell: "fendu (process 4242 of user 1000)", or empty
+// when that cannot be seen (another machine, a hidden process, no /proc).
+#ifndef __EMSCRIPTEN__
+std::string holderOf(int fd) {
+  struct stat status {};
+  if (sys::statFile(fd, &status) != 0)
+    return {};
+  char wanted[64];
+  std::snprintf(wanted, sizeof wanted, "%02x:%02x:%lu", ::major(status.st_dev),
+                ::minor(status.st_dev), static_cast<unsigned long>(status.st_ino));
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, type, advisory, mode, pid, file;
+    fields >> number >> type;
+    if (type == "->")
+      continue;  // one waiting, not holding
+    fields >> advisory >> mode >> pid >> file;
+    if (type != "FLOCK" || file != wanted || pid == std::to_string(::getpid()))
+      continue;
+    std::string name;
+    std::ifstream(("/proc/" + pid + "/comm").c_str()) >> name;
+    std::string user;
+    std::ifstream statusFile(("/proc/" + pid + "/status").c_str());
+    for (std::string entry; std::getline(statusFile, entry);) {
+      if (entry.rfind("Uid:", 0) == 0) {
+        std::istringstream ids(entry.substr(4));
+        ids >> user;
+      }
+    }
+    // The user's name where the system has one.
+    char buffer[1024];
+    passwd account{};
+    passwd* found = nullptr;
+    if (!user.empty() && std::all_of(user.begin(), user.end(), ::isdigit) &&
+        ::getpwuid_r(static_cast<uid_t>(std::stoul(user)), &account, buffer, sizeof buffer,
+                     &found) == 0 &&
+        found != nullptr) {
+      user = found->pw_name;
+    }
+    return (name.empty() ? std::string("a program") : name) + " (process " + pid +
+           (user.empty() ? "" : " of user " + user) + ")";
+  }
+  return {};
+}
+#endif
 
 void pause_ms(long milliseconds) {
   timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000};
@@ -128,16 +197,27 @@ void pause_ms(long milliseconds) {
 }
 
 // The lock of this kind within the wait, trying again and again without
-// blocking, so that the wait has an end.
-bool lockWithin(int fd, LockKind kind) {
+// blocking, so that the wait has an end. A wait that begins says on standard
+// error who holds the lock of `folder`, where that can be seen.
+bool lockWithin(int fd, LockKind kind, const std::string& folder) {
   const int operation = (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWait_ms);
   long pause = 1;
-  for (;;) {
+  for (bool said = false;; said = true) {
     if (sys::lockFile(fd, operation) == 0)
       return true;
     if (errno != EWOULDBLOCK && errno != EINTR)
       return false;
+#ifndef __EMSCRIPTEN__
+    if (!said && errno == EWOULDBLOCK) {
+      const std::string holder = holderOf(fd);
+      std::fprintf(stderr, "%s: waiting for the lock of the folder %s, held by %s\n",
+                   program_invocation_short_name, folder.c_str(),
+                   holder.empty() ? "another program" : holder.c_str());
+    }
+#else
+    (void)said, (void)folder;
+#endif
     if (std::chrono::steady_clock::now() >= deadline)
       return false;
     pause_ms(pause);
@@ -167,6 +247,17 @@ int freeSlot() {
 }
 
 }  // namespace
+
+void shareWithFolderGroup(int fd, std::string_view name) {
+  struct stat folder {};
+  struct stat file {};
+  if (sys::statPath(folderOf(name), &folder) != 0 || (folder.st_mode & S_ISGID) == 0 ||
+      (folder.st_mode & S_IWGRP) == 0 || sys::statFile(fd, &file) != 0)
+    return;
+  if (file.st_gid != folder.st_gid)
+    sys::setOwner(fd, static_cast<uid_t>(-1), folder.st_gid);
+  sys::setMode(fd, (file.st_mode & 07777) | S_IRGRP | S_IWGRP);
+}
 
 void setLockWait_ms(int milliseconds) {
   lockWait_ms = milliseconds;
@@ -198,8 +289,8 @@ IoResult FolderLock::take(std::string_view name, LockKind kind) {
       // Held shared here and wanted exclusive: the system lets go of the
       // shared lock before it grants the exclusive one, so whatever was read
       // under the shared lock is to be read again.
-      if (!lockWithin(entry.fd, LockKind::exclusive) || !takeOuter(LockKind::exclusive)) {
-        lockWithin(entry.fd, LockKind::shared);
+      if (!lockWithin(entry.fd, LockKind::exclusive, folder) || !takeOuter(LockKind::exclusive)) {
+        lockWithin(entry.fd, LockKind::shared, folder);
         takeOuter(LockKind::shared);
         return IO_ACCESS_DENIED;
       }
@@ -221,7 +312,7 @@ IoResult FolderLock::take(std::string_view name, LockKind kind) {
     case LockFile::refused:
       return errno == EMFILE || errno == ENFILE ? IO_TOO_MANY_FILES : IO_ACCESS_DENIED;
   }
-  if (!lockWithin(fd, kind)) {
+  if (!lockWithin(fd, kind, folder)) {
     sys::closeFile(fd);
     return IO_ACCESS_DENIED;
   }

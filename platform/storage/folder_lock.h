@@ -50,6 +50,12 @@ class FolderLock {
   int entry_ = -1;
 };
 
+// A data file this process has just made (open as `fd`) for the data file
+// `name`: in a folder shared by a group (setgid and group-writable) it takes
+// the folder's group and group read and write, as the lock file does, so that
+// the group's other members can write it too.
+void shareWithFolderGroup(int fd, std::string_view name);
+
 // For tests: the wait in milliseconds (LOCK_WAIT_MS unless set).
 void setLockWait_ms(int milliseconds);
 

@@ -255,6 +255,8 @@ Replacement replaceWhole(const std::string& name, const std::vector<std::vector<
       return {IO_ACCESS_DENIED, true};
     }
     sys::setMode(fd, old.st_mode & 07777);
+  } else {
+    shareWithFolderGroup(fd, path);
   }
 
   if (!reserveRoom(fd, totalSize(pieces))) {

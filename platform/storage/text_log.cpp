@@ -71,6 +71,8 @@ IoResult appendTextLines(std::string_view name, std::string_view lines,
   if (fd < 0 && errno == ENOENT) {
     fd = sys::createFile(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     created = fd >= 0;
+    if (created)
+      shareWithFolderGroup(fd, path);
   }
   if (fd < 0)
     return openCode(errno);

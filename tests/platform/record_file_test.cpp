@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/internal/fault_injection.h"
+#include "platform/storage/text_log.h"
 #include "tests/support/faults.h"
 #include "tests/support/other_lock.h"
 #include "tests/support/temp_dir.h"
@@ -453,6 +456,125 @@ TEST(FolderLock, ReadersShareWritersWaitABoundedTimeAndChangeNothing) {
     EXPECT_EQ(reader.open("A.DAT", 2, platform::Needs::readingOnly), platform::IO_ACCESS_DENIED);
   }
   EXPECT_EQ(testsupport::readFileBytes("A.DAT"), (Bytes{1, 2}));
+}
+
+// Something other than a plain file where the lock file goes switches no lock
+// off: every change is refused, as when the lock cannot be had (two programs
+// at once lost answers through a folder or a link named .ZUZO.LCK).
+TEST(FolderLock, ALockFileThatIsNoPlainFileRefusesEveryChange) {
+  const struct {
+    const char* name;
+    void (*make)();
+  } cases[] = {
+      {"folder", [] { std::filesystem::create_directory(platform::LOCK_FILE_NAME); }},
+      {"link_to_a_file",
+       [] {
+         testsupport::writeFileBytes("elsewhere", {});
+         std::filesystem::create_symlink("elsewhere", platform::LOCK_FILE_NAME);
+       }},
+      {"dangling_link",
+       [] { std::filesystem::create_symlink("nowhere", platform::LOCK_FILE_NAME); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes("A.DAT", {1, 2});
+    c.make();
+    platform::RecordFile writer;
+    EXPECT_EQ(writer.open("A.DAT", 2), platform::IO_ACCESS_DENIED);
+    EXPECT_EQ(platform::rewriteFile("A.DAT", 2, {{3, 4}}), platform::IO_ACCESS_DENIED);
+    EXPECT_EQ(testsupport::readFileBytes("A.DAT"), (Bytes{1, 2}));
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+  }
+}
+
+// One who may only read the folder takes no part in its lock, whatever rights
+// a lock file left from an earlier state of the folder has; the folder's
+// writer gives that lock file the folder's rights again.
+TEST(FolderLock, NoOneWhoCannotWriteTheFolderHoldsItsLock) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "two users are needed: only root can act as another";
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("A.DAT", {1, 2});
+  ::chmod(".", 0777);
+  {
+    platform::FolderLock first;  // the lock file made while the folder was open to all
+    ASSERT_EQ(first.take("A.DAT", platform::LockKind::exclusive), platform::IO_OK);
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(platform::LOCK_FILE_NAME, &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0666u);
+  ::chmod(".", 0755);
+  platform::FolderLock reader;
+  ::setfsgid(65534);
+  ::setfsuid(65534);
+  EXPECT_EQ(reader.take("A.DAT", platform::LockKind::exclusive), platform::IO_OK);
+  ::setfsuid(0);
+  ::setfsgid(0);
+  {
+    ShortWait wait;
+    platform::RecordFile writer;
+    EXPECT_EQ(writer.open("A.DAT", 2), platform::IO_OK) << "kept out by a reader";
+  }
+  ASSERT_EQ(::stat(platform::LOCK_FILE_NAME, &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+// In a folder a group shares (setgid, group-writable), the files the suite
+// makes take the folder's group and group write, as the lock file does: the
+// log and ZUZO.SHU were made 0644 by whoever came first, and the others could
+// save no answer.
+TEST(FolderLock, FilesMadeInAGroupsFolderAreTheGroups) {
+  testsupport::TempDir dir;
+  constexpr gid_t GROUP = 65533;
+  if (::chown(".", static_cast<uid_t>(-1), GROUP) != 0)
+    GTEST_SKIP() << "the folder cannot be given another group here";
+  ASSERT_EQ(::chmod(".", 02775), 0);
+  const mode_t oldMask = ::umask(022);
+  ASSERT_EQ(platform::rewriteFile("ZUZO.SHU", 2, {{1, 2}}), platform::IO_OK);
+  ASSERT_EQ(platform::appendTextLines("A.PIN.review.tsv", "line\n", "header\n"), platform::IO_OK);
+  ::umask(oldMask);
+  for (const char* name : {"ZUZO.SHU", "A.PIN.review.tsv"}) {
+    SCOPED_TRACE(name);
+    struct stat status {};
+    ASSERT_EQ(::stat(name, &status), 0);
+    EXPECT_EQ(status.st_gid, GROUP);
+    EXPECT_EQ(status.st_mode & 0070, 0060u) << std::oct << (status.st_mode & 07777);
+  }
+  ::chmod(".", 0755);
+}
+
+// A program that has to wait says who holds the lock.
+TEST(FolderLock, AWaitSaysWhoHoldsTheLock) {
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("A.DAT", {1, 2});
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const OtherProgramsLock other(LOCK_EX);
+    char byte = other.locked() ? 'y' : 'n';
+    (void)!::write(ready[1], &byte, 1);
+    (void)!::read(done[0], &byte, 1);  // held until the test is done with it
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  testing::internal::CaptureStderr();
+  {
+    ShortWait wait;
+    platform::RecordFile writer;
+    EXPECT_EQ(writer.open("A.DAT", 2), platform::IO_ACCESS_DENIED);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  (void)!::write(done[1], "x", 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_NE(said.find(": waiting for the lock of the folder "), std::string::npos) << said;
+  EXPECT_NE(said.find("(process " + std::to_string(child) + " of user "), std::string::npos)
+      << said;
 }
 
 TEST(FolderLock, OneProgramsLocksNestAndHoldUntilTheOutermostEnds) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "common/conflict_copies.h"
 #include "common/side_by_side.h"
 
 namespace common {
@@ -111,17 +112,7 @@ bool isReviewLogCopy(std::string_view logName, std::string_view fileName) {
   std::string log(logName), file(fileName);
   for (char& c : log) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (file == log)
-    return true;
-  const std::string tsv = ".tsv";
-  if (log.size() <= tsv.size() || log.compare(log.size() - tsv.size(), tsv.size(), tsv) != 0)
-    return false;
-  const std::string stem = log.substr(0, log.size() - tsv.size());
-  if (file.size() <= stem.size() + tsv.size() || file.compare(0, stem.size(), stem) != 0 ||
-      file.compare(file.size() - tsv.size(), tsv.size(), tsv) != 0)
-    return false;
-  const std::string middle = file.substr(stem.size(), file.size() - stem.size() - tsv.size());
-  return middle.rfind(".sync-conflict-", 0) == 0 || middle.rfind(" (conflicted copy ", 0) == 0;
+  return file == log || isConflictCopyOf(logName, fileName);
 }
 
 namespace {

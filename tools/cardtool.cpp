@@ -15,6 +15,7 @@
 #include "tools/character_table.h"
 #include "tools/check.h"
 #include "tools/command_line.h"
+#include "tools/conflict_merge.h"
 #include "tools/data_file.h"
 #include "tools/import_commands.h"
 #include "tools/lesson_export.h"
@@ -47,6 +48,7 @@ constexpr CommandHelp COMMANDS[] = {
     {"sheet", SHEET_USAGE},
     {"stats", STATS_USAGE},
     {"merge-log", MERGE_LOG_USAGE},
+    {"merge", MERGE_USAGE},
     {"help",
      "  help [COMMAND], -h, --help          this text, or one command's (also COMMAND --help)\n"},
     {"--version", "  --version                           the version and the licence\n"},
@@ -370,6 +372,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (isImportCommand(verb))
     return runImportCommand(args, out, err);
+  if (isMergeCommand(verb))
+    return runMergeCommand(args, out, err);
   // The trainer's review logs are text: their own commands, and their own check.
   const size_t first = args.size() > 1 && args[1] == "--" ? 2 : 1;
   if (isReviewCommand(verb) ||

@@ -188,6 +188,8 @@ std::string ioMessage(platform::IoResult code) {
       return "access denied";
     case platform::IO_NOT_ENOUGH_MEMORY:
       return "too large to hold in memory";
+    case platform::IO_SHARING_VIOLATION:
+      return "replaced or changed by another program meanwhile (a sync tool?)";
     case platform::IO_READ_ERROR:
       return "read error";
     case platform::IO_WRITE_ERROR:

@@ -15,6 +15,7 @@
 #include "platform/wall_clock.h"
 #include "tools/cardtool.h"
 #include "tools/command_line.h"
+#include "tools/conflict_merge.h"
 #include "tools/data_file.h"
 #include "tools/review_plots.h"
 
@@ -29,6 +30,7 @@ struct ReviewLine {
   std::string plots = "review-stats";
   double retention = 0.9;
   int64_t now_ms = 0;
+  bool removeCopies = false;
 };
 
 int64_t systemNow() {
@@ -41,8 +43,11 @@ bool parseLine(const std::vector<std::string>& args, const std::vector<std::stri
                ReviewLine& line, std::string& error) {
   line.now_ms = systemNow();
   CommandLine read;
-  if (!parseCommandLine(args, {allowed.begin(), allowed.end()}, {}, read, error))
+  const std::set<std::string> flags =
+      args[0] == "merge-log" ? std::set<std::string>{"--remove-copies"} : std::set<std::string>{};
+  if (!parseCommandLine(args, {allowed.begin(), allowed.end()}, flags, read, error))
     return false;
+  line.removeCopies = read.flags.count("--remove-copies") > 0;
   line.logs = read.operands;
   line.lesson = read.value("--lesson");
   line.output = read.value("-o");
@@ -198,8 +203,13 @@ int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
 int mergeLog(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   if (line.logs.empty())
     return fail(err, "merge-log takes one or more review logs");
+  // One log without -o: its conflict copies folded into it.
+  if (line.output.empty() && line.logs.size() == 1)
+    return foldLogCopies(line.logs[0], line.removeCopies, out, err);
   if (line.output.empty())
     return fail(err, "merge-log needs the log to write: -o LOG");
+  if (line.removeCopies)
+    return fail(err, "--remove-copies goes with one log and no -o");
   for (const std::string& log : line.logs) {
     if (sameFile(line.output, log))
       return fail(err, line.output + ": is an input file; it is not written over");

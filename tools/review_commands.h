@@ -13,7 +13,8 @@ constexpr const char* STATS_USAGE =
     "                                      review statistics as a table, and as plots\n"
     "                                      PREFIX.png and PREFIX.svg (review-stats)\n";
 constexpr const char* MERGE_LOG_USAGE =
-    "  merge-log LOG... -o LOG             copies of a review log as one log\n";
+    "  merge-log LOG... -o LOG             copies of a review log as one log\n"
+    "  merge-log LOG [--remove-copies]     a sync tool's conflict copies folded into LOG\n";
 constexpr const char* CHECK_LOG_USAGE =
     "  check LOG                           torn, unreadable and doubtful lines of a log\n";
 

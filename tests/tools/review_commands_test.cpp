@@ -119,7 +119,7 @@ TEST(ReviewCommands, MergeLogIsTheUnionInTimeOrder) {
                         line(200, MONDAY_9 + 4 * DAY, f.screens[0], Grade::good) +
                         line(100, MONDAY_9 + 5 * DAY, f.screens[2], Grade::good));
   EXPECT_EQ(cardtool({"merge-log", "home.tsv", "-o", "home.tsv"}).code, 2);
-  EXPECT_EQ(cardtool({"merge-log", "home.tsv"}).code, 2);
+  EXPECT_EQ(cardtool({"merge-log", "home.tsv", "work.tsv"}).code, 2);  // where to?
   // "-o -" is standard output, and what was done goes with the messages.
   const ToolRun toOutput = cardtool(
       {"merge-log", "home.tsv", "FOREIA01.PIN.review.sync-conflict-20260110-090000-ABCDEFG.tsv",

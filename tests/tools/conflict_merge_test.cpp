@@ -1,0 +1,166 @@
+// The data tool's merge of a sync tool's conflict copies: characters by number,
+// screens by screen number, review logs by the lines' ids; nothing of the file
+// or of a copy is lost, a copy is removed only when asked and only when the
+// file holds all of it, and a second run changes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/character_file.h"
+#include "common/conflict_copies.h"
+#include "common/lesson_file.h"
+#include "common/review_log.h"
+#include "tests/support/records.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/cardtool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::cardtool;
+using testsupport::ToolRun;
+
+common::CharacterRecord character(int number, const char* pinyin) {
+  common::CharacterRecord c = common::newCharacter();
+  c.dictionaryNumber = static_cast<int16_t>(number);
+  std::string padded = pinyin;
+  padded.resize(8, ' ');
+  c.pinyin.assign(padded);
+  return c;
+}
+
+common::LessonScreen screen(int number, const std::string& meaning) {
+  common::LessonScreen s;
+  common::clearLessonScreen(s);
+  s.screenNumber = static_cast<int16_t>(number);
+  std::string padded = meaning;
+  padded.resize(25, ' ');
+  s.meaning[0].assign(padded);
+  return s;
+}
+
+std::vector<int> numbersOf(const std::vector<common::CharacterRecord>& records) {
+  std::vector<int> numbers;
+  for (const auto& r : records) numbers.push_back(r.dictionaryNumber);
+  return numbers;
+}
+
+TEST(ConflictCopies, NamesOfTheCopiesThatSyncToolsLeave) {
+  struct Case {
+    const char* file;
+    const char* candidate;
+    bool copy;
+  };
+  const Case cases[] = {
+      {"SHORT.FRM", "SHORT.sync-conflict-20270103-152153-MBSIVTD.FRM", true},
+      {"SHORT.FRM", "short.SYNC-CONFLICT-20270103-152153-MBSIVTD.frm", true},
+      {"FOREIA01.PIN", "FOREIA01 (conflicted copy 2027-01-03 152153).PIN", true},
+      {"FOREIA01.PIN.review.tsv", "FOREIA01.PIN.review.sync-conflict-20270103-1-X.tsv", true},
+      {"SHORT.FRM", "SHORT.FRM", false},
+      {"SHORT.FRM", "SHORT.FRM.sync-conflict-20270103-152153-X", false},
+      {"SHORT.FRM", "LONG.sync-conflict-20270103-152153-X.FRM", false},
+      {"FOREIA01.PIN", "FOREIA01.sync-conflict-20270103-152153-X.YAL", false},
+      {"SHORT.FRM", "SHORT.FRM.tmp-1a2b3c", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(common::isConflictCopyOf(c.file, c.candidate), c.copy)
+        << c.file << " " << c.candidate;
+}
+
+TEST(MergeCopies, CharactersByNumberTheFilesOwnKeptOnADifferenceAndThatCopyLeft) {
+  testsupport::TempDir dir;
+  testsupport::writeCharacterFile("SHORT.FRM", {character(5, "A"), character(9002, "B")});
+  const std::string plain = "SHORT.sync-conflict-20270103-152153-AAAAAAA.FRM";
+  const std::string differing = "SHORT.sync-conflict-20270103-152154-BBBBBBB.FRM";
+  testsupport::writeCharacterFile(plain, {character(5, "A"), character(9001, "C")});
+  testsupport::writeCharacterFile(differing, {character(3, "D"), character(9002, "OTHER")});
+
+  ToolRun first = cardtool({"merge", "SHORT.FRM", "--remove-copies"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  const auto merged = testsupport::readCharacterFile("SHORT.FRM");
+  EXPECT_EQ(numbersOf(merged), (std::vector<int>{0, 3, 5, 9001, 9002}));
+  EXPECT_EQ(merged[4].pinyin.str(), "B       ");  // the file's own 9002
+  EXPECT_NE(first.out.find("character 9002 differs in " + differing), std::string::npos)
+      << first.out;
+  EXPECT_FALSE(fs::exists(plain));     // all of it is in the file now
+  EXPECT_TRUE(fs::exists(differing));  // its 9002 is nowhere else
+
+  const auto before = testsupport::readFileBytes("SHORT.FRM");
+  ToolRun again = cardtool({"merge", "SHORT.FRM", "--remove-copies"});
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), before);
+  EXPECT_TRUE(fs::exists(differing));
+  EXPECT_EQ(cardtool({"check", "SHORT.FRM"}).code, 0);
+}
+
+TEST(MergeCopies, ScreensByNumberNewOnesAtTheEndAndCopiesKeptUnlessAsked) {
+  testsupport::TempDir dir;
+  testsupport::writeLessonFile("FOREIA01.PIN", {screen(3, "THREE"), screen(1, "ONE")});
+  const std::string copy = "FOREIA01.sync-conflict-20270103-152153-AAAAAAA.PIN";
+  testsupport::writeLessonFile(
+      copy, {screen(3, "THREE"), screen(1, "ONE"), screen(7, "SEVEN"), screen(2, "TWO")});
+  ToolRun run = cardtool({"merge", "FOREIA01.PIN"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto screens = testsupport::lessonScreensOf(testsupport::readFileBytes("FOREIA01.PIN"));
+  ASSERT_EQ(screens.size(), 5u);
+  EXPECT_EQ(screens[1].screenNumber, 3);
+  EXPECT_EQ(screens[2].screenNumber, 1);
+  EXPECT_EQ(screens[3].screenNumber, 7);
+  EXPECT_EQ(screens[4].screenNumber, 2);
+  EXPECT_TRUE(fs::exists(copy));  // not asked to remove it
+  EXPECT_EQ(cardtool({"merge", "FOREIA01.PIN", "--remove-copies"}).code, 0);
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+TEST(MergeCopies, ALogsCopiesFoldedIntoItWithItsOwnUnreadLinesKept) {
+  testsupport::TempDir dir;
+  const common::LessonScreen one = screen(1, "ONE");
+  const auto line = [&](uint64_t id, int64_t time) {
+    common::ReviewEntry e;
+    e.id = id;
+    e.time_ms = time;
+    e.lesson = "FOREIA01.PIN";
+    e.screen = 1;
+    e.card = common::cardKey(one, 'C', 'E');
+    return common::encodeReviewEntry(e);
+  };
+  const int64_t day = 1798934400000;  // 2027-01-03
+  const std::string log = "FOREIA01.PIN.review.tsv";
+  const std::string copy = "FOREIA01.PIN.review.sync-conflict-20270103-152153-AAAAAAA.tsv";
+  testsupport::writeText(log, std::string(common::REVIEW_LOG_HEADER) + line(1, day) +
+                                  line(3, day + 3000) + "not an answer\n");
+  testsupport::writeText(
+      copy, std::string(common::REVIEW_LOG_HEADER) + line(1, day) + line(2, day + 2000));
+  ToolRun run = cardtool({"merge-log", log, "--remove-copies"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("1 answer added"), std::string::npos) << run.out;
+  EXPECT_EQ(testsupport::readFileBytes(log), testsupport::Bytes([&] {
+              std::string t = std::string(common::REVIEW_LOG_HEADER) + line(1, day) +
+                              line(2, day + 2000) + line(3, day + 3000) + "not an answer\n";
+              return std::vector<uint8_t>(t.begin(), t.end());
+            }()));
+  EXPECT_FALSE(fs::exists(copy));
+  const auto before = testsupport::readFileBytes(log);
+  EXPECT_EQ(cardtool({"merge", log}).code, 0);
+  EXPECT_EQ(testsupport::readFileBytes(log), before);
+}
+
+TEST(MergeCopies, BadInputIsRefusedAndNothingWritten) {
+  testsupport::TempDir dir;
+  testsupport::writeText("ZUZO.SHU", std::string(43, 'x'));
+  EXPECT_EQ(cardtool({"merge", "ZUZO.SHU"}).code, 2);
+  EXPECT_EQ(cardtool({"merge", "MISSING.FRM"}).code, 2);
+  EXPECT_EQ(cardtool({"merge"}).code, 2);
+  EXPECT_EQ(cardtool({"merge-log", "A.tsv", "B.tsv", "--remove-copies", "-o", "C.tsv"}).code, 2);
+  testsupport::writeCharacterFile("SHORT.FRM", {character(5, "A")});
+  testsupport::writeText("SHORT.sync-conflict-20270103-152153-A.FRM", "torn");
+  const auto before = testsupport::readFileBytes("SHORT.FRM");
+  ToolRun run = cardtool({"merge", "SHORT.FRM", "--remove-copies"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), before);
+  EXPECT_TRUE(fs::exists("SHORT.sync-conflict-20270103-152153-A.FRM"));
+}
+
+}  // namespace

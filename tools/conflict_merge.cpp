@@ -1,0 +1,289 @@
+#include "tools/conflict_merge.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <span>
+
+#include "common/character_file.h"
+#include "common/conflict_copies.h"
+#include "common/lesson_file.h"
+#include "common/review_log.h"
+#include "platform/storage/file_names.h"
+#include "platform/storage/folder_lock.h"
+#include "platform/storage/record_file.h"
+#include "platform/storage/text_log.h"
+#include "tools/cardtool.h"
+#include "tools/command_line.h"
+#include "tools/data_file.h"
+
+namespace cardtool {
+
+namespace {
+
+int numberOf(const common::RecordBytes& record) {
+  return static_cast<int16_t>(record[0] | (record[1] << 8));
+}
+
+bool isCopy(std::string_view name, std::string_view candidate) {
+  return common::isConflictCopyOf(name, candidate);
+}
+
+// A write that failed: said as every failure is, with the exit code of one.
+int cannotWrite(std::ostream& err, const std::string& message) {
+  fail(err, message);
+  return EXIT_CANNOT_WRITE;
+}
+
+std::string plural(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string baseName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// Removes the copies that hold nothing the file lacks; says which stay.
+void removeCopies(const std::vector<std::string>& copies, const std::set<std::string>& kept,
+                  std::ostream& out) {
+  for (const std::string& copy : copies) {
+    if (kept.count(copy)) {
+      out << baseName(copy) << ": kept (it holds what the file has otherwise)\n";
+      continue;
+    }
+    std::error_code error;
+    if (std::filesystem::remove(copy, error))
+      out << baseName(copy) << ": removed\n";
+    else
+      out << baseName(copy) << ": cannot remove it (" << error.message() << ")\n";
+  }
+}
+
+// Reads the whole file into records of `size`; false with the message.
+bool readRecords(const std::string& name, size_t size, std::vector<common::RecordBytes>& records,
+                 std::string& why) {
+  std::vector<uint8_t> bytes;
+  const platform::IoResult result = readWholeFile(name, bytes);
+  if (result != platform::IO_OK) {
+    why = "cannot read it (" + ioMessage(result) + ")";
+    return false;
+  }
+  if (bytes.size() % size != 0 || bytes.empty()) {
+    why = "not a whole number of " + std::to_string(size) + "-byte records";
+    return false;
+  }
+  if (numberOf(common::RecordBytes(bytes.begin(), bytes.begin() + 2)) != 0) {
+    why = "record 0 is not a header record";
+    return false;
+  }
+  records.clear();
+  for (size_t at = 0; at < bytes.size(); at += size)
+    records.emplace_back(bytes.begin() + static_cast<long>(at),
+                         bytes.begin() + static_cast<long>(at + size));
+  return true;
+}
+
+int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ostream& out,
+                  std::ostream& err) {
+  const std::string name = platform::resolveFileName(given);
+  const size_t size = static_cast<size_t>(recordSize(kind));
+  const char* what = kind == FileKind::characters ? "character" : "screen";
+  // Read and written under the folder's lock, so that no program's save falls
+  // between; the file opened first, so that a sync tool's new version arriving
+  // meanwhile is not written over (the write then fails).
+  platform::FolderLock lock;
+  const platform::IoResult locked = lock.take(name, platform::LockKind::exclusive);
+  if (locked != platform::IO_OK)
+    return fail(err, name + ": cannot merge now (" + ioMessage(locked) + "); nothing changed");
+  platform::RecordFile file;
+  const platform::IoResult opened =
+      file.open(name, static_cast<int>(size), platform::Needs::writing);
+  if (opened != platform::IO_OK)
+    return fail(err, name + ": cannot open it (" + ioMessage(opened) + ")");
+  std::vector<common::RecordBytes> records;
+  std::string why;
+  if (!readRecords(name, size, records, why))
+    return fail(err, name + ": " + why + "; nothing merged (cardtool check tells more)");
+
+  std::vector<CopyRecords> copies;
+  std::vector<std::string> copyNames;
+  std::set<std::string> kept;
+  for (const std::string& copy : platform::filesBeside(name, isCopy)) {
+    CopyRecords read{copy, {}};
+    if (!readRecords(copy, size, read.records, why)) {
+      out << baseName(copy) << ": " << why << "; left as it is\n";
+      kept.insert(copy);
+      continue;
+    }
+    copyNames.push_back(copy);
+    copies.push_back(std::move(read));
+  }
+  if (copies.empty() && kept.empty()) {
+    out << name << ": no conflict copies beside it\n";
+    return EXIT_OK;
+  }
+  const RecordMerge merged = mergeByNumber(records, copies, kind == FileKind::characters);
+  for (const Difference& d : merged.differences) {
+    out << name << ": " << what << " " << d.number << " differs in " << baseName(d.copy)
+        << "; the file's is kept, the other stays in that copy\n";
+    kept.insert(d.copy);
+  }
+  if (merged.added > 0 || merged.records != records) {
+    const platform::IoResult written = file.replaceAll(merged.records);
+    if (written != platform::IO_OK) {
+      return cannotWrite(err, name + ": cannot write it (" + ioMessage(written) +
+                           "); the file and its copies are as they were");
+    }
+  }
+  file.close();
+  out << name << ": " << plural(static_cast<int>(copies.size()), "copy", "copies") << ", "
+      << plural(merged.added, what, kind == FileKind::characters ? "characters" : "screens")
+      << " added\n";
+  if (remove)
+    removeCopies(copyNames, kept, out);
+  return EXIT_OK;
+}
+
+}  // namespace
+
+RecordMerge mergeByNumber(const std::vector<common::RecordBytes>& file,
+                          const std::vector<CopyRecords>& copies, bool sorted) {
+  RecordMerge merge;
+  merge.records = file;
+  std::map<int, std::vector<size_t>> byNumber;  // the records of each number
+  for (size_t i = 1; i < merge.records.size(); ++i)
+    byNumber[numberOf(merge.records[i])].push_back(i);
+  for (const CopyRecords& copy : copies) {
+    std::set<int> differing;  // one line a number and copy
+    for (size_t i = 1; i < copy.records.size(); ++i) {
+      const common::RecordBytes& record = copy.records[i];
+      const int number = numberOf(record);
+      auto known = byNumber.find(number);
+      if (known == byNumber.end()) {
+        byNumber[number].push_back(merge.records.size());
+        merge.records.push_back(record);
+        ++merge.added;
+        continue;
+      }
+      const bool same = std::any_of(known->second.begin(), known->second.end(),
+                                    [&](size_t at) { return merge.records[at] == record; });
+      if (!same && differing.insert(number).second)
+        merge.differences.push_back({number, copy.name});
+    }
+  }
+  if (sorted && merge.records.size() > 1)
+    common::sortByNumber(std::span(merge.records).subspan(1));
+  return merge;
+}
+
+int foldLogCopies(const std::string& given, bool remove, std::ostream& out, std::ostream& err) {
+  const std::string log = platform::resolveFileName(given);
+  platform::FolderLock lock;
+  const platform::IoResult locked = lock.take(log, platform::LockKind::exclusive);
+  if (locked != platform::IO_OK)
+    return fail(err, log + ": cannot merge now (" + ioMessage(locked) + "); nothing changed");
+  // Records of one byte: the file opened before it is read, so that a sync
+  // tool's new version arriving meanwhile is not written over.
+  platform::RecordFile file;
+  const platform::IoResult opened = file.open(log, 1, platform::Needs::writing);
+  if (opened != platform::IO_OK)
+    return fail(err, log + ": cannot open it (" + ioMessage(opened) + ")");
+  std::string own;
+  if (platform::readTextFile(log, own) != platform::IO_OK)
+    return fail(err, log + ": cannot read it");
+  // No line is left out for its time here: every answer of every copy counts.
+  constexpr int64_t ANY_TIME = INT64_MAX / 4;
+  common::LogReading reading;
+  common::readReviewLog(own, ANY_TIME, reading);
+  std::set<uint64_t> ownIds;
+  for (const common::ReviewEntry& e : reading.entries) ownIds.insert(e.id);
+  std::vector<std::string> copies;
+  std::set<std::string> kept;
+  for (const std::string& copy : platform::filesBeside(log, isCopy)) {
+    std::string text;
+    common::LogReading alone;
+    if (platform::readTextFile(copy, text) == platform::IO_OK)
+      common::readReviewLog(text, ANY_TIME, alone);
+    if (text.empty() && alone.entries.empty()) {
+      out << baseName(copy) << ": cannot read it; left as it is\n";
+      kept.insert(copy);
+      continue;
+    }
+    // A copy with lines that are not read (torn, unreadable, from a clock set
+    // back) is never removed: those lines are nowhere else.
+    if (alone.torn || alone.junk || alone.backwards)
+      kept.insert(copy);
+    common::readReviewLog(text, ANY_TIME, reading);
+    copies.push_back(copy);
+  }
+  common::sortEntries(reading);
+  if (copies.empty() && kept.empty()) {
+    out << log << ": no conflict copies beside it\n";
+    return EXIT_OK;
+  }
+  // The union in time order, as merge-log writes it; then the log's own lines
+  // that are not read as answers, as they stood, so that nothing of it is lost.
+  std::string text = common::mergedLogText(reading.entries);
+  std::set<uint64_t> merged;
+  for (const common::ReviewEntry& e : reading.entries) merged.insert(e.id);
+  size_t from = 0;
+  while (from < own.size()) {
+    const size_t end = own.find('\n', from);
+    const std::string line = own.substr(from, end == std::string::npos ? end : end - from);
+    from = end == std::string::npos ? own.size() : end + 1;
+    common::ReviewEntry entry;
+    if (line.empty() || line[0] == '#' ||
+        (common::decodeReviewEntry(line, entry) && merged.count(entry.id)))
+      continue;
+    text += line + "\n";
+  }
+  int added = 0;
+  for (const common::ReviewEntry& e : reading.entries) added += ownIds.count(e.id) ? 0 : 1;
+  if (text != own) {
+    const platform::IoResult written =
+        file.replaceAll({std::vector<uint8_t>(text.begin(), text.end())});
+    if (written != platform::IO_OK)
+      return cannotWrite(err, log + ": cannot write it (" + ioMessage(written) +
+                           "); the log and its copies are as they were");
+  }
+  file.close();
+  out << log << ": " << plural(static_cast<int>(copies.size()), "copy", "copies") << ", "
+      << plural(added, "answer", "answers") << " added\n";
+  if (remove)
+    removeCopies(copies, kept, out);
+  return EXIT_OK;
+}
+
+bool isMergeCommand(const std::string& verb) {
+  return verb == "merge";
+}
+
+int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CommandLine line;
+  std::string error;
+  if (!parseCommandLine(args, {}, {"--remove-copies"}, line, error))
+    return fail(err, error);
+  if (line.operands.size() != 1)
+    return fail(err, "merge takes one file: the one the copies are of");
+  const std::string& name = line.operands[0];
+  const bool remove = line.flags.count("--remove-copies") > 0;
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.size() > 4 && lower.substr(lower.size() - 4) == ".tsv")
+    return foldLogCopies(name, remove, out, err);
+  std::vector<uint8_t> bytes;
+  const platform::IoResult read = readWholeFile(name, bytes);
+  if (read != platform::IO_OK)
+    return fail(err, name + ": cannot read it (" + ioMessage(read) + ")");
+  FileKind kind;
+  std::string why;
+  if (!kindOfFile(name, static_cast<long>(bytes.size()), kind, why) || kind == FileKind::settings)
+    return fail(err, name + ": merge takes a character file, a lesson file or a review log");
+  return mergeDataFile(name, kind, remove, out, err);
+}
+
+}  // namespace cardtool

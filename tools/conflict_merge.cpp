@@ -136,7 +136,7 @@ int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ost
     const platform::IoResult written = file.replaceAll(merged.records);
     if (written != platform::IO_OK) {
       return cannotWrite(err, name + ": cannot write it (" + ioMessage(written) +
-                           "); the file and its copies are as they were");
+                                  "); the file and its copies are as they were");
     }
   }
   file.close();
@@ -201,6 +201,7 @@ int foldLogCopies(const std::string& given, bool remove, std::ostream& out, std:
   common::readReviewLog(own, ANY_TIME, reading);
   std::set<uint64_t> ownIds;
   for (const common::ReviewEntry& e : reading.entries) ownIds.insert(e.id);
+  for (const common::ReviewEntry& e : reading.kept) ownIds.insert(e.id);
   std::vector<std::string> copies;
   std::set<std::string> kept;
   for (const std::string& copy : platform::filesBeside(log, isCopy)) {
@@ -213,23 +214,24 @@ int foldLogCopies(const std::string& given, bool remove, std::ostream& out, std:
       kept.insert(copy);
       continue;
     }
-    // A copy with lines that are not read (torn, unreadable, from a clock set
-    // back) is never removed: those lines are nowhere else.
-    if (alone.torn || alone.junk || alone.backwards)
+    // A copy with lines that cannot be read (torn, unreadable) is never
+    // removed: those lines are nowhere else.
+    if (alone.torn || alone.junk)
       kept.insert(copy);
     common::readReviewLog(text, ANY_TIME, reading);
     copies.push_back(copy);
   }
-  common::sortEntries(reading);
+  common::orderEntries(reading);
   if (copies.empty() && kept.empty()) {
     out << log << ": no conflict copies beside it\n";
     return EXIT_OK;
   }
   // The union in time order, as merge-log writes it; then the log's own lines
   // that are not read as answers, as they stood, so that nothing of it is lost.
-  std::string text = common::mergedLogText(reading.entries);
+  std::string text = common::mergedLogText(reading);
   std::set<uint64_t> merged;
   for (const common::ReviewEntry& e : reading.entries) merged.insert(e.id);
+  for (const common::ReviewEntry& e : reading.kept) merged.insert(e.id);
   size_t from = 0;
   while (from < own.size()) {
     const size_t end = own.find('\n', from);
@@ -242,13 +244,13 @@ int foldLogCopies(const std::string& given, bool remove, std::ostream& out, std:
     text += line + "\n";
   }
   int added = 0;
-  for (const common::ReviewEntry& e : reading.entries) added += ownIds.count(e.id) ? 0 : 1;
+  for (const uint64_t id : merged) added += ownIds.count(id) ? 0 : 1;
   if (text != own) {
     const platform::IoResult written =
         file.replaceAll({std::vector<uint8_t>(text.begin(), text.end())});
     if (written != platform::IO_OK)
       return cannotWrite(err, log + ": cannot write it (" + ioMessage(written) +
-                           "); the log and its copies are as they were");
+                                  "); the log and its copies are as they were");
   }
   file.close();
   out << log << ": " << plural(static_cast<int>(copies.size()), "copy", "copies") << ", "

@@ -194,6 +194,18 @@ std::string SpokenSound::text() const {
   return out;
 }
 
+std::string SpokenSound::heard() const {
+  SpokenSound changed = *this;
+  std::vector<SpokenSyllable*> said;  // the erhua r is part of its syllable
+  for (SpokenSyllable& syllable : changed.syllables)
+    if (syllable.letters != "r")
+      said.push_back(&syllable);
+  for (size_t k = 0; k + 1 < said.size(); ++k)
+    if (said[k]->said == 3 && said[k + 1]->said == 3)
+      said[k]->said = 2;
+  return changed.text();
+}
+
 char lessonMethod(const std::string& lessonFile) {
   std::string name = lessonFile;
   while (!name.empty() && name.back() == ' ') name.pop_back();

@@ -35,6 +35,10 @@ struct SpokenSound {
   // "ni3 hao3": the syllables with the tone digits they are said with,
   // blank between them; the erhua r joins the syllable before ("nar3").
   std::string text() const;
+  // As a listener hears it: text() with the voice's third-tone change (a
+  // third tone before another third is said as a second, along a run too:
+  // "ke2 yi3", "wo2 hen2 hao3"). Two sounds heard alike are one answer.
+  std::string heard() const;
 };
 
 // The sound of `choice` (1..4) of a screen of a lesson in `method` (the ninth

@@ -206,7 +206,7 @@ void runTest(TibrenState& state, common::DialogState& done) {
     const int k = state.questionOrder[q];
     common::LessonScreen asked = state.lessonTable[k];
     // A word without a syllable to ask is left out of the drill.
-    if (drill && !toneDrillScreen(state.lessonTable[k], method, asked)) {
+    if (drill && !toneDrillScreen(state.lessonTable[k], method, asked, drillContext(state))) {
       over = q == questions;
       continue;
     }

@@ -8,7 +8,9 @@
 
 #include "common/romanization.h"
 #include "common/spoken_sound.h"
+#include "common/synonym_rule.h"
 #include "platform/random.h"
+#include "trainer/tibren_state.h"
 
 namespace trainer {
 
@@ -50,16 +52,69 @@ bool slotUsed(const common::LessonScreen& screen, int s) {
          (tone >= 1 && tone <= 7 && tone != 5);
 }
 
+// The word with one syllable in another tone: its tone numbers and places.
+DrillAlternative changed(const common::LessonScreen& screen, const DrillSyllable& syllable, int s,
+                         int tone) {
+  DrillAlternative alternative{screen.toneNumber[0], screen.tonePlace[0]};
+  alternative.toneNumber[static_cast<size_t>(s)] =
+      static_cast<uint8_t>(storedTone(tone, syllable.umlaut));
+  if (syllable.place == 0)
+    alternative.tonePlace[static_cast<size_t>(s)] = static_cast<uint8_t>(syllable.markPlace);
+  return alternative;
+}
+
+// The sound of choice 1 of `screen` with the tones of `alternative`.
+common::SpokenSound soundWith(const common::LessonScreen& screen,
+                              const DrillAlternative& alternative, char method) {
+  common::LessonScreen word = screen;
+  word.toneNumber[0] = alternative.toneNumber;
+  word.tonePlace[0] = alternative.tonePlace;
+  return common::spokenSound(word, 1, method);
+}
+
+// Whether a word of the lesson is heard as `heard` and means what `meaning`
+// means: a synonym, no wrong answer.
+bool heardAsASynonym(const std::string& heard, const std::string& meaning, char method,
+                     std::span<const common::LessonScreen> words) {
+  for (const common::LessonScreen& other : words) {
+    for (int c = 1; c <= 4; ++c) {
+      if (!common::sharesMeaning(other.meaning[c - 1].str(), meaning))
+        continue;
+      const common::SpokenSound sound = common::spokenSound(other, c, method);
+      if (sound.note.empty() && sound.heard() == heard)
+        return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-bool toneDrillScreen(const common::LessonScreen& screen, char method, common::LessonScreen& drill) {
+DrillContext::Reading readingOf(const common::CharacterRecord& character) {
+  DrillContext::Reading reading;
+  for (char c : character.pinyin.str())
+    if (c != ' ')
+      reading.pinyin += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The character files write ü as U under the marks with the dots.
+  const size_t u = reading.pinyin.find('u');
+  if ((character.toneNumber == 6 || character.toneNumber == 7) && u != std::string::npos)
+    reading.pinyin[u] = 'v';
+  reading.tone = spokenTone(character.toneNumber);
+  return reading;
+}
+
+std::vector<DrillAlternative> drillAlternatives(const common::LessonScreen& screen, char method,
+                                                const DrillContext& context) {
+  std::vector<DrillAlternative> alternatives;
   int n = 0;
   for (int s = 0; s < SLOTS; ++s)
     if (slotUsed(screen, s))
       n = s + 1;
   if (n == 0)
-    return false;
+    return alternatives;
   const common::SpokenSound sound = common::spokenSound(screen, 1, method);
+  const std::string heard = sound.note.empty() ? sound.heard() : std::string();
+  const std::string meaning = screen.meaning[0].str();
   std::vector<DrillSyllable> word(static_cast<size_t>(n));
   for (int s = 0; s < n; ++s) {
     DrillSyllable& syllable = word[static_cast<size_t>(s)];
@@ -85,39 +140,70 @@ bool toneDrillScreen(const common::LessonScreen& screen, char method, common::Le
 
   // The plausible wrong answers: the word with one syllable said in another
   // tone. A word's first syllable is never neutral.
-  struct Change {
-    int syllable, tone;
-  };
-  std::vector<Change> changes;
   for (int s = 0; s < n; ++s) {
     const DrillSyllable& syllable = word[static_cast<size_t>(s)];
     if (!syllable.mayChange)
       continue;
+    // The character's own reading, when the syllable is spelled as it is.
+    int own = 0;
+    if (context.characterReading && static_cast<size_t>(s) < sound.syllables.size()) {
+      const DrillContext::Reading reading = context.characterReading(screen.characterNumber[0][s]);
+      if (reading.pinyin == sound.syllables[static_cast<size_t>(s)].letters)
+        own = reading.tone;
+    }
     for (int tone = 1; tone <= NEUTRAL; ++tone) {
-      if (tone != syllable.tone && !(tone == NEUTRAL && s == 0))
-        changes.push_back({s, tone});
+      if (tone == syllable.tone || (tone == NEUTRAL && s == 0) || tone == own)
+        continue;
+      // A third tone before another may be said as a second, whichever way a
+      // speaker groups a run (zhǎn lán guǎn beside zhán lán guǎn).
+      if (tone == 2 && syllable.tone == 3 && s + 1 < n &&
+          word[static_cast<size_t>(s + 1)].tone == 3)
+        continue;
+      const DrillAlternative alternative = changed(screen, syllable, s, tone);
+      if (!heard.empty()) {
+        const common::SpokenSound other = soundWith(screen, alternative, method);
+        if (other.note.empty() && (other.heard() == heard ||
+                                   heardAsASynonym(other.heard(), meaning, method, context.words)))
+          continue;
+      }
+      alternatives.push_back(alternative);
     }
   }
-  if (changes.size() < 3)
-    return false;
+  return alternatives;
+}
 
+bool toneDrillScreen(const common::LessonScreen& screen, char method, common::LessonScreen& drill,
+                     const DrillContext& context) {
+  std::vector<DrillAlternative> alternatives = drillAlternatives(screen, method, context);
+  if (alternatives.size() < 3)
+    return false;
   drill = screen;
   for (int c = 1; c < 4; ++c) {
-    const int pick = platform::random(static_cast<int>(changes.size()));
-    const Change change = changes[static_cast<size_t>(pick)];
-    changes.erase(changes.begin() + pick);
+    const int pick = platform::random(static_cast<int>(alternatives.size()));
+    const DrillAlternative alternative = alternatives[static_cast<size_t>(pick)];
+    alternatives.erase(alternatives.begin() + pick);
     drill.meaning[c] = screen.meaning[0];
     drill.sound[c] = screen.sound[0];
     drill.characterNumber[c] = screen.characterNumber[0];
-    drill.toneNumber[c] = screen.toneNumber[0];
-    drill.tonePlace[c] = screen.tonePlace[0];
-    const DrillSyllable& syllable = word[static_cast<size_t>(change.syllable)];
-    drill.toneNumber[c][change.syllable] =
-        static_cast<uint8_t>(storedTone(change.tone, syllable.umlaut));
-    if (syllable.place == 0)
-      drill.tonePlace[c][change.syllable] = static_cast<uint8_t>(syllable.markPlace);
+    drill.toneNumber[c] = alternative.toneNumber;
+    drill.tonePlace[c] = alternative.tonePlace;
   }
   return true;
+}
+
+DrillContext drillContext(const TibrenState& state) {
+  DrillContext context;
+  context.characterReading = [&state](int number) {
+    for (size_t i = 1; i < state.characterTable.size() && number != 0; ++i) {
+      const common::CharacterRecord& character = state.characterTable[i];
+      if (character.dictionaryNumber == number)
+        return readingOf(character);
+    }
+    return DrillContext::Reading{};
+  };
+  context.words =
+      std::span<const common::LessonScreen>(state.lessonTable.data() + 1, state.screenCount);
+  return context;
 }
 
 }  // namespace trainer

@@ -8,18 +8,23 @@
 #include <espeak-ng/speak_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/lesson_file.h"
 #include "common/spoken_sound.h"
 #include "platform/backend/voice_input.h"
 #include "tests/support/records.h"
+#include "trainer/tone_drill.h"
 
 namespace {
 
@@ -234,6 +239,112 @@ TEST(Phonemes, YaleAndWadeGilesAreReadAsTheirPinYin) {
     for (const std::string& sound : misread)
       EXPECT_TRUE(ambiguous.count(sound)) << sound << " is read otherwise than its PinYin";
   }
+}
+
+// The tone drill's wrong choices, over every word of the lessons (each
+// choice of each screen asked as the drill asks a screen's word): the voice
+// says each of them otherwise than the word, so that none is marked wrong
+// for what a speaker says. The characters' readings come from the lessons'
+// character file. What the drill leaves out for the characters' readings is
+// listed. The ready course of the build (COURSE_DIR, when it is there) is
+// gone over word by word.
+struct DrillLessons {
+  std::vector<std::pair<std::string, char>> lessons;
+  std::string characters;
+  int choices = 4;  // the choices of each screen asked as its word
+};
+
+void checkDrill(const DrillLessons& set) {
+  const std::vector<common::CharacterRecord> characters =
+      testsupport::readCharacterFile(set.characters);
+  trainer::DrillContext context;
+  context.characterReading = [&characters](int number) {
+    for (const common::CharacterRecord& c : characters)
+      if (number != 0 && c.dictionaryNumber == number)
+        return trainer::readingOf(c);
+    return trainer::DrillContext::Reading{};
+  };
+  auto contours = [](const std::string& text) {
+    std::string all;
+    for (const std::string& word : phonemeWords(text)) all += contourOf(word) + " ";
+    return all;
+  };
+  int checked = 0, words = 0;
+  std::set<std::string> leftOut;
+  for (const auto& [path, method] : set.lessons) {
+    const std::vector<common::LessonScreen> screens = testsupport::readLessonFile(path);
+    ASSERT_GT(screens.size(), 1u) << path;
+    context.words = std::span<const common::LessonScreen>(screens.data() + 1, screens.size() - 1);
+    for (size_t r = 1; r < screens.size(); ++r) {
+      for (int c = 1; c <= set.choices; ++c) {
+        common::LessonScreen word = screens[r];
+        std::swap(word.meaning[0], word.meaning[c - 1]);
+        std::swap(word.sound[0], word.sound[c - 1]);
+        std::swap(word.toneNumber[0], word.toneNumber[c - 1]);
+        std::swap(word.tonePlace[0], word.tonePlace[c - 1]);
+        std::swap(word.characterNumber[0], word.characterNumber[c - 1]);
+        const common::SpokenSound right = common::spokenSound(word, 1, method);
+        if (!right.note.empty())
+          continue;
+        ++words;
+        const std::string said = contours(right.text());
+        std::set<std::string> offered;
+        for (const trainer::DrillAlternative& a :
+             trainer::drillAlternatives(word, method, context)) {
+          common::LessonScreen other = word;
+          other.toneNumber[0] = a.toneNumber;
+          other.tonePlace[0] = a.tonePlace;
+          const common::SpokenSound sound = common::spokenSound(other, 1, method);
+          offered.insert(sound.text());
+          ++checked;
+          EXPECT_NE(contours(sound.text()), said)
+              << path << ": " << right.text() << " offered as " << sound.text();
+        }
+        for (const trainer::DrillAlternative& a : trainer::drillAlternatives(word, method)) {
+          common::LessonScreen other = word;
+          other.toneNumber[0] = a.toneNumber;
+          other.tonePlace[0] = a.tonePlace;
+          const std::string text = common::spokenSound(other, 1, method).text();
+          if (!offered.count(text))
+            leftOut.insert(right.text() + " (" + word.meaning[0].str().substr(0, 12) + "): not " +
+                           text);
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  std::printf(
+      "%d words, %d wrong choices heard otherwise than their words; left out for a "
+      "character's reading or a synonym, %zu:\n",
+      words, checked, leftOut.size());
+  for (const std::string& line : leftOut) std::printf("  %s\n", line.c_str());
+}
+
+TEST(Phonemes, TheDrillsWrongChoicesAreHeardOtherwise) {
+  checkDrill({{{SAMPLE_DATA_DIR "/FOREIA01.PIN", 'P'},
+               {SAMPLE_DATA_DIR "/FOREIA02.PIN", 'P'},
+               {SAMPLE_DATA_DIR "/FOREIA03.YAL", 'Y'},
+               {SPEECH_DATA_DIR "/WORDSA01.PIN", 'P'},
+               {SPEECH_DATA_DIR "/WORDSB01.PIN", 'P'},
+               {SPEECH_DATA_DIR "/WORDSB01.WAD", 'W'}},
+              SAMPLE_DATA_DIR "/SHORT.FRM"});
+}
+
+TEST(Phonemes, TheDrillOverTheReadyCourse) {
+  const std::filesystem::path folder = COURSE_DIR;
+  if (!std::filesystem::exists(folder / "SHORT.FRM"))
+    GTEST_SKIP() << "no ready course in " << folder;
+  DrillLessons set;
+  set.characters = (folder / "SHORT.FRM").string();
+  set.choices = 1;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    const char method = common::lessonMethod(name);
+    if (method == 'P')  // each word once, as the drill asks it: choice 1 of its screen
+      set.lessons.push_back({entry.path().string(), method});
+  }
+  std::sort(set.lessons.begin(), set.lessons.end());
+  checkDrill(set);
 }
 
 }  // namespace

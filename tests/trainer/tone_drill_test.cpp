@@ -168,6 +168,126 @@ TEST(ToneDrill, ChoicesAreTheWordWithOneToneChanged) {
   }
 }
 
+// No wrong choice is what a speaker says for the word: heard alike through
+// the third-tone change or the changes of 一 (character 2) and 不 (4), a
+// syllable in its character's own reading (the Taiwan reading of a neutral
+// tone, another reading of the dictionary), a word of the lesson heard alike
+// that means the same; a word heard alike with another meaning stays.
+TEST(ToneDrill, NoWrongChoiceIsWhatASpeakerSays) {
+  struct Case {
+    const char* name;
+    const char* sound;
+    std::vector<Slot> slots;
+    std::vector<int> characters;
+    std::vector<std::pair<int, trainer::DrillContext::Reading>> characterReadings;
+    std::set<std::pair<int, int>> left;  // slot, tone never offered
+    std::set<std::pair<int, int>> kept;  // slot, tone still offered
+  };
+  const Case cases[] = {
+      {"the third-tone change: keyi is keyi",
+       "KEYI",
+       {{3, 2}, {3, 4}},
+       {583, 14},
+       {},
+       {{0, 2}},
+       {{0, 1}, {0, 4}, {1, 2}}},
+      {"a run of three",
+       "ZHANLANGUAN",
+       {{3, 3}, {3, 7}, {3, 10}},
+       {500, 501, 502},
+       {},
+       {{0, 2}, {1, 2}},
+       {{2, 2}, {0, 1}}},
+      {"yi before a third is yi4",
+       "YIQI",
+       {{1, 2}, {3, 4}},
+       {2, 75},
+       {},
+       {{0, 4}},
+       {{0, 2}, {0, 3}}},
+      {"yi before a neutral is yi2",
+       "YIGE",
+       {{1, 2}, {5, 0}},
+       {2, 12},
+       {{12, {"ge", 4}}},
+       {{0, 2}, {1, 4}},
+       {{0, 4}, {1, 1}}},
+      {"bu before a fourth is bu2",
+       "BUYAO",
+       {{4, 2}, {4, 4}},
+       {4, 26},
+       {},
+       {{0, 2}},
+       {{0, 1}, {0, 3}}},
+      {"not the character yi: its tone changes stand",
+       "YIQI",
+       {{1, 2}, {3, 4}},
+       {600, 75},
+       {},
+       {},
+       {{0, 4}, {0, 2}}},
+      {"the Taiwan reading of renshi",
+       "RENSHI",
+       {{4, 2}, {5, 0}},
+       {300, 301},
+       {{300, {"ren", 4}}, {301, {"shi", 4}}},
+       {{1, 4}},
+       {{1, 1}, {1, 2}, {1, 3}}},
+      {"another syllable's reading is none: chang2 for zhang3",
+       "ZHANGDA",
+       {{3, 3}, {4, 6}},
+       {320, 321},
+       {{320, {"chang", 2}}},
+       {},
+       {{0, 2}}},
+      {"the dictionary's dongxi",
+       "DONGXI",
+       {{1, 2}, {5, 0}},
+       {310, 311},
+       {{311, {"xi", 1}}},
+       {{1, 1}},
+       {{1, 2}, {1, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    common::LessonScreen word = wordWith(c.sound, c.slots);
+    for (size_t s = 0; s < c.characters.size(); ++s)
+      word.characterNumber[0][s] = static_cast<int16_t>(c.characters[s]);
+    trainer::DrillContext context;
+    context.characterReading = [&c](int number) {
+      for (const auto& [n, reading] : c.characterReadings)
+        if (n == number)
+          return reading;
+      return trainer::DrillContext::Reading{};
+    };
+    std::set<std::pair<int, int>> offered;
+    for (const trainer::DrillAlternative& a : trainer::drillAlternatives(word, 'P', context))
+      for (int s = 0; s < 4; ++s)
+        if (a.toneNumber[s] != word.toneNumber[0][s])
+          offered.insert({s, a.toneNumber[s]});
+    for (const auto& left : c.left)
+      EXPECT_FALSE(offered.count(left)) << left.first << " " << left.second;
+    for (const auto& kept : c.kept)
+      EXPECT_TRUE(offered.count(kept)) << kept.first << " " << kept.second;
+  }
+}
+
+TEST(ToneDrill, NoWrongChoiceIsASynonymOfTheLesson) {
+  common::LessonScreen word = wordWith("MAI", {{3, 2}});  // 买 to buy
+  word.meaning[0].assign(trainertest::padded("to buy", 25));
+  common::LessonScreen lesson[2];
+  lesson[0] = wordWith("MAI", {{4, 2}});  // 卖 to sell: heard as mai4, another meaning
+  lesson[0].meaning[0].assign(trainertest::padded("to sell", 25));
+  lesson[1] = wordWith("MAI", {{2, 2}});  // a word heard as mai2 that means buying
+  lesson[1].meaning[0].assign(trainertest::padded("buy, purchase", 25));
+  trainer::DrillContext context;
+  context.words = lesson;
+  std::set<int> offered;
+  for (const trainer::DrillAlternative& a : trainer::drillAlternatives(word, 'P', context))
+    offered.insert(a.toneNumber[0]);
+  EXPECT_EQ(offered, (std::set<int>{1, 4}));
+}
+
 TEST(ToneDrill, AWordWithoutASyllableToAskIsLeftOut) {
   common::LessonScreen drill;
   EXPECT_FALSE(trainer::toneDrillScreen(wordWith("", {}), 'P', drill));

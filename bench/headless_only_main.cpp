@@ -10,8 +10,10 @@
 
 #if defined(BENCH_TIBREN)
 #include "trainer/tibren.h"
+#include "trainer/tibren_options.h"
 #define BENCH_ENTRY tibrenMain
 #define BENCH_NAME "TIBREN"
+#define BENCH_OWN_OPTIONS &trainer::tibrenOptionList()
 #elif defined(BENCH_MELDOR)
 #include "lesson_editor/meldor.h"
 #define BENCH_ENTRY meldorMain
@@ -21,12 +23,16 @@
 #define BENCH_ENTRY fenduMain
 #define BENCH_NAME "FENDU"
 #endif
+#ifndef BENCH_OWN_OPTIONS
+#define BENCH_OWN_OPTIONS nullptr
+#endif
 
 int main(int argc, char** argv) {
   platform::MachineOptions options;
   bool headless = false;
   std::string error;
   options.programName = BENCH_NAME;
+  options.programOptions = BENCH_OWN_OPTIONS;
   if (!platform::parseOptions(argc, argv, options, headless, error) || !headless) {
     std::fprintf(stderr, "%s\n", error.empty() ? "this build runs --headless only" : error.c_str());
     return 2;

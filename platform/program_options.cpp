@@ -4,16 +4,24 @@
 
 namespace platform {
 
-ProgramChoices programChoices() {
-  ProgramChoices choices;
-  if (const Machine* m = currentMachine())
-  {
-    choices.tones = m->options.tones;
-    choices.review = m->options.review;
-    choices.newPerDay = m->options.newPerDay;
-    choices.retention = m->options.retention;
+bool parseWholeNumber(const std::string& text, uint32_t& value) {
+  if (text.empty() || text.size() > 10)
+    return false;
+  uint64_t number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+    number = number * 10 + static_cast<uint64_t>(c - '0');
   }
-  return choices;
+  if (number > 0xFFFFFFFFu)
+    return false;
+  value = static_cast<uint32_t>(number);
+  return true;
+}
+
+const std::any* currentProgramOptions() {
+  const Machine* m = currentMachine();
+  return m ? &m->options.own : nullptr;
 }
 
 }  // namespace platform

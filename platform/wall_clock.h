@@ -14,5 +14,8 @@ int64_t utcNow_ms();
 // From now on utcNow_ms() is start_ms plus the milliseconds since the program
 // started.
 void setUtcClockStart(int64_t start_ms);
+// The same for the current machine alone (a program's option of its clock,
+// TIBREN's --review-clock).
+void setMachineClockStart(int64_t start_ms);
 
 }  // namespace platform

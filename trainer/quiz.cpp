@@ -8,7 +8,6 @@
 #include "common/screen.h"
 #include "common/spoken_sound.h"
 #include "platform/graphics.h"
-#include "platform/program_options.h"
 #include "platform/random.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
@@ -16,6 +15,7 @@
 #include "trainer/review.h"
 #include "trainer/study.h"
 #include "trainer/test_defaults.h"
+#include "trainer/tibren_options.h"
 #include "trainer/tone_drill.h"
 #include "trainer/vocabulary.h"
 
@@ -170,7 +170,7 @@ void shuffleChoices(TibrenState& state) {
 void runTest(TibrenState& state, common::DialogState& done) {
   const common::SettingsRecord& settings = state.session.settings;
   const TestKinds kinds = testKindsOf(state);
-  const bool drill = platform::programChoices().tones;
+  const bool drill = tibrenOptions().tones;
   const char method = common::lessonMethod(settings.lessonFile.str());
   const char givenKind = kinds.given;
   const char selectKind = kinds.select;

@@ -12,11 +12,11 @@
 #include "common/review_statistics_screen.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
-#include "platform/program_options.h"
 #include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
+#include "trainer/tibren_options.h"
 #include "trainer/tibren_state.h"
 
 namespace trainer {
@@ -42,7 +42,7 @@ common::Scheduler schedulerOf(const ReviewOptions& o) {
 }  // namespace
 
 TestKinds testKindsOf(const TibrenState& state) {
-  return testKinds(state.session.settings, platform::programChoices());
+  return testKinds(state.session.settings, tibrenOptions());
 }
 
 std::string currentLogName(const TibrenState& state) {

@@ -2,7 +2,7 @@
 // state for the run.
 #pragma once
 
-#include "platform/program_options.h"
+#include "trainer/tibren_options.h"
 
 namespace trainer {
 
@@ -12,7 +12,7 @@ struct ReviewOptions {
   double retention = 0.9;
 };
 
-inline ReviewOptions reviewOptionsOf(const platform::ProgramChoices& choices) {
+inline ReviewOptions reviewOptionsOf(const TibrenOptions& choices) {
   return {choices.review, choices.newPerDay, choices.retention};
 }
 

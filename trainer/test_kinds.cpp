@@ -4,8 +4,7 @@
 
 namespace trainer {
 
-TestKinds testKinds(const common::SettingsRecord& settings,
-                    const platform::ProgramChoices& choices) {
+TestKinds testKinds(const common::SettingsRecord& settings, const TibrenOptions& choices) {
   TestKinds kinds;
   if (choices.tones) {
     kinds.given = settings.givenKind == 'E' ? 'E' : 'C';

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/settings.h"
-#include "platform/program_options.h"
+#include "trainer/tibren_options.h"
 
 namespace trainer {
 
@@ -18,7 +18,6 @@ struct TestKinds {
 // offer (a ZUZO.SHU written by other means) gives characters and offers
 // English, the default pair. The tone drill gives the characters, or the
 // meaning when that is the given kind, and offers the sound in four tones.
-TestKinds testKinds(const common::SettingsRecord& settings,
-                    const platform::ProgramChoices& choices);
+TestKinds testKinds(const common::SettingsRecord& settings, const TibrenOptions& choices);
 
 }  // namespace trainer

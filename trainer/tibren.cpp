@@ -12,6 +12,7 @@
 #include "trainer/review.h"
 #include "trainer/study.h"
 #include "trainer/test_defaults.h"
+#include "trainer/tibren_options.h"
 #include "trainer/vocabulary.h"
 #include "trainer/vocabulary_set.h"
 
@@ -120,7 +121,9 @@ int tibrenMain() {
   using namespace trainer;
   // The tables are large; they live on the heap for the run.
   auto state = std::make_unique<TibrenState>();
-  state->review = reviewOptionsOf(platform::programChoices());
+  const TibrenOptions given = tibrenOptions();
+  applyTibrenOptions(given);
+  state->review = reviewOptionsOf(given);
   common::startUp(state->session, common::ProgramId::tibren);
   common::showTitleScreen(state->session);
   state->vocabularyLoaded = false;

@@ -3,6 +3,7 @@
 // deadlines, random generator) is shared by every backend.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/backend/window_choice.h"
 #include "platform/pointer.h"
+#include "platform/program_options.h"
 
 namespace platform {
 
@@ -60,28 +62,27 @@ struct MachineOptions {
   // cannot be made), or -1.
   int traceFd = -1;
   std::string snapshotDir;
-  std::string screenshotDir;      // the window's Ctrl+F5 (--screenshots); empty: the current folder
-  bool skipTitle = false;         // past the title: pauses and tones skipped, its key given
-  WindowChoice windowChoice;      // --fullscreen, --window, --scaling
-  std::string folder;             // --dir: run there
-  bool userFolder = false;        // --user-data: run in the user's data folder
-  bool help = false;              // --help: the usage, nothing run
-  bool version = false;           // --version
-  bool speak = false;             // --speak: spoken Mandarin
-  int speechVolume = 80;          // --speech-volume, 0..100
-  int speechRate = 100;           // --speech-rate, 50..150 (percent of the voice's normal)
-  bool tones = false;             // --tones: TIBREN's test asks the tones
-  bool review = false;            // --review: TIBREN remembers answers and asks what is due
-  int newPerDay = 10;             // --new-per-day, 0..999
-  double retention = 0.9;         // --retention, 0.70..0.99
-  bool reviewClockGiven = false;  // --review-clock: the log's clock starts there
-  int64_t reviewClockStart_ms = 0;
+  std::string screenshotDir;  // the window's Ctrl+F5 (--screenshots); empty: the current folder
+  bool skipTitle = false;     // past the title: pauses and tones skipped, its key given
+  WindowChoice windowChoice;  // --fullscreen, --window, --scaling
+  std::string folder;         // --dir: run there
+  bool userFolder = false;    // --user-data: run in the user's data folder
+  bool help = false;          // --help: the usage, nothing run
+  bool version = false;       // --version
+  bool speak = false;         // --speak: spoken Mandarin
+  int speechVolume = 80;      // --speech-volume, 0..100
+  int speechRate = 100;       // --speech-rate, 50..150 (percent of the voice's normal)
+  // The program's own options: the list it registered (runProgram), and what
+  // they took, in the program's struct (see program_options.h).
+  const ProgramOptions* programOptions = nullptr;
+  std::any own;
 };
 
 // Parses the platform options (--headless, --keys, --keys-file, --keys-stdin,
 // --pointer, --pointer-file,
 // --seed, --trace, --snapshots, the window's, the folders', --help, --version),
-// as "--name value" or "--name=value", and those of options.programName alone;
+// as "--name value" or "--name=value", those of options.programName alone, and
+// the program's own (options.programOptions) into options.own;
 // the keys of --keys-file are read here. Returns false with a message on a bad
 // option or a stray argument, also when --help or --version is among them.
 bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless,

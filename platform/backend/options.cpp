@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/backend/machine.h"
 #include "platform/backend/pointer_script.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/wall_clock.h"
 
 namespace platform {
 
@@ -23,21 +23,6 @@ int hexDigit(char c) {
   if (c >= 'A' && c <= 'F')
     return c - 'A' + 10;
   return -1;
-}
-
-bool parseSeed(const std::string& text, uint32_t& seed) {
-  if (text.empty() || text.size() > 10)
-    return false;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9')
-      return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (value > 0xFFFFFFFFu)
-    return false;
-  seed = static_cast<uint32_t>(value);
-  return true;
 }
 
 }  // namespace
@@ -112,6 +97,8 @@ struct OptionEntry {
   const char* help;       // its text in --help; a line break continues it below
   bool (*take)(Parsed& parsed, const std::string& value, std::string& error);
   const char* program = nullptr;  // only these programs ("TIBREN", "TIBREN MELDOR") take it
+  // A program's own option (program_options.h) takes its value with this instead.
+  bool (*takeOwn)(std::any& own, const std::string& value, std::string& error) = nullptr;
 };
 
 struct OptionGroup {
@@ -150,7 +137,7 @@ bool takeFolder(Parsed& parsed, const std::string& value, std::string& error) {
 }
 
 bool takeSeed(Parsed& parsed, const std::string& value, std::string& error) {
-  if (!parseSeed(value, parsed.options.seed)) {
+  if (!parseWholeNumber(value, parsed.options.seed)) {
     error = "--seed needs a whole number from 0 to 4294967295: " + value;
     return false;
   }
@@ -193,7 +180,7 @@ bool takePointerFile(Parsed& parsed, const std::string& value, std::string& erro
 
 bool takeSpeechVolume(Parsed& parsed, const std::string& value, std::string& error) {
   uint32_t volume = 0;
-  if (!parseSeed(value, volume) || volume > 100) {
+  if (!parseWholeNumber(value, volume) || volume > 100) {
     error = "--speech-volume needs a whole number from 0 to 100: " + value;
     return false;
   }
@@ -203,51 +190,11 @@ bool takeSpeechVolume(Parsed& parsed, const std::string& value, std::string& err
 
 bool takeSpeechRate(Parsed& parsed, const std::string& value, std::string& error) {
   uint32_t rate = 0;
-  if (!parseSeed(value, rate) || rate < 50 || rate > 150) {
+  if (!parseWholeNumber(value, rate) || rate < 50 || rate > 150) {
     error = "--speech-rate needs a whole number from 50 to 150: " + value;
     return false;
   }
   parsed.options.speechRate = static_cast<int>(rate);
-  return true;
-}
-
-bool takeNewPerDay(Parsed& parsed, const std::string& value, std::string& error) {
-  uint32_t count = 0;
-  if (!parseSeed(value, count) || count > 999) {
-    error = "--new-per-day needs a whole number from 0 to 999: " + value;
-    return false;
-  }
-  parsed.options.newPerDay = static_cast<int>(count);
-  return true;
-}
-
-bool takeRetention(Parsed& parsed, const std::string& value, std::string& error) {
-  char* end = nullptr;
-  const double retention = std::strtod(value.c_str(), &end);
-  if (value.empty() || end != value.c_str() + value.size() || !(retention >= 0.7) ||
-      !(retention <= 0.99)) {
-    error = "--retention needs a number from 0.70 to 0.99: " + value;
-    return false;
-  }
-  parsed.options.retention = retention;
-  return true;
-}
-
-bool takeReviewClock(Parsed& parsed, const std::string& value, std::string& error) {
-  if (!parseClockStart(value, parsed.options.reviewClockStart_ms)) {
-    error = "--review-clock needs a UTC time such as 2026-01-05T09:00:00Z: " + value;
-    return false;
-  }
-  // The log's times have four-digit years: a clock that ran past 9999 would
-  // write lines that no reader takes. A year is left for the run.
-  int64_t last_ms = 0;
-  parseClockStart("9999-01-01", last_ms);
-  if (parsed.options.reviewClockStart_ms >= last_ms) {
-    error = "--review-clock must be before 9999-01-01 (the log's times have four-digit years): " +
-            value;
-    return false;
-  }
-  parsed.options.reviewClockGiven = true;
   return true;
 }
 
@@ -266,7 +213,8 @@ bool takeKeysFile(Parsed& parsed, const std::string& value, std::string& error) 
   return addKeys(parsed, "--keys-file", keys, error);
 }
 
-const std::vector<OptionGroup>& optionGroups() {
+// The platform's options before the program's own.
+const std::vector<OptionGroup>& optionGroupsBefore() {
   static const std::vector<OptionGroup> groups = {
       {"The window (size, full screen and scaling are remembered for the next start):",
        {
@@ -308,34 +256,13 @@ const std::vector<OptionGroup>& optionGroups() {
             "rate, 50..150 (100); 70 is slower for learners",
             takeSpeechRate, "TIBREN MELDOR"},
        }},
-      {"The tone drill:",
-       {
-           {"--tones", nullptr, nullptr,
-            "the test (B) asks the tones: the characters or the meaning\n"
-            "given, the four choices the word's syllables with other tones",
-            [](Parsed& p, const std::string&, std::string&) {
-              p.options.tones = true;
-              return true;
-            },
-            "TIBREN"},
-       }},
-      {"Remembering answers:",
-       {
-           {"--review", nullptr, nullptr,
-            "the test asks the screens that are due, then new ones;\n"
-            "every answer goes into LESSON.review.tsv beside the lesson",
-            [](Parsed& p, const std::string&, std::string&) {
-              p.options.review = true;
-              return true;
-            },
-            "TIBREN"},
-           {"--new-per-day", nullptr, "N", "new screens a day in such a test, 0..999 (10)",
-            takeNewPerDay, "TIBREN"},
-           {"--retention", nullptr, "R", "the chance of recall to keep, 0.70..0.99 (0.9)",
-            takeRetention, "TIBREN"},
-           {"--review-clock", nullptr, "TIME",
-            "the log's clock starts at TIME (2026-01-05T09:00:00Z)", takeReviewClock, "TIBREN"},
-       }},
+  };
+  return groups;
+}
+
+// The platform's options after the program's own.
+const std::vector<OptionGroup>& optionGroupsAfter() {
+  static const std::vector<OptionGroup> groups = {
       {"Folders:",
        {
            {"--dir", nullptr, "DIR", "run in DIR (made if missing), as if started there",
@@ -417,6 +344,24 @@ const std::vector<OptionGroup>& optionGroups() {
   return groups;
 }
 
+// The one list: the platform's options with the program's own among them.
+std::vector<OptionGroup> optionGroups(const ProgramOptions* own) {
+  std::vector<OptionGroup> groups = optionGroupsBefore();
+  if (own) {
+    for (const ProgramOptionGroup& group : own->groups) {
+      OptionGroup& added = groups.emplace_back(OptionGroup{group.heading, {}});
+      for (const ProgramOption& option : group.options) {
+        OptionEntry entry{option.name, nullptr, option.value, option.help, nullptr};
+        entry.takeOwn = option.take;
+        added.options.push_back(entry);
+      }
+    }
+  }
+  const std::vector<OptionGroup>& after = optionGroupsAfter();
+  groups.insert(groups.end(), after.begin(), after.end());
+  return groups;
+}
+
 bool offeredTo(const OptionEntry& entry, const std::string& programName) {
   if (entry.program == nullptr)
     return true;
@@ -424,15 +369,16 @@ bool offeredTo(const OptionEntry& entry, const std::string& programName) {
   return !programName.empty() && programs.find(" " + programName + " ") != std::string::npos;
 }
 
-const OptionEntry* findOption(const std::string& name, const std::string& programName) {
-  for (const OptionGroup& group : optionGroups()) {
+std::optional<OptionEntry> findOption(const std::vector<OptionGroup>& groups,
+                                      const std::string& name, const std::string& programName) {
+  for (const OptionGroup& group : groups) {
     for (const OptionEntry& entry : group.options) {
       if ((name == entry.name || (entry.shortName && name == entry.shortName)) &&
           offeredTo(entry, programName))
-        return &entry;
+        return entry;
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -441,6 +387,9 @@ bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless
                   std::string& error) {
   headless = false;
   Parsed parsed{options, headless};
+  if (options.programOptions && !options.own.has_value())
+    options.own = options.programOptions->defaults;
+  const std::vector<OptionGroup> groups = optionGroups(options.programOptions);
   // Every argument is looked at before anything is done, so a bad one is
   // reported also beside --help or --version.
   for (int i = 1; i < argc; ++i) {
@@ -452,8 +401,8 @@ bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless
     // GNU long options: --name=value as well as --name value.
     const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
     const std::string name = arg.substr(0, equals);
-    const OptionEntry* entry = findOption(name, options.programName);
-    if (entry == nullptr) {
+    const std::optional<OptionEntry> entry = findOption(groups, name, options.programName);
+    if (!entry) {
       error = "unknown option: " + name;
       return false;
     }
@@ -471,7 +420,8 @@ bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless
       error = name + " needs a value (" + entry->value + ")";
       return false;
     }
-    if (!entry->take(parsed, value, error))
+    if (entry->takeOwn ? !entry->takeOwn(options.own, value, error)
+                       : !entry->take(parsed, value, error))
       return false;
   }
   if (!options.folder.empty() && options.userFolder) {
@@ -492,11 +442,12 @@ std::string optionWithValue(const OptionEntry& entry) {
 
 }  // namespace
 
-std::string usageLine(const std::string& command, const std::string& programName) {
+std::string usageLine(const std::string& command, const std::string& programName,
+                      const ProgramOptions* own) {
   const std::string indent(command.size() + 8, ' ');
   std::string text = "usage: " + command;
   size_t column = text.size();
-  for (const OptionGroup& group : optionGroups()) {
+  for (const OptionGroup& group : optionGroups(own)) {
     for (const OptionEntry& entry : group.options) {
       if (!offeredTo(entry, programName))
         continue;
@@ -526,10 +477,10 @@ std::string bugReportLine() {
 }
 
 std::string helpText(const std::string& command, const std::string& programName,
-                     const std::string& about) {
+                     const std::string& about, const ProgramOptions* own) {
   std::string text = about.empty() ? std::string() : about + "\n\n";
-  text += usageLine(command, programName);
-  for (const OptionGroup& group : optionGroups()) {
+  text += usageLine(command, programName, own);
+  for (const OptionGroup& group : optionGroups(own)) {
     if (std::none_of(group.options.begin(), group.options.end(),
                      [&](const OptionEntry& entry) { return offeredTo(entry, programName); }))
       continue;  // a group of another program's options

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ struct Machine {
   int toneHz = 0;  // the tone now sounding, 0 for none
 
   std::mt19937 generator;
+  // The wall clock on this machine (setMachineClockStart), else the real one.
+  std::optional<int64_t> utcClockStart_ms;
 
   ~Machine();
   // Whether anyone sees the events: a trace file or in-process events kept.

@@ -23,6 +23,7 @@
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/quiz.h"
 #include "trainer/tibren.h"
+#include "trainer/tibren_options.h"
 
 namespace {
 
@@ -299,6 +300,9 @@ TEST(ReviewTest, ItsOptionsAreTibrensOnTheCommandLine) {
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     options.programName = program;
+    // Each program hands the platform its own list: MELDOR and FENDU none.
+    if (std::string(program) == "TIBREN")
+      options.programOptions = &trainer::tibrenOptionList();
     bool headless = false;
     return platform::parseOptions(static_cast<int>(argv.size()), argv.data(), options, headless,
                                   error);
@@ -315,11 +319,11 @@ TEST(ReviewTest, ItsOptionsAreTibrensOnTheCommandLine) {
                     {"--review", "--new-per-day=3", "--retention", "0.85", "--review-clock",
                      "2026-01-05T09:00:00Z"},
                     o, error));
-  EXPECT_TRUE(o.review);
-  EXPECT_EQ(o.newPerDay, 3);
-  EXPECT_DOUBLE_EQ(o.retention, 0.85);
-  EXPECT_TRUE(o.reviewClockGiven);
-  EXPECT_EQ(o.reviewClockStart_ms, MONDAY_9);
+  const auto& given = std::any_cast<const trainer::TibrenOptions&>(o.own);
+  EXPECT_TRUE(given.review);
+  EXPECT_EQ(given.newPerDay, 3);
+  EXPECT_DOUBLE_EQ(given.retention, 0.85);
+  EXPECT_EQ(given.reviewClockStart_ms, MONDAY_9);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/quiz.h"
 #include "trainer/review.h"
+#include "trainer/tibren_options.h"
 
 using platform::TraceKind;
 
@@ -299,7 +300,9 @@ TEST(ToneDrill, AWordWithoutASyllableToAskIsLeftOut) {
 platform::HeadlessOptions drillOptions() {
   platform::HeadlessOptions options;
   options.seed = 11;
-  options.tones = true;
+  trainer::TibrenOptions tibren;
+  tibren.tones = true;
+  options.own = tibren;
   options.speak = true;
   return options;
 }

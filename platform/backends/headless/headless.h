@@ -3,6 +3,7 @@
 // the tests, which can inspect the screen and the events afterwards.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -61,7 +62,7 @@ struct HeadlessOptions {
   std::string snapshotDir;       // PNG snapshots, when not empty
   bool keepEvents = true;        // every event kept in memory (see events())
   bool speak = false;            // --speak: speak events traced
-  bool tones = false;            // --tones
+  std::any own;                  // the program's own options (program_options.h)
 };
 
 // Parses the key notation: every character is one key, except the backslash:

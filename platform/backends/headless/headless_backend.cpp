@@ -84,7 +84,7 @@ HeadlessMachine::HeadlessMachine(const HeadlessOptions& options) {
   machineOptions.traceFile = options.traceFile;
   machineOptions.snapshotDir = options.snapshotDir;
   machineOptions.speak = options.speak;
-  machineOptions.tones = options.tones;
+  machineOptions.own = options.own;
   installMachine(makeHeadlessBackend(machineOptions), machineOptions);
   Machine* machine = currentMachine();
   machine->keepEvents = options.keepEvents;

@@ -33,8 +33,10 @@ void anchorPaths(MachineOptions& options) {
 
 }  // namespace
 
-int runProgram(const char* programName, int (*entry)(), int argc, char** argv, const char* about) {
+int runProgram(const char* programName, int (*entry)(), int argc, char** argv, const char* about,
+               const ProgramOptions* own) {
   MachineOptions options;
+  options.programOptions = own;
   bool headless = false;
   std::string error;
   const std::string command = commandName(programName, argc, argv);
@@ -45,7 +47,7 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
     return 2;
   }
   if (options.help || options.version) {
-    std::fputs(options.help ? helpText(command, programName, about ? about : "").c_str()
+    std::fputs(options.help ? helpText(command, programName, about ? about : "", own).c_str()
                             : versionLine(command).c_str(),
                stdout);
     // A full disk or a closed pipe behind standard output is said, not a quiet 0.

@@ -452,8 +452,10 @@ bool takeFolderLock(bool exclusive, int wait_ms) {
 
 }  // namespace
 
-int runProgram(const char* programName, int (*entry)(), int argc, char** argv, const char*) {
+int runProgram(const char* programName, int (*entry)(), int argc, char** argv, const char*,
+               const ProgramOptions* own) {
   MachineOptions options;
+  options.programOptions = own;
   bool headless = false;
   std::string error;
   options.programName = programName;

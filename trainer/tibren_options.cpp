@@ -1,0 +1,104 @@
+#include "trainer/tibren_options.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/wall_clock.h"
+
+namespace trainer {
+
+namespace {
+
+TibrenOptions& own(std::any& options) {
+  return std::any_cast<TibrenOptions&>(options);
+}
+
+bool takeNewPerDay(std::any& options, const std::string& value, std::string& error) {
+  uint32_t count = 0;
+  if (!platform::parseWholeNumber(value, count) || count > 999) {
+    error = "--new-per-day needs a whole number from 0 to 999: " + value;
+    return false;
+  }
+  own(options).newPerDay = static_cast<int>(count);
+  return true;
+}
+
+bool takeRetention(std::any& options, const std::string& value, std::string& error) {
+  char* end = nullptr;
+  const double retention = std::strtod(value.c_str(), &end);
+  if (value.empty() || end != value.c_str() + value.size() || !(retention >= 0.7) ||
+      !(retention <= 0.99)) {
+    error = "--retention needs a number from 0.70 to 0.99: " + value;
+    return false;
+  }
+  own(options).retention = retention;
+  return true;
+}
+
+bool takeReviewClock(std::any& options, const std::string& value, std::string& error) {
+  int64_t start_ms = 0;
+  if (!platform::parseClockStart(value, start_ms)) {
+    error = "--review-clock needs a UTC time such as 2026-01-05T09:00:00Z: " + value;
+    return false;
+  }
+  // The log's times have four-digit years: a clock that ran past 9999 would
+  // write lines that no reader takes. A year is left for the run.
+  int64_t last_ms = 0;
+  platform::parseClockStart("9999-01-01", last_ms);
+  if (start_ms >= last_ms) {
+    error = "--review-clock must be before 9999-01-01 (the log's times have four-digit years): " +
+            value;
+    return false;
+  }
+  own(options).reviewClockStart_ms = start_ms;
+  return true;
+}
+
+}  // namespace
+
+const platform::ProgramOptions& tibrenOptionList() {
+  static const platform::ProgramOptions list = {
+      {
+          {"The tone drill:",
+           {
+               {"--tones", nullptr,
+                "the test (B) asks the tones: the characters or the meaning\n"
+                "given, the four choices the word's syllables with other tones",
+                [](std::any& o, const std::string&, std::string&) {
+                  own(o).tones = true;
+                  return true;
+                }},
+           }},
+          {"Remembering answers:",
+           {
+               {"--review", nullptr,
+                "the test asks the screens that are due, then new ones;\n"
+                "every answer goes into LESSON.review.tsv beside the lesson",
+                [](std::any& o, const std::string&, std::string&) {
+                  own(o).review = true;
+                  return true;
+                }},
+               {"--new-per-day", "N", "new screens a day in such a test, 0..999 (10)",
+                takeNewPerDay},
+               {"--retention", "R", "the chance of recall to keep, 0.70..0.99 (0.9)",
+                takeRetention},
+               {"--review-clock", "TIME", "the log's clock starts at TIME (2026-01-05T09:00:00Z)",
+                takeReviewClock},
+           }},
+      },
+      TibrenOptions{},
+  };
+  return list;
+}
+
+TibrenOptions tibrenOptions() {
+  const TibrenOptions* given = platform::givenOptions<TibrenOptions>();
+  return given ? *given : TibrenOptions{};
+}
+
+void applyTibrenOptions(const TibrenOptions& options) {
+  if (options.reviewClockStart_ms)
+    platform::setMachineClockStart(*options.reviewClockStart_ms);
+}
+
+}  // namespace trainer

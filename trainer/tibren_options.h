@@ -1,0 +1,30 @@
+// TIBREN's own options of the command line, beside the platform's: the tone
+// drill and remembering answers. Without them the trainer is as it always was.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/program_options.h"
+
+namespace trainer {
+
+struct TibrenOptions {
+  bool tones = false;      // --tones: the test asks the tones of the words
+  bool review = false;     // --review: answers remembered, the test asks what is due
+  int newPerDay = 10;      // --new-per-day, 0..999
+  double retention = 0.9;  // --retention, 0.70..0.99
+  std::optional<int64_t> reviewClockStart_ms;  // --review-clock: the log's clock starts there
+};
+
+// The options as TIBREN registers them with the platform (runProgram).
+const platform::ProgramOptions& tibrenOptionList();
+
+// What the command line gave; the defaults when TIBREN was started without
+// its list (as the tests start it).
+TibrenOptions tibrenOptions();
+
+// At the start of the run: the wall clock of --review-clock.
+void applyTibrenOptions(const TibrenOptions& options);
+
+}  // namespace trainer

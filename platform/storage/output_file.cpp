@@ -4,13 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/internal/system_calls.h"
+#include "platform/storage/descriptor_io.h"
 
 namespace platform {
 
@@ -40,30 +38,6 @@ std::string refusal(const std::string& path, const std::vector<std::string>& inp
   return {};
 }
 
-std::string newName(const std::string& path, int attempt) {
-  static std::atomic<unsigned> counter{0};
-  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  const unsigned mixed = static_cast<unsigned>(ticks) ^ (static_cast<unsigned>(::getpid()) << 12) ^
-                         (counter.fetch_add(1) * 2654435761u) ^ static_cast<unsigned>(attempt);
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".tmp-%06x", mixed & 0xFFFFFF);
-  return path + suffix;
-}
-
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put =
-        sys::writeAt(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string outputRefusal(const std::string& path, const std::vector<std::string>& inputs) {
@@ -78,18 +52,16 @@ bool writeOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
   if (!error.empty())
     return false;
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temp = newName(path, attempt);
-    fd = sys::createFile(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
-      error = path + ": cannot create it (" + std::strerror(errno) + ")";
-      return false;
-    }
+  const int fd = fdio::createCopyBeside(path, O_WRONLY | O_NOFOLLOW, temp);
+  if (fd < 0) {
+    error = path + ": cannot create it (" + std::strerror(errno) + ")";
+    return false;
   }
   if (S_ISREG(old.st_mode))
     sys::setMode(fd, old.st_mode & 07777);
-  bool written = writeAll(fd, bytes);
+  // On the disk before the rename, so that a crash leaves the old file or the
+  // whole new one, never an empty file under the name.
+  bool written = fdio::writeWhole(fd, bytes.data(), bytes.size(), 0) && fdio::flushData(fd);
   if (sys::closeFile(fd) != 0)
     written = false;
   if (written && sys::renameFile(temp, path) != 0)
@@ -99,6 +71,7 @@ bool writeOutputFile(const std::string& path, const std::vector<uint8_t>& bytes,
     sys::removeFile(temp);  // only the new file: what was at `path` stays
     return false;
   }
+  fdio::flushFolderOf(path);  // the rename lasts (where the file system can flush a folder)
   return true;
 }
 

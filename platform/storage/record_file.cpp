@@ -18,6 +18,7 @@
 
 #include "platform/internal/fault_injection.h"
 #include "platform/internal/system_calls.h"
+#include "platform/storage/descriptor_io.h"
 #include "platform/storage/file_names.h"
 
 namespace platform {
@@ -33,101 +34,6 @@ constexpr long SINGLE_READS = 8;
 constexpr long FIRST_BLOCK_BYTES = 4096;
 constexpr long MOST_BLOCK_BYTES = 65536;
 
-// Reads up to `length` bytes; returns how many came before the end of the file
-// or an error.
-size_t readSome(int fd, uint8_t* bytes, size_t length, off_t offset) {
-  size_t done = 0;
-  while (done < length) {
-    ssize_t got = sys::readAt(fd, bytes + done, length - done, offset + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
-}
-
-// Repeats a positioned read or write until all of its bytes are done; false on
-// an error or an early end.
-template <typename Byte, typename Transfer>
-bool transferWhole(Transfer transfer, int fd, Byte* bytes, size_t length, off_t offset) {
-  while (length > 0) {
-    const ssize_t done = transfer(fd, bytes, length, offset);
-    if (done < 0 && errno == EINTR)
-      continue;
-    if (done <= 0)
-      return false;
-    bytes += done;
-    length -= static_cast<size_t>(done);
-    offset += done;
-  }
-  return true;
-}
-
-bool readWhole(int fd, uint8_t* bytes, size_t length, off_t offset) {
-  return transferWhole(sys::readAt, fd, bytes, length, offset);
-}
-
-bool writeWhole(int fd, const uint8_t* bytes, size_t length, off_t offset) {
-  return transferWhole(sys::writeAt, fd, bytes, length, offset);
-}
-
-// Writes the pieces one after the other from the start of the file, many in
-// one call.
-bool writePieces(int fd, const std::vector<std::vector<uint8_t>>& pieces) {
-  std::vector<iovec> gather;
-  size_t next = 0;  // the first piece not yet in a call
-  size_t skip = 0;  // of that piece, the bytes already written
-  off_t offset = 0;
-  while (next < pieces.size()) {
-    gather.clear();
-    for (size_t k = next; k < pieces.size() && gather.size() < IOV_MAX; ++k) {
-      const size_t from = k == next ? skip : 0;
-      if (pieces[k].size() > from)
-        gather.push_back({const_cast<uint8_t*>(pieces[k].data()) + from, pieces[k].size() - from});
-    }
-    if (gather.empty())
-      return true;
-    ssize_t put = sys::writeGatheredAt(fd, gather.data(), static_cast<int>(gather.size()), offset);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    offset += put;
-    // Past the pieces that went whole, into the one that went in part.
-    size_t left = static_cast<size_t>(put);
-    while (next < pieces.size() && left >= pieces[next].size() - skip) {
-      left -= pieces[next].size() - skip;
-      skip = 0;
-      ++next;
-    }
-    skip += left;
-  }
-  return true;
-}
-
-bool flushWhole(int fd) {
-  for (;;) {
-    if (sys::flushData(fd) == 0)
-      return true;
-    if (errno != EINTR)
-      return false;
-  }
-}
-
-// A name for the new copy beside the target that no other file has yet; the
-// exclusive create makes sure of it.
-std::string tempName(const std::string& path, int attempt) {
-  static std::atomic<unsigned> counter{0};
-  auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  unsigned mixed = static_cast<unsigned>(ticks) ^ (static_cast<unsigned>(::getpid()) << 12) ^
-                   (counter.fetch_add(1) * 2654435761u) ^ static_cast<unsigned>(attempt);
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".tmp-%06x", mixed & 0xFFFFFF);
-  return path + suffix;
-}
-
 // Copies of `path` that an earlier save left behind when it was killed before
 // its rename (NAME.tmp-XXXXXX): the file itself was never touched by them, so
 // they are only clutter, removed before the next copy is made. A program
@@ -139,14 +45,8 @@ void removeLeftCopies(const std::string& path) {
   std::vector<std::string> names;
   if (!sys::listFolder(folder.empty() ? "." : folder, names))
     return;
-  const std::string prefix = base + ".tmp-";
   for (const std::string& name : names) {
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-      continue;
-    const bool hex =
-        std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
-                    [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-    if (!hex)
+    if (!fdio::isCopyName(base, name))
       continue;
     const int fd = sys::openFile(folder + name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
@@ -232,13 +132,9 @@ Replacement replaceWhole(const std::string& name, const std::vector<std::vector<
 
   removeLeftCopies(path);
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temp = tempName(path, attempt);
-    fd = sys::createFile(temp, (kept ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100))
-      return {dosCode(errno, temp), true};
-  }
+  const int fd = fdio::createCopyBeside(path, kept ? O_RDWR : O_WRONLY, temp);
+  if (fd < 0)
+    return {dosCode(errno, temp), true};
   // Ours until the rename: no other program's clean-up takes it away.
   sys::lockFile(fd, LOCK_EX | LOCK_NB);
   if (exists) {
@@ -264,9 +160,9 @@ Replacement replaceWhole(const std::string& name, const std::vector<std::vector<
     sys::removeFile(temp);
     return {IO_WRITE_ERROR, true};
   }
-  bool written = writePieces(fd, pieces);
+  bool written = fdio::writePieces(fd, pieces);
   if (written)
-    written = flushWhole(fd);
+    written = fdio::flushData(fd);
   if (!kept && sys::closeFile(fd) != 0)
     written = false;
   // A rename refused for want of rights over the old file (a shared folder
@@ -295,13 +191,7 @@ Replacement replaceWhole(const std::string& name, const std::vector<std::vector<
 
   // Make the rename itself durable. Some file systems cannot flush a folder;
   // the new file is in place by now, so a failure here is not reported.
-  std::string folder, base;
-  splitPath(path, folder, base);
-  int folderFd = sys::openFile(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
-  if (folderFd >= 0) {
-    sys::flushFolder(folderFd);
-    sys::closeFile(folderFd);
-  }
+  fdio::flushFolderOf(path);
   return {IO_OK};
 }
 
@@ -435,14 +325,16 @@ bool RecordFile::readBlock(long index) {
   const size_t size = static_cast<size_t>(recordSize_);
   block_.resize(static_cast<size_t>(records) * size);
   const size_t got =
-      readSome(fd_, block_.data(), block_.size(), static_cast<off_t>(index) * recordSize_);
+      fdio::readSome(fd_, block_.data(), block_.size(), static_cast<off_t>(index) * recordSize_)
+          .bytes;
   blockFirst_ = index;
   blockRecords_ = static_cast<long>(got / size);
   return blockRecords_ > 0;
 }
 
 bool RecordFile::readAll(uint8_t* bytes, size_t length) {
-  return fd_ >= 0 && static_cast<int64_t>(length) <= size_ && readWhole(fd_, bytes, length, 0);
+  return fd_ >= 0 && static_cast<int64_t>(length) <= size_ &&
+         fdio::readWhole(fd_, bytes, length, 0);
 }
 
 IoResult RecordFile::readNext(uint8_t* bytes) {
@@ -485,7 +377,8 @@ IoResult RecordFile::write(long index, const uint8_t* bytes) {
   // file (a full disk may have taken part of the record), so the file is
   // exactly as it was before.
   const off_t offset = static_cast<off_t>(index) * recordSize_;
-  if (!writeWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset) || !flushWhole(fd_)) {
+  if (!fdio::writeWhole(fd_, bytes, static_cast<size_t>(recordSize_), offset) ||
+      !fdio::flushData(fd_)) {
     sys::truncateFile(fd_, static_cast<off_t>(size_));
     return IO_WRITE_ERROR;
   }
@@ -497,7 +390,7 @@ IoResult RecordFile::write(long index, const uint8_t* bytes) {
 
 IoResult RecordFile::replaceRecord(long index, const uint8_t* bytes) {
   std::vector<uint8_t> whole(static_cast<size_t>(size_));
-  if (!readWhole(fd_, whole.data(), whole.size(), 0))
+  if (!fdio::readWhole(fd_, whole.data(), whole.size(), 0))
     return IO_WRITE_ERROR;
   std::copy(bytes, bytes + recordSize_, whole.begin() + index * recordSize_);
   const IoResult result = replaceAll({whole});
@@ -548,7 +441,7 @@ IoResult RecordFile::goOnWith(int copy) {
 // are put back and the file cut to its old length, so that it is as it was.
 IoResult RecordFile::writeInPlace(const std::vector<uint8_t>& whole) {
   std::vector<uint8_t> old(static_cast<size_t>(size_));
-  if (!readWhole(fd_, old.data(), old.size(), 0))
+  if (!fdio::readWhole(fd_, old.data(), old.size(), 0))
     return IO_WRITE_ERROR;
   const size_t common = std::min(old.size(), whole.size());
   size_t first = 0;
@@ -558,10 +451,10 @@ IoResult RecordFile::writeInPlace(const std::vector<uint8_t>& whole) {
     while (end > first && old[end - 1] == whole[end - 1]) --end;
   }
   const bool written =
-      writeWhole(fd_, whole.data() + first, end - first, static_cast<off_t>(first)) &&
+      fdio::writeWhole(fd_, whole.data() + first, end - first, static_cast<off_t>(first)) &&
       (whole.size() >= old.size() ||
        sys::truncateFile(fd_, static_cast<off_t>(whole.size())) == 0) &&
-      flushWhole(fd_);
+      fdio::flushData(fd_);
   if (written) {
     size_ = static_cast<int64_t>(whole.size());
     position_ = 0;
@@ -571,8 +464,8 @@ IoResult RecordFile::writeInPlace(const std::vector<uint8_t>& whole) {
   // What was cut off a shorter new content is put back with the rest.
   const size_t oldEnd = whole.size() < old.size() ? old.size() : std::min(end, old.size());
   if (oldEnd <= first ||
-      writeWhole(fd_, old.data() + first, oldEnd - first, static_cast<off_t>(first)))
-    flushWhole(fd_);
+      fdio::writeWhole(fd_, old.data() + first, oldEnd - first, static_cast<off_t>(first)))
+    fdio::flushData(fd_);
   sys::truncateFile(fd_, static_cast<off_t>(old.size()));
   return IO_WRITE_ERROR;
 }

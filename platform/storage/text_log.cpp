@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/internal/system_calls.h"
+#include "platform/storage/descriptor_io.h"
 #include "platform/storage/file_names.h"
 #include "platform/storage/folder_lock.h"
 #include "platform/storage/record_file.h"
@@ -16,41 +17,10 @@ namespace platform {
 
 namespace {
 
-void splitFolder(const std::string& path, std::string& folder, std::string& base) {
-  const size_t slash = path.rfind('/');
-  folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  base = slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A log's open that fails for want of its file means its folder is missing
 // (the file itself is made when absent); the other errors as for every file.
 IoResult openCode(int error) {
   return error == ENOENT ? IO_PATH_NOT_FOUND : dosCode(error, {});
-}
-
-bool writeWhole(int fd, std::string_view bytes, off_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = sys::writeAt(fd, bytes.data() + done, bytes.size() - done,
-                                     offset + static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
-
-// Makes a new file's name last: the folder's own entry flushed.
-void flushFolderOf(const std::string& path) {
-  std::string folder, base;
-  splitFolder(path, folder, base);
-  const int fd = sys::openFile(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  sys::flushFolder(fd);
-  sys::closeFile(fd);
 }
 
 }  // namespace
@@ -95,16 +65,16 @@ IoResult appendTextLines(std::string_view name, std::string_view lines,
       text = "\n";
   }
   text += lines;
-  bool ok = writeWhole(fd, text, size) && sys::flushData(fd) == 0;
+  bool ok = fdio::writeWhole(fd, text.data(), text.size(), size) && fdio::flushData(fd);
   if (!ok) {
     // Taken back, so that a later append does not stand behind half a line.
     sys::truncateFile(fd, size);
-    sys::flushData(fd);
+    fdio::flushData(fd);
   }
   if (sys::closeFile(fd) != 0)
     ok = false;
   if (created)
-    flushFolderOf(path);
+    fdio::flushFolderOf(path);
   return ok ? IO_OK : IO_WRITE_ERROR;
 }
 
@@ -131,19 +101,14 @@ IoResult readTextFile(std::string_view name, std::string& text) {
   } catch (const std::exception&) {
     result = IO_NOT_ENOUGH_MEMORY;
   }
-  size_t done = 0;
-  while (result == IO_OK && done < text.size()) {
-    const ssize_t got =
-        sys::readAt(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
+  if (result == IO_OK) {
+    const fdio::Read read = fdio::readSome(fd, text.data(), text.size(), 0);
+    if (read.failed)
       result = IO_READ_ERROR;
-    if (got <= 0)
-      break;
-    done += static_cast<size_t>(got);
+    text.resize(read.bytes);
   }
-  text.resize(result == IO_OK ? done : 0);
+  if (result != IO_OK)
+    text.clear();
   sys::closeFile(fd);
   return result;
 }
@@ -151,7 +116,7 @@ IoResult readTextFile(std::string_view name, std::string& text) {
 std::vector<std::string> filesBeside(std::string_view name,
                                      bool (*belongs)(std::string_view, std::string_view)) {
   std::string folder, base;
-  splitFolder(resolveFileName(name), folder, base);
+  splitPath(resolveFileName(name), folder, base);
   std::vector<std::string> names, found;
   if (folderFileNames(folder, names) != IO_OK)
     return found;

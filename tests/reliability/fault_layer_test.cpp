@@ -74,12 +74,13 @@ TEST(FaultLayer, OnceFailsOnlyTheNthCallAndFromThenOnEveryLaterOne) {
 
 // The output files (pictures, dumps, exports) go the same way: every failing
 // call leaves the file that was there as it was, and no new file beside it.
-// The sheet's error path used to remove whatever name it was given.
+// The sheet's error path used to remove whatever name it was given; the new
+// file is on the disk before its rename (a failed flush is a failed write).
 TEST(FaultLayer, EveryFaultOfAnOutputFileLeavesTheOldFileAndNoNewOne) {
   testsupport::TempDir dir;
   Disarm disarm;
   const Bytes old{7, 7, 7, 7};
-  const Call calls[] = {Call::create, Call::write, Call::close, Call::rename};
+  const Call calls[] = {Call::create, Call::write, Call::flush, Call::close, Call::rename};
   for (const Call call : calls) {
     SCOPED_TRACE(platform::faults::callName(call));
     testsupport::writeFileBytes("page.png", old);

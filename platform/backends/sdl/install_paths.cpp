@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/internal/system_calls.h"
+#include "platform/storage/descriptor_io.h"
 #include "platform/storage/folder_lock.h"
 
 namespace platform {
@@ -111,21 +112,7 @@ bool writeCopy(const std::string& temp, const std::vector<char>& bytes) {
   const int fd = sys::createFile(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0)
     return false;
-  bool written = true;
-  for (size_t done = 0; written && done < bytes.size();) {
-    const ssize_t put =
-        sys::writeAt(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0) {
-      if (put == 0)
-        errno = ENOSPC;
-      written = false;
-    } else {
-      done += static_cast<size_t>(put);
-    }
-  }
-  written = written && sys::flushData(fd) == 0;
+  const bool written = fdio::writeWhole(fd, bytes.data(), bytes.size(), 0) && fdio::flushData(fd);
   const int error = errno;
   if (sys::closeFile(fd) != 0 && written)
     return false;
@@ -178,11 +165,7 @@ bool seedFolder(const std::string& folder, const std::string& starter, std::stri
       return false;
     }
   }
-  const int folderFd = sys::openFile(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    sys::flushFolder(folderFd);
-    sys::closeFile(folderFd);
-  }
+  fdio::flushFolder(folder);
   return true;
 }
 

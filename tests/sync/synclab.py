@@ -140,7 +140,11 @@ class Lab:
             entry = ET.SubElement(top, "device", {
                 "id": other.device_id, "name": other.name, "compression": "metadata",
                 "introducer": "false", "skipIntroductionRemovals": "false", "introducedBy": ""})
-            ET.SubElement(entry, "address").text = "tcp://127.0.0.1:%d" % other.listen_port
+            # One of each pair dials the other (two dialling at once wait out a
+            # handshake timeout); "dynamic" without discovery dials nobody.
+            ET.SubElement(entry, "address").text = (
+                "tcp://127.0.0.1:%d" % other.listen_port if other.index < device.index
+                else "dynamic")
             ET.SubElement(entry, "paused").text = "false"
             ET.SubElement(entry, "autoAcceptFolders").text = "false"
         folder = ET.fromstring(ET.tostring(top.find("defaults").find("folder")))
@@ -218,11 +222,11 @@ class Lab:
                 raise SyncError("gave up waiting for " + what)
             time.sleep(interval_s)
 
-    def settle(self, deadline_s=120):
+    def settle(self, deadline_s=120, until=None):
         """Scans every device (so that nothing on disk is unknown to it) and
         waits until every device is idle, needs nothing, sees every other one
-        complete, and that holds over two rounds of scans with no change.
-        Returns the seconds it took."""
+        complete, and that holds over two rounds of scans with no change (and
+        `until()` holds, when given). Returns the seconds it took."""
         start = time.monotonic()
         end = start + deadline_s
         last = None
@@ -230,6 +234,8 @@ class Lab:
             for device in self.devices:
                 device.scan()
             state = self._settled_state()
+            if state is not None and until is not None and not until():
+                state = None
             if state is not None and state == last:
                 return time.monotonic() - start
             last = state

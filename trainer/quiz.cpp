@@ -197,7 +197,7 @@ void runTest(TibrenState& state, common::DialogState& done) {
   } else {
     shuffleQuestions(state);
   }
-  bool logFailed = false;
+  AnswerQueue answers;
 
   // A table without screens has no question to ask.
   bool over = questions == 0;
@@ -220,13 +220,14 @@ void runTest(TibrenState& state, common::DialogState& done) {
     // The right answer is heard after every answer, over the wrong answer's tones.
     if (key != 'Q')
       common::sayChoice(state.lessonTable[k], 1, settings.lessonFile.str());
-    // The answer is in the log, on the disk, before anything else is shown.
+    // The answer is in the log, on the disk, before anything else is shown;
+    // one that cannot be written yet waits, in order, for the next answer.
     if (review && key != 'Q' &&
-        !logAnswer(state, k, kinds, state.choiceOrder[key - '0'],
+        !logAnswer(state, answers, k, kinds, state.choiceOrder[key - '0'],
                    static_cast<int64_t>(platform::now_ms() - asked_ms)) &&
-        !logFailed) {
-      logFailed = true;
-      common::showMessage(state.session, "  Answers cannot be saved  ");
+        !answers.told) {
+      answers.told = true;
+      common::showMessage(state.session, "  Answers wait to be saved  ");
     }
     if (key != 'Q' && state.choiceOrder[key - '0'] != 1) {
       common::showWrongAnswer(state.session, "  Sorry that was wrong  ");
@@ -236,6 +237,10 @@ void runTest(TibrenState& state, common::DialogState& done) {
     }
     over = key == 'Q' || q == questions;
   }
+  // What could not be written by the end of the test is said, and lost:
+  // nothing is said saved that is not.
+  if (review && !writeWaitingAnswers(state, answers))
+    common::showMessage(state.session, "  Answers cannot be saved  ");
 
   platform::setLineThickness(settings.lineWidth == 'N' ? 1 : 3);
   platform::clearDevice();

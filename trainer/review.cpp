@@ -83,7 +83,23 @@ common::Grade gradeOf(int choice, int64_t answer_ms) {
   return answer_ms > SLOW_ANSWER_MS ? common::Grade::hard : common::Grade::good;
 }
 
-bool logAnswer(TibrenState& state, int k, const TestKinds& kinds, int choice, int64_t answer_ms) {
+bool writeWaitingAnswers(TibrenState& state, AnswerQueue& answers) {
+  if (answers.waiting.empty())
+    return true;
+  const platform::IoResult written = platform::appendTextLines(
+      currentLogName(state), answers.waiting, common::REVIEW_LOG_HEADER,
+      answers.lockMissed ? platform::LockWaiting::none : platform::LockWaiting::full);
+  if (written == platform::IO_OK) {
+    answers.waiting.clear();
+    return true;
+  }
+  if (written == platform::IO_ACCESS_DENIED)
+    answers.lockMissed = true;
+  return false;
+}
+
+bool logAnswer(TibrenState& state, AnswerQueue& answers, int k, const TestKinds& kinds, int choice,
+               int64_t answer_ms) {
   common::ReviewEntry e;
   e.id = platform::uniqueLineId();
   e.time_ms = platform::utcNow_ms();
@@ -95,8 +111,8 @@ bool logAnswer(TibrenState& state, int k, const TestKinds& kinds, int choice, in
   e.grade = gradeOf(choice, answer_ms);
   e.choice = choice;
   e.answer_ms = answer_ms;
-  return platform::appendTextLines(currentLogName(state), common::encodeReviewEntry(e),
-                                   common::REVIEW_LOG_HEADER) == platform::IO_OK;
+  answers.waiting += common::encodeReviewEntry(e);
+  return writeWaitingAnswers(state, answers);
 }
 
 void showNothingDue(int64_t nextDue_ms) {

@@ -28,8 +28,24 @@ int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms);
 // The kinds of this run's test, as the quiz asks them and the log keeps them.
 TestKinds testKindsOf(const TibrenState& state);
 
-// Appends one answer to the log, flushed. False when it could not be written.
-bool logAnswer(TibrenState& state, int k, const TestKinds& kinds, int choice, int64_t answer_ms);
+// The answers of one test on their way to the log. Each answer is written
+// with those before it that could not be written yet, in their order. Once a
+// wait for the log's lock has failed (another program holding it, perhaps for
+// ever), the next answers try the lock once without waiting, so that no
+// answer waits again; none of this goes on after the test.
+struct AnswerQueue {
+  std::string waiting;      // the log's lines not yet written, in order
+  bool lockMissed = false;  // a wait for the lock failed: no more waits
+  bool told = false;        // the learner was told that answers wait
+};
+
+// Adds one answer and writes every answer that waits, flushed. True when
+// nothing waits any more.
+bool logAnswer(TibrenState& state, AnswerQueue& answers, int k, const TestKinds& kinds, int choice,
+               int64_t answer_ms);
+// The test's last try at what waits (without a wait when one failed before).
+// True when nothing waits.
+bool writeWaitingAnswers(TibrenState& state, AnswerQueue& answers);
 
 // Grades from what the learner did: a wrong answer Again; a right one Good, or
 // Hard when it took longer than SLOW_ANSWER_MS.

@@ -199,9 +199,9 @@ void pause_ms(long milliseconds) {
 // The lock of this kind within the wait, trying again and again without
 // blocking, so that the wait has an end. A wait that begins says on standard
 // error who holds the lock of `folder`, where that can be seen.
-bool lockWithin(int fd, LockKind kind, const std::string& folder) {
+bool lockWithin(int fd, LockKind kind, const std::string& folder, int wait_ms) {
   const int operation = (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWait_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   long pause = 1;
   for (bool said = false;; said = true) {
     if (sys::lockFile(fd, operation) == 0)
@@ -209,7 +209,7 @@ bool lockWithin(int fd, LockKind kind, const std::string& folder) {
     if (errno != EWOULDBLOCK && errno != EINTR)
       return false;
 #ifndef __EMSCRIPTEN__
-    if (!said && errno == EWOULDBLOCK) {
+    if (!said && errno == EWOULDBLOCK && wait_ms > 0) {
       const std::string holder = holderOf(fd);
       std::fprintf(stderr, "%s: waiting for the lock of the folder %s, held by %s\n",
                    program_invocation_short_name, folder.c_str(),
@@ -226,9 +226,10 @@ bool lockWithin(int fd, LockKind kind, const std::string& folder) {
 }
 
 // The outer lock (when there is one) of this kind within the wait.
-bool takeOuter(LockKind kind) {
+bool takeOuter(LockKind kind, int wait_ms) {
   const sys::OuterLock& outer = sys::outerLock();
-  return outer.take == nullptr || outer.take(kind == LockKind::exclusive, lockWait_ms);
+  // The outer lock's 0 is no limit: a single try is the shortest wait it has.
+  return outer.take == nullptr || outer.take(kind == LockKind::exclusive, std::max(wait_ms, 1));
 }
 
 void releaseOuter() {
@@ -267,8 +268,9 @@ FolderLock::~FolderLock() {
   release();
 }
 
-IoResult FolderLock::take(std::string_view name, LockKind kind) {
+IoResult FolderLock::take(std::string_view name, LockKind kind, LockWaiting waiting) {
   release();
+  const int wait_ms = waiting == LockWaiting::full ? lockWait_ms : 0;
   const std::string folder = folderOf(name);
   struct stat status {};
   if (sys::statPath(folder, &status) != 0 || !S_ISDIR(status.st_mode)) {
@@ -289,9 +291,10 @@ IoResult FolderLock::take(std::string_view name, LockKind kind) {
       // Held shared here and wanted exclusive: the system lets go of the
       // shared lock before it grants the exclusive one, so whatever was read
       // under the shared lock is to be read again.
-      if (!lockWithin(entry.fd, LockKind::exclusive, folder) || !takeOuter(LockKind::exclusive)) {
-        lockWithin(entry.fd, LockKind::shared, folder);
-        takeOuter(LockKind::shared);
+      if (!lockWithin(entry.fd, LockKind::exclusive, folder, wait_ms) ||
+          !takeOuter(LockKind::exclusive, wait_ms)) {
+        lockWithin(entry.fd, LockKind::shared, folder, lockWait_ms);
+        takeOuter(LockKind::shared, lockWait_ms);
         return IO_ACCESS_DENIED;
       }
       entry.exclusive = true;
@@ -312,11 +315,11 @@ IoResult FolderLock::take(std::string_view name, LockKind kind) {
     case LockFile::refused:
       return errno == EMFILE || errno == ENFILE ? IO_TOO_MANY_FILES : IO_ACCESS_DENIED;
   }
-  if (!lockWithin(fd, kind, folder)) {
+  if (!lockWithin(fd, kind, folder, wait_ms)) {
     sys::closeFile(fd);
     return IO_ACCESS_DENIED;
   }
-  if (!takeOuter(kind)) {
+  if (!takeOuter(kind, wait_ms)) {
     sys::closeFile(fd);  // closing lets go of the system's lock
     return IO_ACCESS_DENIED;
   }

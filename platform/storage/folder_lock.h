@@ -19,6 +19,11 @@ namespace platform {
 
 enum class LockKind { shared, exclusive };
 
+// Whether a take waits for another program's lock: the whole wait, or a single
+// try (for a program that has met a lock held past the wait once and is not
+// to wait again for each of its next steps).
+enum class LockWaiting { full, none };
+
 // How long a program waits for another one's lock before it gives up and
 // reports the disk problem of what it was doing.
 constexpr int LOCK_WAIT_MS = 5000;
@@ -42,7 +47,8 @@ class FolderLock {
   // IO_TOO_MANY_FILES for want of descriptors. A folder that this process
   // cannot write (nor open its lock file) is used unlocked, as is one that
   // cannot be searched: nothing there is changed by us but in place.
-  [[nodiscard]] IoResult take(std::string_view name, LockKind kind);
+  [[nodiscard]] IoResult take(std::string_view name, LockKind kind,
+                              LockWaiting waiting = LockWaiting::full);
   void release();
   bool held() const { return entry_ >= 0; }
 

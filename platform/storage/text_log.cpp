@@ -25,13 +25,13 @@ IoResult openCode(int error) {
 
 }  // namespace
 
-IoResult appendTextLines(std::string_view name, std::string_view lines,
-                         std::string_view firstLine) {
+IoResult appendTextLines(std::string_view name, std::string_view lines, std::string_view firstLine,
+                         LockWaiting waiting) {
   const std::string path = resolveFileName(name);
   if (path.empty())
     return IO_FILE_NOT_FOUND;
   FolderLock lock;
-  const IoResult locked = lock.take(path, LockKind::exclusive);
+  const IoResult locked = lock.take(path, LockKind::exclusive, waiting);
   if (locked != IO_OK)
     return locked;
   bool created = false;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/storage/folder_lock.h"
 #include "platform/storage/io_result.h"
 
 namespace platform {
@@ -19,9 +20,12 @@ namespace platform {
 // earlier crash is closed with a newline first, so that the new line stands
 // whole. The data (and a new file's name) are flushed to the disk before it
 // returns. IO_OK; the DOS-style code of the open; IO_WRITE_ERROR when the
-// write or the flush failed (what was written of it is taken back).
+// write or the flush failed (what was written of it is taken back);
+// IO_ACCESS_DENIED when another program held the folder's lock past the wait
+// (with LockWaiting::none: at the one try).
 [[nodiscard]] IoResult appendTextLines(std::string_view name, std::string_view lines,
-                                       std::string_view firstLine);
+                                       std::string_view firstLine,
+                                       LockWaiting waiting = LockWaiting::full);
 
 // The whole text file under the folder's shared lock: IO_OK, the open's code,
 // IO_READ_ERROR or IO_NOT_ENOUGH_MEMORY.

@@ -5,6 +5,7 @@
 #include "trainer/review.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,8 +19,10 @@
 #include "common/review_plan.h"
 #include "common/review_statistics.h"
 #include "platform/backend/machine.h"
+#include "platform/storage/folder_lock.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
+#include "tests/support/other_lock.h"
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/quiz.h"
 #include "trainer/tibren.h"
@@ -204,6 +207,59 @@ TEST(ReviewTest, WithoutReviewNoFileIsWrittenAndTheMenuIsAsBefore) {
   EXPECT_TRUE(trainertest::drewAt(*f.machine, 50, 180, "R   Review Statistics"));
   EXPECT_EQ(trainertest::messagesOf(*f.machine),
             std::vector<std::string>{"  Must be P T D V S B R or Q  "});
+}
+
+// A lock on the log's folder held for ever (a program stopped) costs the test
+// one wait, not one for each answer; the learner is told once that answers
+// wait and, at the end, that they could not be saved; none is in the log.
+TEST(ReviewTest, ALockHeldForEverCostsOneWaitAndNothingIsSaidSaved) {
+  Day f("", MONDAY_9, 10);
+  platform::setLockWait_ms(100);
+  testing::internal::CaptureStderr();
+  int ended = 0;
+  {
+    const testsupport::OtherProgramsLock stopped(LOCK_EX);
+    ASSERT_TRUE(stopped.locked());
+    ended = f.test(std::string(SCREENS, '1') + std::string(SCREENS, 'N'));
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  platform::setLockWait_ms(platform::LOCK_WAIT_MS);
+  EXPECT_EQ(ended, -1);
+  EXPECT_EQ(questionsOf(*f.machine).size(), static_cast<size_t>(SCREENS));
+  size_t waits = 0;
+  for (size_t at = said.find("waiting for the lock"); at != std::string::npos;
+       at = said.find("waiting for the lock", at + 1))
+    ++waits;
+  EXPECT_EQ(waits, 1u) << said;
+  const std::vector<std::string> messages = trainertest::messagesOf(*f.machine);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "  Answers wait to be saved  "), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "  Answers cannot be saved  "), 1);
+  EXPECT_EQ(contents(LOG), "");
+}
+
+// Answers that could not be written wait, in their order, and go into the log
+// with the first answer that gets the lock.
+TEST(ReviewTest, WaitingAnswersAreWrittenInOrderWithTheFirstThatGetsTheLock) {
+  Day f("", MONDAY_9, 10);
+  platform::setLockWait_ms(100);
+  const trainer::TestKinds kinds = trainer::testKindsOf(*f.state);
+  trainer::AnswerQueue answers;
+  {
+    const testsupport::OtherProgramsLock stopped(LOCK_EX);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(trainer::logAnswer(*f.state, answers, 1, kinds, 1, 1000));
+    EXPECT_TRUE(answers.lockMissed);
+    EXPECT_FALSE(trainer::logAnswer(*f.state, answers, 2, kinds, 2, 1000));
+    testing::internal::GetCapturedStderr();
+  }
+  platform::setLockWait_ms(platform::LOCK_WAIT_MS);
+  EXPECT_TRUE(trainer::logAnswer(*f.state, answers, 3, kinds, 1, 1000));
+  EXPECT_TRUE(answers.waiting.empty());
+  common::LogReading reading;
+  common::readReviewLog(contents(LOG), MONDAY_9 + DAY, reading);
+  ASSERT_EQ(reading.entries.size(), 3u);
+  for (int n = 0; n < 3; ++n)
+    EXPECT_EQ(reading.entries[n].screen, f.state->lessonTable[n + 1].screenNumber);
 }
 
 TEST(ReviewTest, ASyncToolsConflictCopyIsReadAsPartOfTheLog) {

@@ -116,11 +116,16 @@ class Chromium:
 class Page:
     """One tab, attached in flat mode."""
 
-    def __init__(self, browser, url, before=None):
+    def __init__(self, browser, url, before=None, context=None):
         """before: called with the page once attached, before it loads url
-        (network conditions, scripts to run first)."""
+        (network conditions, scripts to run first); context: a browser
+        context of its own (Target.createBrowserContext), with storage of its
+        own."""
         self.browser = browser
-        target = browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        params = {"url": "about:blank"}
+        if context:
+            params["browserContextId"] = context
+        target = browser.send("Target.createTarget", params)["targetId"]
         self.target = target
         self.session = browser.send("Target.attachToTarget",
                                     {"targetId": target, "flatten": True})["sessionId"]
@@ -139,6 +144,20 @@ class Page:
         if "exceptionDetails" in result:
             raise ProtocolError("%s: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
+
+    def wait_event(self, method, timeout=30):
+        """The first event `method` of this page's session, waited for."""
+        deadline = time.monotonic() + timeout
+        with self.browser.lock:
+            while True:
+                for event in self.browser.events:
+                    if event.get("method") == method and event.get("sessionId") == self.session:
+                        self.browser.events.remove(event)
+                        return event["params"]
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise AssertionError("no %s came" % method)
+                self.browser.lock.wait(left)
 
     def wait_for(self, expression, timeout=30, what=None):
         deadline = time.monotonic() + timeout

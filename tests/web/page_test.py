@@ -564,10 +564,22 @@ def test_slow_line(browser, url):
     print("PAGE first_frame_slow_line_ms=%.0f" % page.eval("suitePage.firstFrame_ms"))
     browser.send("Target.closeTarget", {"targetId": page.target})
 
-    page = Page(browser, url, before=slow_line)
+    # The page's loading held at a step it cannot do without (the starter
+    # data of a first visit, in a context of its own) until the click is in:
+    # the click comes while the page loads, whatever the speed of the machine.
+    context = browser.send("Target.createBrowserContext")["browserContextId"]
+
+    def held_first_visit(page):
+        slow_line(page)
+        page.send("Fetch.enable", {"patterns": [{"urlPattern": "*/starter/index.json*"}]})
+
+    page = Page(browser, url, before=held_first_visit, context=context)
+    held = page.wait_event("Fetch.requestPaused", timeout=60)
     page.wait_for("document.getElementById('run-meldor') !== null", what="the buttons")
     state = page.eval("suitePage.state")
     page.eval("document.getElementById('run-meldor').click()")
+    page.send("Fetch.continueRequest", {"requestId": held["requestId"]})
+    page.send("Fetch.disable")
     seen = set()
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
@@ -582,6 +594,7 @@ def test_slow_line(browser, url):
     check(any("starts as soon as" in t for t in seen) and any(" KB" in t for t in seen),
           "the waiting click and the loading's progress are shown: %s" % sorted(seen)[:6])
     browser.send("Target.closeTarget", {"targetId": page.target})
+    browser.send("Target.disposeBrowserContext", {"browserContextId": context})
 
 
 def test_opened_as_file(browser, site):

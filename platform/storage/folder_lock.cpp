@@ -66,6 +66,10 @@ mode_t lockFileMode(const struct stat& folder) {
   return mode;
 }
 
+std::string lockPathOf(const std::string& folder) {
+  return (folder == "/" ? "" : folder) + "/" + LOCK_FILE_NAME;
+}
+
 enum class LockFile { opened, unlocked, refused };
 
 // Opens the folder's lock file for reading and writing, making it when it is
@@ -88,7 +92,7 @@ LockFile openLockFile(const std::string& folder, const struct stat& folderStatus
   // process changes nothing there but in place, and holds up nobody.
   if (sys::canWrite(folder) != 0)
     return LockFile::unlocked;
-  const std::string path = (folder == "/" ? "" : folder) + "/" + LOCK_FILE_NAME;
+  const std::string path = lockPathOf(folder);
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   for (int attempt = 0; attempt < 3; ++attempt) {
     fd = sys::openFile(path, flags);
@@ -146,10 +150,21 @@ LockFile openLockFile(const std::string& folder, const struct stat& folderStatus
 // holder's /proc entry tell: "fendu (process 4242 of user 1000)", or empty
 // when that cannot be seen (another machine, a hidden process, no /proc).
 #ifndef __EMSCRIPTEN__
-std::string holderOf(int fd) {
+// A process that holds the system's lock on a file, as /proc tells of it.
+struct Holder {
+  std::string pid, name;
+  uid_t user = 0;
+  std::vector<gid_t> groups;  // its group and its supplementary groups
+};
+
+// The processes that hold the lock on the open file `fd` (others than this
+// one), from /proc/locks and their /proc entries; none that cannot be seen
+// (another machine, a hidden process, no /proc).
+std::vector<Holder> holdersOf(int fd) {
+  std::vector<Holder> holders;
   struct stat status {};
   if (sys::statFile(fd, &status) != 0)
-    return {};
+    return holders;
   char wanted[64];
   std::snprintf(wanted, sizeof wanted, "%02x:%02x:%lu", ::major(status.st_dev),
                 ::minor(status.st_dev), static_cast<unsigned long>(status.st_ino));
@@ -163,30 +178,96 @@ std::string holderOf(int fd) {
     fields >> advisory >> mode >> pid >> file;
     if (type != "FLOCK" || file != wanted || pid == std::to_string(::getpid()))
       continue;
-    std::string name;
-    std::ifstream(("/proc/" + pid + "/comm").c_str()) >> name;
-    std::string user;
+    Holder holder;
+    holder.pid = pid;
+    std::ifstream(("/proc/" + pid + "/comm").c_str()) >> holder.name;
     std::ifstream statusFile(("/proc/" + pid + "/status").c_str());
+    bool seen = false;
     for (std::string entry; std::getline(statusFile, entry);) {
-      if (entry.rfind("Uid:", 0) == 0) {
-        std::istringstream ids(entry.substr(4));
-        ids >> user;
+      std::istringstream ids(entry.substr(entry.find(':') + 1));
+      long id = 0;
+      if (entry.rfind("Uid:", 0) == 0 && ids >> id >> id) {  // the effective one
+        holder.user = static_cast<uid_t>(id);
+        seen = true;
+      } else if (entry.rfind("Gid:", 0) == 0 && ids >> id >> id) {
+        holder.groups.push_back(static_cast<gid_t>(id));
+      } else if (entry.rfind("Groups:", 0) == 0) {
+        while (ids >> id) holder.groups.push_back(static_cast<gid_t>(id));
       }
     }
-    // The user's name where the system has one.
-    char buffer[1024];
-    passwd account{};
-    passwd* found = nullptr;
-    if (!user.empty() && std::all_of(user.begin(), user.end(), ::isdigit) &&
-        ::getpwuid_r(static_cast<uid_t>(std::stoul(user)), &account, buffer, sizeof buffer,
-                     &found) == 0 &&
-        found != nullptr) {
-      user = found->pw_name;
-    }
-    return (name.empty() ? std::string("a program") : name) + " (process " + pid +
-           (user.empty() ? "" : " of user " + user) + ")";
+    if (seen)
+      holders.push_back(holder);
   }
-  return {};
+  return holders;
+}
+
+// "fendu (process 4242 of user ann)", or empty when no holder can be seen.
+std::string holderOf(int fd) {
+  const std::vector<Holder> holders = holdersOf(fd);
+  if (holders.empty())
+    return {};
+  const Holder& holder = holders.front();
+  std::string user = std::to_string(holder.user);
+  char buffer[1024];
+  passwd account{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(holder.user, &account, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+    user = found->pw_name;
+  return (holder.name.empty() ? std::string("a program") : holder.name) + " (process " +
+         holder.pid + " of user " + user + ")";
+}
+
+// Whether the holder may write the folder, by its rights (root always).
+bool mayWrite(const Holder& holder, const struct stat& folder) {
+  if (holder.user == 0)
+    return true;
+  if (holder.user == folder.st_uid)
+    return (folder.st_mode & S_IWUSR) != 0;
+  if (std::find(holder.groups.begin(), holder.groups.end(), folder.st_gid) != holder.groups.end())
+    return (folder.st_mode & S_IWGRP) != 0;
+  return (folder.st_mode & S_IWOTH) != 0;
+}
+
+// After a wait that failed: when every process that holds the lock file may
+// not write the folder (a reader that opened a lock file left open to all by
+// an earlier state of the folder), none of them can write the data either, so
+// the lock file is replaced by a new one of the folder's rights, renamed over
+// it, and locked; `fd` is then the new one. Every program of ours that waits
+// on the old one finds, once it has the lock, that it is no longer the lock
+// file, and takes the new one (stillTheLockFile).
+bool replaceHeldByReaders(const std::string& folder, const struct stat& folderStatus, LockKind kind,
+                          int& fd) {
+  const std::vector<Holder> holders = holdersOf(fd);
+  if (holders.empty() || std::any_of(holders.begin(), holders.end(),
+                                     [&](const Holder& h) { return mayWrite(h, folderStatus); }))
+    return false;
+  const std::string path = lockPathOf(folder);
+  const std::string temp = path + ".new-" + std::to_string(::getpid());
+  const int made =
+      sys::openOrMakeFile(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (made < 0)
+    return false;
+  sys::setOwner(made, folderStatus.st_uid, folderStatus.st_gid);
+  sys::setOwner(made, static_cast<uid_t>(-1), folderStatus.st_gid);
+  sys::setMode(made, lockFileMode(folderStatus));
+  if (sys::lockFile(made, (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 ||
+      sys::renameFile(temp, path) != 0) {
+    sys::closeFile(made);
+    sys::removeFile(temp);
+    return false;
+  }
+  sys::closeFile(fd);
+  fd = made;
+  return true;
+}
+
+// Whether the locked file `fd` is still the folder's lock file (none has been
+// renamed over it meanwhile).
+bool stillTheLockFile(int fd, const std::string& folder) {
+  struct stat locked {};
+  struct stat named {};
+  return sys::statFile(fd, &locked) == 0 && sys::lstatPath(lockPathOf(folder), &named) == 0 &&
+         locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 #endif
 
@@ -304,20 +385,34 @@ IoResult FolderLock::take(std::string_view name, LockKind kind, LockWaiting wait
     return IO_OK;
   }
   int fd = -1;
-  switch (openLockFile(folder, status, kind, fd)) {
-    case LockFile::opened:
-      break;
-    case LockFile::unlocked:
-      entry_ = freeSlot();
-      entries[entry_] = Entry{};
-      entries[entry_].holders = 1;
-      return IO_OK;
-    case LockFile::refused:
-      return errno == EMFILE || errno == ENFILE ? IO_TOO_MANY_FILES : IO_ACCESS_DENIED;
-  }
-  if (!lockWithin(fd, kind, folder, wait_ms)) {
-    sys::closeFile(fd);
-    return IO_ACCESS_DENIED;
+  for (int attempt = 0;; ++attempt) {
+    switch (openLockFile(folder, status, kind, fd)) {
+      case LockFile::opened:
+        break;
+      case LockFile::unlocked:
+        entry_ = freeSlot();
+        entries[entry_] = Entry{};
+        entries[entry_].holders = 1;
+        return IO_OK;
+      case LockFile::refused:
+        return errno == EMFILE || errno == ENFILE ? IO_TOO_MANY_FILES : IO_ACCESS_DENIED;
+    }
+#ifndef __EMSCRIPTEN__
+    const bool locked = lockWithin(fd, kind, folder, wait_ms) ||
+                        (wait_ms > 0 && replaceHeldByReaders(folder, status, kind, fd));
+    // A lock file replaced while this one waited for it: the new one is taken.
+    if (locked && !stillTheLockFile(fd, folder) && attempt < 3) {
+      sys::closeFile(fd);
+      continue;
+    }
+#else
+    const bool locked = lockWithin(fd, kind, folder, wait_ms);
+#endif
+    if (!locked) {
+      sys::closeFile(fd);
+      return IO_ACCESS_DENIED;
+    }
+    break;
   }
   if (!takeOuter(kind, wait_ms)) {
     sys::closeFile(fd);  // closing lets go of the system's lock

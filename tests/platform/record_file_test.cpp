@@ -520,6 +520,59 @@ TEST(FolderLock, NoOneWhoCannotWriteTheFolderHoldsItsLock) {
   EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
+// A reader who opened the lock file while it was open to all, and holds it,
+// keeps no writer out: once the wait has failed and every holder is seen to be
+// one who may not write the folder, the writer puts a new lock file of the
+// folder's rights in its place and goes on.
+TEST(FolderLock, AReaderHoldingAnOldLockFileIsNoLongerWaitedFor) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "two users are needed: only root can act as another";
+  testsupport::TempDir dir;
+  testsupport::writeFileBytes("A.DAT", {1, 2});
+  ::chmod(".", 0777);
+  {
+    platform::FolderLock first;
+    ASSERT_EQ(first.take("A.DAT", platform::LockKind::exclusive), platform::IO_OK);
+  }
+  ::chmod(".", 0755);
+  struct stat old {};
+  ASSERT_EQ(::stat(platform::LOCK_FILE_NAME, &old), 0);
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    char byte = 'n';
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      const int fd = ::open(platform::LOCK_FILE_NAME, O_RDWR);
+      byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    }
+    (void)!::write(ready[1], &byte, 1);
+    (void)!::read(done[0], &byte, 1);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y') << "the reader could not take the old lock file";
+  testing::internal::CaptureStderr();
+  {
+    ShortWait wait;
+    platform::RecordFile writer;
+    EXPECT_EQ(writer.open("A.DAT", 2), platform::IO_OK) << "kept out by a reader";
+    const uint8_t record[2] = {3, 4};
+    EXPECT_EQ(writer.write(0, record), platform::IO_OK);
+  }
+  testing::internal::GetCapturedStderr();
+  (void)!::write(done[1], "x", 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  struct stat now {};
+  ASSERT_EQ(::stat(platform::LOCK_FILE_NAME, &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino);
+  EXPECT_EQ(now.st_mode & 07777, 0600u);
+  EXPECT_EQ(testsupport::readFileBytes("A.DAT"), (Bytes{3, 4}));
+}
+
 // In a folder a group shares (setgid, group-writable), the files the suite
 // makes take the folder's group and group write, as the lock file does: the
 // log and ZUZO.SHU were made 0644 by whoever came first, and the others could

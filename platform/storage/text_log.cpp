@@ -25,15 +25,14 @@ IoResult openCode(int error) {
 
 }  // namespace
 
-IoResult appendTextLines(std::string_view name, std::string_view lines, std::string_view firstLine,
-                         LockWaiting waiting) {
-  const std::string path = resolveFileName(name);
-  if (path.empty())
-    return IO_FILE_NOT_FOUND;
-  FolderLock lock;
-  const IoResult locked = lock.take(path, LockKind::exclusive, waiting);
-  if (locked != IO_OK)
-    return locked;
+namespace {
+
+// One append; `replaced` tells afterwards whether the name stood for another
+// file by the time the lines were on disk (a sync tool renamed its version
+// over it meanwhile), in which case they went into a file nobody sees.
+IoResult appendOnce(const std::string& path, std::string_view lines, std::string_view firstLine,
+                    bool& replaced) {
+  replaced = false;
   bool created = false;
   int fd = sys::openFile(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0 && errno == ELOOP)  // a symbolic link: written through
@@ -71,11 +70,35 @@ IoResult appendTextLines(std::string_view name, std::string_view lines, std::str
     sys::truncateFile(fd, size);
     fdio::flushData(fd);
   }
+  struct stat now;
+  replaced = ok && (sys::statPath(path, &now) != 0 || now.st_ino != status.st_ino ||
+                    now.st_dev != status.st_dev);
   if (sys::closeFile(fd) != 0)
     ok = false;
   if (created)
     fdio::flushFolderOf(path);
   return ok ? IO_OK : IO_WRITE_ERROR;
+}
+
+}  // namespace
+
+IoResult appendTextLines(std::string_view name, std::string_view lines, std::string_view firstLine,
+                         LockWaiting waiting) {
+  const std::string path = resolveFileName(name);
+  if (path.empty())
+    return IO_FILE_NOT_FOUND;
+  FolderLock lock;
+  const IoResult locked = lock.take(path, LockKind::exclusive, waiting);
+  if (locked != IO_OK)
+    return locked;
+  // Lines that went into a file replaced meanwhile are written again into the
+  // one there now: each line carries its id, so a line met twice is read once.
+  constexpr int ATTEMPTS = 3;
+  IoResult result = IO_OK;
+  bool replaced = true;
+  for (int attempt = 0; attempt < ATTEMPTS && replaced && result == IO_OK; ++attempt)
+    result = appendOnce(path, lines, firstLine, replaced);
+  return replaced && result == IO_OK ? IO_SHARING_VIOLATION : result;
 }
 
 IoResult readTextFile(std::string_view name, std::string& text) {

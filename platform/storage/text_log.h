@@ -22,7 +22,10 @@ namespace platform {
 // returns. IO_OK; the DOS-style code of the open; IO_WRITE_ERROR when the
 // write or the flush failed (what was written of it is taken back);
 // IO_ACCESS_DENIED when another program held the folder's lock past the wait
-// (with LockWaiting::none: at the one try).
+// (with LockWaiting::none: at the one try). Lines that went into a file a sync
+// tool replaced meanwhile (renamed its version over the name) are written
+// again into the file there now, a few times at most, then
+// IO_SHARING_VIOLATION.
 [[nodiscard]] IoResult appendTextLines(std::string_view name, std::string_view lines,
                                        std::string_view firstLine,
                                        LockWaiting waiting = LockWaiting::full);

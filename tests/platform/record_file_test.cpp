@@ -789,3 +789,25 @@ TEST(RecordFileChangedMeanwhile, OwnWritesOneAfterAnotherGoThrough) {
   file.close();
   EXPECT_EQ(testsupport::readFileBytes("F.DAT"), (Bytes{4, 4, 4, 5, 5, 5, 4, 4, 4, 5, 5, 5}));
 }
+
+// A sync tool's new version renamed over the name while a program reads: the
+// program reads the file it opened to the end, never a mixture of the two.
+TEST(RecordFileChangedMeanwhile, AReadingGoesOnInTheFileItOpened) {
+  testsupport::TempDir dir;
+  Bytes old;
+  for (int i = 0; i < 600; ++i) old.insert(old.end(), {1, 1, 1});  // past the first blocks
+  testsupport::writeFileBytes("F.DAT", old);
+  platform::RecordFile file;
+  ASSERT_EQ(file.open("F.DAT", 3), platform::IO_OK);
+  Bytes record(3);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(file.readNext(record.data()), platform::IO_OK);
+  testsupport::writeFileBytes("NEW", Bytes(old.size(), 2));
+  fs::rename("NEW", "F.DAT");
+  long read = 10;
+  while (!file.atEnd()) {
+    ASSERT_EQ(file.readNext(record.data()), platform::IO_OK);
+    EXPECT_EQ(record, (Bytes{1, 1, 1})) << "record " << read;
+    ++read;
+  }
+  EXPECT_EQ(read, 600);
+}

@@ -67,30 +67,52 @@ def exercise(lab, run):
 
     def alike():
         return programs_on.shared_files(a) == programs_on.shared_files(b)
+
     expected_characters = {}  # device -> numbers it saved, said saved
     expected_screens = {}
     answers = [0, 0]
     failed_saves = []
 
-    # While they sync: each device works on its own, at the same time.
-    def work(device, index):
-        characters, screens = [], []
-        for round_ in range(2):
-            answers[index] += run.tibren_answer(device, 4 + round_, 10 * index + round_)
-            number = 9000 + 10 * index + round_
-            (characters if run.fendu_save(device, number) else failed_saves).append(number)
-            screen = 70 + 2 * round_ + index
-            (screens if run.meldor_save(device, screen) else failed_saves).append(screen)
-        run.words(device, "DEV%sXA" % chr(ord("A") + index))
-        expected_characters[index] = characters
-        expected_screens[index] = screens
+    problems = []
+    made, merged_files = [], set()
 
-    threads = [threading.Thread(target=work, args=(d, i)) for i, d in enumerate(lab.devices)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    together = lab.settle(until=alike)
+    def merge_copies(required=()):
+        """Merges the copies there are on device0 and lets the devices settle.
+        Syncthing names a copy to the second and renames over a copy of the
+        same name: a second conflict of one file within a second would take
+        the first copy's place, so copies are merged before the next round."""
+        copies = sorted(n for n in os.listdir(a.folder) if programs_on.CONFLICT.search(n))
+        made.extend(copies)
+        for name in required:
+            if name not in {programs_on.original_of(n) for n in copies}:
+                problems.append("no conflict copy of %s after both changed it apart (copies: %s)"
+                                % (name, copies))
+        merged_files.update(run.merge_all(a))
+        return lab.settle(until=alike)
+
+    # While they sync: each device works on its own, at the same time.
+    def work(device, index, round_):
+        answers[index] += run.tibren_answer(device, 4 + round_, 10 * index + round_)
+        number = 9000 + 10 * index + round_
+        (expected_characters[index] if run.fendu_save(device, number) else failed_saves).append(
+            number)
+        screen = 70 + 2 * round_ + index
+        (expected_screens[index] if run.meldor_save(device, screen) else failed_saves).append(screen)
+        if round_ == 1:
+            run.words(device, "DEV%sXA" % chr(ord("A") + index))
+
+    for index in range(len(lab.devices)):
+        expected_characters[index], expected_screens[index] = [], []
+    together = 0.0
+    for round_ in range(2):
+        threads = [threading.Thread(target=work, args=(d, i, round_))
+                   for i, d in enumerate(lab.devices)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        together += lab.settle(until=alike)
+        together += merge_copies()
 
     # Cut off from each other, both change the same files.
     for device, other in ((a, b), (b, a)):
@@ -108,16 +130,7 @@ def exercise(lab, run):
     lab._until(time.monotonic() + 60, lambda: all(lab._connected(d) for d in lab.devices),
                "the devices to connect again")
     apart = lab.settle(until=alike)
-
-    problems = []
-    copies = sorted(n for n in os.listdir(a.folder) if programs_on.CONFLICT.search(n))
-    made = {programs_on.original_of(n) for n in copies}
-    for name in ("SHORT.FRM", "FOREIA01.PIN", programs_on.LOG):
-        if name not in made:
-            problems.append("no conflict copy of %s after both changed it apart (copies: %s)" %
-                            (name, copies))
-    merged = run.merge_all(a)
-    merging = lab.settle(until=alike)
+    merging = merge_copies(required=("SHORT.FRM", "FOREIA01.PIN", programs_on.LOG))
 
     # Both devices alike, and all of it there.
     first, second = programs_on.shared_files(a), programs_on.shared_files(b)
@@ -169,10 +182,10 @@ def exercise(lab, run):
     print("answers %d, characters %d, screens %d, saves said failed %s" % (
         sum(answers), sum(len(v) for v in expected_characters.values()),
         sum(len(v) for v in expected_screens.values()), failed_saves or "none"))
-    print("conflict copies made %d (%s), merged into %s" % (len(copies), ", ".join(copies),
-                                                            ", ".join(sorted(merged))))
-    print("settled in %.1f s while working, %.1f s after working apart, %.1f s after merging" %
-          (together, apart, merging))
+    print("conflict copies made and merged %d (%s), into %s" % (
+        len(made), ", ".join(made), ", ".join(sorted(merged_files))))
+    print("settled in %.1f s while working (two rounds, each merged), %.1f s after working "
+          "apart, %.1f s after merging" % (together, apart, merging))
     return problems
 
 

@@ -23,6 +23,7 @@ constexpr CardKind CARD_KINDS[] = {
     {'R', true, true, "the sound in the romanization"},
     {'E', true, true, "the English meaning"},
     {'T', false, true, "the sound in four tones (the tone drill)"},
+    {'S', true, false, "the word heard (the listening test)"},
 };
 
 // The row of `letter`, or nullptr.

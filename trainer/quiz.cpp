@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
+#include "trainer/listening.h"
 #include "trainer/quiz_taps.h"
 #include "trainer/review.h"
 #include "trainer/study.h"
@@ -124,6 +125,10 @@ void drawGivenItem(TibrenState& state, const common::LessonScreen& screen, char 
       common::drawToneMarkRow(60, 50, screen, 1);
       platform::outTextXY(60, 60, screen.sound[0].str());
       break;
+    case 'S':  // --listen: nothing of the word
+      drawHeardQuestion();
+      shuffleChoices(state);
+      break;
     default:  // C
       drawCharacterQuestionBorder();
       shuffleChoices(state);
@@ -215,8 +220,10 @@ void runTest(TibrenState& state, common::DialogState& done) {
     drawOfferedItems(state, asked, selectKind);
     platform::outTextXY(10, 190, TEST_PROMPT);
     const uint64_t asked_ms = platform::now_ms();
-    const char key = common::readMenuKey(state.session, "1234Q", "   Must  be  1 thru 4  or Q  ",
-                                         offeredTaps(selectKind));
+    const char key = givenKind == 'S' ? readHeardAnswer(state, state.lessonTable[k], selectKind)
+                                      : common::readMenuKey(state.session, "1234Q",
+                                                            "   Must  be  1 thru 4  or Q  ",
+                                                            offeredTaps(selectKind));
     // The right answer is heard after every answer, over the wrong answer's tones.
     if (key != 'Q')
       common::sayChoice(state.lessonTable[k], 1, settings.lessonFile.str());

@@ -12,6 +12,12 @@ TestKinds testKinds(const common::SettingsRecord& settings, const TibrenOptions&
     kinds.card = 'T';
     return kinds;
   }
+  if (choices.listen) {
+    kinds.given = 'S';
+    kinds.select = settings.selectKind == 'C' ? 'C' : 'E';
+    kinds.card = kinds.select;
+    return kinds;
+  }
   if (isOfferedPair(settings.givenKind, settings.selectKind)) {
     kinds.given = settings.givenKind;
     kinds.select = settings.selectKind;

@@ -9,7 +9,7 @@
 namespace trainer {
 
 struct TestKinds {
-  char given = 'C';   // C, R or E
+  char given = 'C';   // C, R or E; S the word heard (--listen)
   char select = 'E';  // what the choices show: C, R or E
   char card = 'E';    // the card's select kind in the log (T for the tone drill)
 };
@@ -18,6 +18,8 @@ struct TestKinds {
 // offer (a ZUZO.SHU written by other means) gives characters and offers
 // English, the default pair. The tone drill gives the characters, or the
 // meaning when that is the given kind, and offers the sound in four tones.
+// The listening test gives the word heard and offers its characters, or
+// its meaning unless the characters are the select kind.
 TestKinds testKinds(const common::SettingsRecord& settings, const TibrenOptions& choices);
 
 }  // namespace trainer

@@ -7,7 +7,10 @@
 #include "common/screen.h"
 #include "common/tap_areas.h"
 #include "common/title_screens.h"
+#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/program_end.h"
+#include "platform/speech/speech.h"
 #include "trainer/quiz.h"
 #include "trainer/review.h"
 #include "trainer/study.h"
@@ -122,6 +125,11 @@ int tibrenMain() {
   // The tables are large; they live on the heap for the run.
   auto state = std::make_unique<TibrenState>();
   const TibrenOptions given = tibrenOptions();
+  // The listening test's words are only heard.
+  if (given.listen && !platform::speechOn()) {
+    platform::consoleLine("tibren: --listen needs --speak: its words are only heard");
+    platform::endProgram(2);
+  }
   applyTibrenOptions(given);
   state->review = reviewOptionsOf(given);
   common::startUp(state->session, common::ProgramId::tibren);

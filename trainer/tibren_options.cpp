@@ -13,6 +13,14 @@ TibrenOptions& own(std::any& options) {
   return std::any_cast<TibrenOptions&>(options);
 }
 
+// The tone drill and the listening test ask the test two ways: one at a time.
+bool twoWays(const TibrenOptions& options, std::string& error) {
+  if (!options.tones || !options.listen)
+    return false;
+  error = "--listen and --tones ask the test two ways; give one";
+  return true;
+}
+
 bool takeNewPerDay(std::any& options, const std::string& value, std::string& error) {
   uint32_t count = 0;
   if (!platform::parseWholeNumber(value, count) || count > 999) {
@@ -59,14 +67,22 @@ bool takeReviewClock(std::any& options, const std::string& value, std::string& e
 const platform::ProgramOptions& tibrenOptionList() {
   static const platform::ProgramOptions list = {
       {
-          {"The tone drill:",
+          {"The tone drill and listening:",
            {
                {"--tones", nullptr,
                 "the test (B) asks the tones: the characters or the meaning\n"
                 "given, the four choices the word's syllables with other tones",
-                [](std::any& o, const std::string&, std::string&) {
+                [](std::any& o, const std::string&, std::string& error) {
                   own(o).tones = true;
-                  return true;
+                  return !twoWays(own(o), error);
+                }},
+               {"--listen", nullptr,
+                "with --speak, the test (B) says the word and shows nothing\n"
+                "of it but a mark: choose its characters or its meaning;\n"
+                "R says it again",
+                [](std::any& o, const std::string&, std::string& error) {
+                  own(o).listen = true;
+                  return !twoWays(own(o), error);
                 }},
            }},
           {"Remembering answers:",

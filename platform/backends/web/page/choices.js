@@ -20,12 +20,16 @@ window.SuiteChoices = (function () {
     { id: 'speak', label: 'Speak the words', programs: ['TIBREN', 'MELDOR'], args: ['--speak'],
       help: 'Mandarin by espeak-ng: the voice loads once (18 MB) and is kept for offline use',
       ticked: speechTicked },
+    { id: 'listen', label: 'Test by ear', programs: ['TIBREN'], args: ['--speak', '--listen'],
+      help: 'the test says the word and shows nothing of it: choose its characters or ' +
+            'meaning; R says it again (the voice as above)',
+      ticked: speechTicked },
   ];
 
   // ---- Speech: chosen by its box, or by ?speak (tests).
   function speechChosen() {
-    const box = $('choice-speak');
-    return (box && box.checked) || params.has('speak');
+    const ticked = (id) => { const box = $('choice-' + id); return box && box.checked; };
+    return ticked('speak') || ticked('listen') || params.has('speak');
   }
   let speechScript = null;
   function loadSpeech() {

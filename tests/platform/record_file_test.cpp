@@ -520,6 +520,46 @@ TEST(FolderLock, NoOneWhoCannotWriteTheFolderHoldsItsLock) {
   EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
+// Another process holding the folder's lock file exclusively, as `user` (root:
+// as this one's user) with an open of its own, until the object ends.
+class LockHoldingProcess {
+ public:
+  explicit LockHoldingProcess(uid_t user = 0) {
+    if (::pipe(ready_) != 0 || ::pipe(done_) != 0)
+      return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      char byte = 'n';
+      if (user == 0 || (::setgid(user) == 0 && ::setuid(user) == 0)) {
+        const int fd = ::open(platform::LOCK_FILE_NAME, O_RDWR | O_CREAT, 0666);
+        byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      }
+      (void)!::write(ready_[1], &byte, 1);
+      (void)!::read(done_[0], &byte, 1);  // held until the test is done with it
+      ::_exit(0);
+    }
+    char byte = 0;
+    locked_ = ::read(ready_[0], &byte, 1) == 1 && byte == 'y';
+  }
+  ~LockHoldingProcess() {
+    if (pid_ <= 0)
+      return;
+    (void)!::write(done_[1], "x", 1);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    for (int fd : {ready_[0], ready_[1], done_[0], done_[1]}) ::close(fd);
+  }
+  LockHoldingProcess(const LockHoldingProcess&) = delete;
+  LockHoldingProcess& operator=(const LockHoldingProcess&) = delete;
+  bool locked() const { return locked_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  int ready_[2] = {-1, -1}, done_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
 // A reader who opened the lock file while it was open to all, and holds it,
 // keeps no writer out: once the wait has failed and every holder is seen to be
 // one who may not write the folder, the writer puts a new lock file of the
@@ -537,35 +577,17 @@ TEST(FolderLock, AReaderHoldingAnOldLockFileIsNoLongerWaitedFor) {
   ::chmod(".", 0755);
   struct stat old {};
   ASSERT_EQ(::stat(platform::LOCK_FILE_NAME, &old), 0);
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    char byte = 'n';
-    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-      const int fd = ::open(platform::LOCK_FILE_NAME, O_RDWR);
-      byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-    }
-    (void)!::write(ready[1], &byte, 1);
-    (void)!::read(done[0], &byte, 1);
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'y') << "the reader could not take the old lock file";
-  testing::internal::CaptureStderr();
   {
+    const LockHoldingProcess reader(65534);
+    ASSERT_TRUE(reader.locked()) << "the reader could not take the old lock file";
+    testing::internal::CaptureStderr();
     ShortWait wait;
     platform::RecordFile writer;
     EXPECT_EQ(writer.open("A.DAT", 2), platform::IO_OK) << "kept out by a reader";
     const uint8_t record[2] = {3, 4};
     EXPECT_EQ(writer.write(0, record), platform::IO_OK);
+    testing::internal::GetCapturedStderr();
   }
-  testing::internal::GetCapturedStderr();
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
   struct stat now {};
   ASSERT_EQ(::stat(platform::LOCK_FILE_NAME, &now), 0);
   EXPECT_NE(now.st_ino, old.st_ino);
@@ -601,20 +623,8 @@ TEST(FolderLock, FilesMadeInAGroupsFolderAreTheGroups) {
 TEST(FolderLock, AWaitSaysWhoHoldsTheLock) {
   testsupport::TempDir dir;
   testsupport::writeFileBytes("A.DAT", {1, 2});
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const OtherProgramsLock other(LOCK_EX);
-    char byte = other.locked() ? 'y' : 'n';
-    (void)!::write(ready[1], &byte, 1);
-    (void)!::read(done[0], &byte, 1);  // held until the test is done with it
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'y');
+  const LockHoldingProcess other;
+  ASSERT_TRUE(other.locked());
   testing::internal::CaptureStderr();
   {
     ShortWait wait;
@@ -622,9 +632,7 @@ TEST(FolderLock, AWaitSaysWhoHoldsTheLock) {
     EXPECT_EQ(writer.open("A.DAT", 2), platform::IO_ACCESS_DENIED);
   }
   const std::string said = testing::internal::GetCapturedStderr();
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  const pid_t child = other.pid();
   EXPECT_NE(said.find(": waiting for the lock of the folder "), std::string::npos) << said;
   EXPECT_NE(said.find("(process " + std::to_string(child) + " of user "), std::string::npos)
       << said;

@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
+#include "common/conflict_copies.h"
 #include "common/entry_fields.h"
 #include "common/review_plan.h"
 #include "common/review_statistics.h"
@@ -83,11 +87,54 @@ common::Grade gradeOf(int choice, int64_t answer_ms) {
   return answer_ms > SLOW_ANSWER_MS ? common::Grade::hard : common::Grade::good;
 }
 
+bool isCopyOfLog(std::string_view log, std::string_view file) {
+  return common::isConflictCopyOf(log, file);
+}
+
+// The answers of a sync tool's conflict copies of the log that the log itself
+// lacks, line by line as the copies have them. They go into the log with the
+// next answers (added, nothing rewritten): the tool names its copies to the
+// second and renames a newer copy over one of the same name, so a copy's
+// answers are safe only once the log has them too.
+std::string linesOnlyInCopies(const std::string& log) {
+  const std::vector<std::string> copies = platform::filesBeside(log, isCopyOfLog);
+  if (copies.empty())
+    return {};
+  std::string own;
+  if (platform::readTextFile(log, own) != platform::IO_OK)
+    return {};
+  const auto linesOf = [](const std::string& text, auto&& each) {
+    for (size_t from = 0; from < text.size();) {
+      const size_t end = text.find('\n', from);
+      if (end == std::string::npos)
+        break;  // a torn last line is nobody's answer
+      each(std::string_view(text).substr(from, end - from));
+      from = end + 1;
+    }
+  };
+  std::unordered_set<std::string_view> known;
+  linesOf(own, [&](std::string_view line) { known.insert(line); });
+  std::string missing;
+  std::vector<std::string> texts(copies.size());
+  for (size_t c = 0; c < copies.size(); ++c) {
+    if (platform::readTextFile(copies[c], texts[c]) != platform::IO_OK)
+      continue;
+    linesOf(texts[c], [&](std::string_view line) {
+      common::ReviewEntry entry;
+      if (known.insert(line).second && common::decodeReviewEntry(line, entry))
+        missing.append(line).push_back('\n');
+    });
+  }
+  return missing;
+}
+
 bool writeWaitingAnswers(TibrenState& state, AnswerQueue& answers) {
   if (answers.waiting.empty())
     return true;
+  const std::string log = currentLogName(state);
+  const std::string lines = linesOnlyInCopies(log) + answers.waiting;
   const platform::IoResult written = platform::appendTextLines(
-      currentLogName(state), answers.waiting, common::REVIEW_LOG_HEADER,
+      log, lines, common::REVIEW_LOG_HEADER,
       answers.lockMissed ? platform::LockWaiting::none : platform::LockWaiting::full);
   if (written == platform::IO_OK) {
     answers.waiting.clear();

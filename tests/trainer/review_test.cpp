@@ -300,6 +300,39 @@ TEST(ReviewTest, ASyncToolsConflictCopyIsReadAsPartOfTheLog) {
             expected);
 }
 
+// A copy's answers go into the log with the next answer, each once and as the
+// copy has it, so that the sync tool replacing the copy (it names copies to
+// the second) takes none of them away; the copy itself is left.
+TEST(ReviewTest, AnAnswerBringsTheConflictCopysAnswersIntoTheLog) {
+  std::string own, copy;
+  for (int k = 1; k <= 4; ++k) {
+    common::ReviewEntry e;
+    e.id = static_cast<uint64_t>(k);
+    e.time_ms = MONDAY_9 + k * 1000;
+    e.lesson = "FOREIA01.PIN";
+    e.screen = k;
+    e.card = common::cardKey(trainertest::numberedScreens(SCREENS)[static_cast<size_t>(k - 1)], 'C',
+                             'E');
+    const std::string line = common::encodeReviewEntry(e);
+    (k <= 2 ? own : copy) += line;
+    if (k == 2)
+      copy += line;  // one answer in both
+  }
+  Day f(own, MONDAY_9 + DAY, 2);
+  const std::string name = "FOREIA01.PIN.review.sync-conflict-20260107-090000-ABCDEFG.tsv";
+  std::ofstream(name) << copy << "torn line without its newline";
+  const trainer::TestKinds kinds = trainer::testKindsOf(*f.state);
+  trainer::AnswerQueue answers;
+  ASSERT_TRUE(trainer::logAnswer(*f.state, answers, 1, kinds, 1, 1000));
+  ASSERT_TRUE(trainer::logAnswer(*f.state, answers, 2, kinds, 1, 1000));
+  common::LogReading reading;
+  common::readReviewLog(contents(LOG), MONDAY_9 + 2 * DAY, reading);
+  common::orderEntries(reading);
+  EXPECT_EQ(reading.entries.size(), 6u);  // 2 own, 2 from the copy, 2 new
+  EXPECT_EQ(reading.duplicates + reading.junk + reading.torn, 0);
+  EXPECT_TRUE(std::filesystem::exists(name));
+}
+
 // The quiz logs its answers under the cards the plan looks for, whatever pair
 // the settings hold: once every screen is answered, none is new again.
 TEST(ReviewTest, ThePlanFindsTheCardsTheQuizLogged) {

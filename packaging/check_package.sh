@@ -82,6 +82,17 @@ if command -v desktop-file-validate >/dev/null; then
   out="$(desktop-file-validate "$desktop" 2>&1)" || fail "TIBREN (spoken) launcher: $out"
   [ -z "$out" ] || fail "TIBREN (spoken) launcher: $out"
 fi
+# The ready course and its launcher: TIBREN's review on the user's copy.
+desktop="$tree/usr/share/applications/org.flashcards.tibren-course.desktop"
+[ -f "$desktop" ] || fail "no launcher for the ready course"
+grep -q '^Exec=tibren --course --review$' "$desktop" || fail "TIBREN (1,000 words): launcher command"
+if command -v desktop-file-validate >/dev/null; then
+  out="$(desktop-file-validate "$desktop" 2>&1)" || fail "TIBREN (1,000 words) launcher: $out"
+  [ -z "$out" ] || fail "TIBREN (1,000 words) launcher: $out"
+fi
+for f in WORDSA01.PIN WORDSA01.YAL WORDSA01.WAD SHORT.FRM LONG.FRM HANZI.TXT ZUZO.SHU; do
+  [ -s "$tree/usr/share/flashcards/course/$f" ] || fail "the ready course lacks $f"
+done
 for page in tibren meldor fendu cardtool; do
   man_page="$tree/usr/share/man/man1/$page.1.gz"
   [ -s "$man_page" ] || { fail "no manual page $page.1.gz"; continue; }
@@ -110,6 +121,16 @@ fi
 echo "mine" >"$XDG_DATA_HOME/flashcards/SHORT.FRM"
 run_tibren >/dev/null 2>&1 || true
 [ "$(cat "$XDG_DATA_HOME/flashcards/SHORT.FRM")" = "mine" ] || fail "a user's file was overwritten"
+# The ready course: copied into a folder of the user's own at the first start,
+# the installed one untouched; the review starts on its first lesson.
+if "$tree/usr/bin/tibren" --course --review --headless --skip-title --keys q \
+  --trace "$root/course.jsonl" >"$root/course.log" 2>&1; then
+  cmp -s "$XDG_DATA_HOME/flashcards-course/WORDSA01.PIN" "$tree/usr/share/flashcards/course/WORDSA01.PIN" ||
+    fail "the user's course folder was not seeded"
+  grep -q '"s":"Q   Quit' "$root/course.jsonl" || fail "tibren --course did not reach its menu"
+else
+  fail "tibren --course: $(cat "$root/course.log")"
+fi
 # The window library is found from the moved tree: a window under SDL's dummy
 # driver opens (exit 0), where a missing library would give "Graphics error".
 if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$tree/usr/bin/meldor" --dir "$root/work" \

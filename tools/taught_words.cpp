@@ -208,7 +208,7 @@ constexpr TaughtWord TAUGHT[] = {
     {"装", "zhuang1", "to pretend, to load"},
     {"要", "yao4", "to want, to need, will"},
     {"觉得", "jue2 de5", "to think, to feel"},
-    {"让", "rang4", "to let, to allow"},
+    {"让", "rang4", "to allow, to let"},
     {"记", "ji4", "to remember, to note"},
     {"试", "shi4", "to try, to test"},
     {"话", "hua4", "words, speech"},

@@ -67,6 +67,7 @@ struct MachineOptions {
   WindowChoice windowChoice;  // --fullscreen, --window, --scaling
   std::string folder;         // --dir: run there
   bool userFolder = false;    // --user-data: run in the user's data folder
+  bool courseFolder = false;  // --course: run in the user's copy of the ready course
   bool help = false;          // --help: the usage, nothing run
   bool version = false;       // --version
   bool speak = false;         // --speak: spoken Mandarin

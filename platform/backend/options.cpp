@@ -285,6 +285,13 @@ const std::vector<OptionGroup>& optionGroupsAfter() {
               p.options.userFolder = true;
               return true;
             }},
+           {"--course", nullptr, nullptr,
+            "run in the user's copy of the ready course of the 1,000\n"
+            "commonest words, given the course's files it lacks",
+            [](Parsed& p, const std::string&, std::string&) {
+              p.options.courseFolder = true;
+              return true;
+            }},
        }},
       {"Without a window (tests, automation, screenshots):",
        {
@@ -424,8 +431,8 @@ bool parseOptions(int argc, char** argv, MachineOptions& options, bool& headless
                        : !entry->take(parsed, value, error))
       return false;
   }
-  if (!options.folder.empty() && options.userFolder) {
-    error = "--dir and --user-data name two folders; give one";
+  if (int(!options.folder.empty()) + int(options.userFolder) + int(options.courseFolder) > 1) {
+    error = "--dir, --user-data and --course name three folders; give one";
     return false;
   }
   return true;

@@ -47,12 +47,36 @@ std::string starterDataFolder() {
   return {};
 }
 
-std::string userDataFolder() {
+namespace {
+
+// A folder of the user's data home ($XDG_DATA_HOME, else ~/.local/share).
+std::string userDataHomeFolder(const std::string& name) {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-    return (fs::path(data) / SUITE_NAME).string();
+    return (fs::path(data) / name).string();
   if (const char* home = std::getenv("HOME"); home && *home)
-    return (fs::path(home) / ".local" / "share" / SUITE_NAME).string();
+    return (fs::path(home) / ".local" / "share" / name).string();
   return {};
+}
+
+}  // namespace
+
+std::string userDataFolder() {
+  return userDataHomeFolder(SUITE_NAME);
+}
+
+std::string courseDataFolder() {
+  const std::string here = executableFolder();
+  for (const std::string& folder :
+       {here + INSTALLED_COURSE_FOLDER, here + "../course"}) {  // installed, then the build
+    std::error_code failed;
+    if (fs::is_directory(folder, failed))
+      return fs::path(folder).lexically_normal().string();
+  }
+  return {};
+}
+
+std::string userCourseFolder() {
+  return userDataHomeFolder(std::string(SUITE_NAME) + "-course");
 }
 
 namespace {
@@ -169,7 +193,7 @@ bool seedFolder(const std::string& folder, const std::string& starter, std::stri
   return true;
 }
 
-bool enterFolder(const std::string& folder, bool seed, std::string& error) {
+bool enterFolder(const std::string& folder, const std::string& seedFrom, std::string& error) {
   std::error_code failed;
   fs::create_directories(folder, failed);
   if (failed) {
@@ -178,11 +202,8 @@ bool enterFolder(const std::string& folder, bool seed, std::string& error) {
   }
   // Every start fills in the starter files that are missing (a first start
   // cut short by a full disk, one the user removed), and only those.
-  if (seed) {
-    const std::string starter = starterDataFolder();
-    if (!starter.empty() && !seedFolder(folder, starter, error))
-      return false;
-  }
+  if (!seedFrom.empty() && !seedFolder(folder, seedFrom, error))
+    return false;
   if (::chdir(folder.c_str()) != 0) {
     error = "cannot work in the folder " + folder + ": " + std::strerror(errno);
     return false;

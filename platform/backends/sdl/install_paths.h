@@ -21,6 +21,15 @@ std::string starterDataFolder();
 // ~/.local/share/flashcards; empty when neither variable is set.
 std::string userDataFolder();
 
+// The folder of the ready course of the commonest words as installed (or
+// built), read-only, or empty when this build has none.
+std::string courseDataFolder();
+
+// The user's own copy of the ready course, beside the data folder:
+// $XDG_DATA_HOME/flashcards-course, else ~/.local/share/flashcards-course;
+// empty when neither variable is set.
+std::string userCourseFolder();
+
 // Where the window's screenshots go when no folder is given: the user's
 // pictures folder, XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (the
 // file xdg-user-dirs keeps), else ~/Pictures; empty without HOME (the current
@@ -34,9 +43,10 @@ std::string picturesFolder();
 // it stay, and the next call copies the rest.
 bool seedFolder(const std::string& folder, const std::string& starter, std::string& error);
 
-// Changes to `folder`, created if missing; when `seed`, the starter files it
-// lacks are copied in first (seedFolder). False with a message when it cannot.
-bool enterFolder(const std::string& folder, bool seed, std::string& error);
+// Changes to `folder`, created if missing; the files of `seedFrom` (the
+// starter data, the ready course; none when empty) it lacks are copied in
+// first (seedFolder). False with a message when it cannot.
+bool enterFolder(const std::string& folder, const std::string& seedFrom, std::string& error);
 
 // Whether pictures can be saved in `folder` (--screenshots): a folder this user
 // may write into, or a missing one whose nearest existing folder above it is

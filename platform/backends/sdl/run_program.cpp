@@ -76,10 +76,21 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
       return 2;
     }
   }
-  if (!options.folder.empty() || options.userFolder) {
+  if (!options.folder.empty() || options.userFolder || options.courseFolder) {
     anchorPaths(options);
-    const std::string folder = options.userFolder ? userDataFolder() : options.folder;
-    if (folder.empty() || !enterFolder(folder, options.userFolder, error)) {
+    // The user's folders are given what they lack of the installed files.
+    const std::string folder = options.userFolder     ? userDataFolder()
+                               : options.courseFolder ? userCourseFolder()
+                                                      : options.folder;
+    const std::string seedFrom = options.userFolder     ? starterDataFolder()
+                                 : options.courseFolder ? courseDataFolder()
+                                                        : "";
+    if (options.courseFolder && seedFrom.empty()) {
+      std::fprintf(stderr, "%s: --course: this installation has no ready course\n",
+                   command.c_str());
+      return 2;
+    }
+    if (folder.empty() || !enterFolder(folder, seedFrom, error)) {
       std::fprintf(stderr, "%s: %s\n", command.c_str(),
                    folder.empty() ? "no user data folder: set HOME" : error.c_str());
       return 2;

@@ -43,9 +43,9 @@ TEST(StarterData, EveryStartCopiesWhatIsMissingWholeAndNothingOver) {
   std::string error;
   {
     // The second file's copy gets half its bytes, then the disk is full.
-    const testsupport::ArmedFaults faults({platform::faults::Call::write, 2,
-                                           platform::faults::Repeat::fromThenOn, ENOSPC, true});
-    EXPECT_FALSE(platform::enterFolder(data.string(), true, error));
+    const testsupport::ArmedFaults faults(
+        {platform::faults::Call::write, 2, platform::faults::Repeat::fromThenOn, ENOSPC, true});
+    EXPECT_FALSE(platform::enterFolder(data.string(), starter, error));
   }
   fs::current_path(dir.path());
   EXPECT_NE(error.find("cannot copy the starter file " + starterNames[1]), std::string::npos)
@@ -62,14 +62,14 @@ TEST(StarterData, EveryStartCopiesWhatIsMissingWholeAndNothingOver) {
   // The user's own file under a starter file's name, before the next start.
   const Bytes mine = {'m', 'i', 'n', 'e'};
   testsupport::writeFileBytes(data / starterNames.back(), mine);
-  ASSERT_TRUE(platform::enterFolder(data.string(), true, error)) << error;
+  ASSERT_TRUE(platform::enterFolder(data.string(), starter, error)) << error;
   EXPECT_EQ(fs::current_path(), data);
   fs::current_path(dir.path());
   EXPECT_EQ(names(data).size(), starterNames.size());
   for (const std::string& name : starterNames) {
-    EXPECT_EQ(testsupport::readFileBytes(data / name),
-              name == starterNames.back() ? mine
-                                          : testsupport::readFileBytes(fs::path(starter) / name))
+    EXPECT_EQ(
+        testsupport::readFileBytes(data / name),
+        name == starterNames.back() ? mine : testsupport::readFileBytes(fs::path(starter) / name))
         << name;
   }
 }
@@ -82,7 +82,7 @@ TEST(StarterData, AFolderThatCannotBeEnteredIsSaidWithItsReason) {
   setfsuid(65534);
   const bool switched = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) == 65534;
   std::string error;
-  const bool entered = platform::enterFolder((dir.path() / "closed").string(), false, error);
+  const bool entered = platform::enterFolder((dir.path() / "closed").string(), "", error);
   setfsuid(0);
   if (!switched && entered)
     GTEST_SKIP() << "permissions do not bind this user";

@@ -24,6 +24,7 @@ constexpr CardKind CARD_KINDS[] = {
     {'E', true, true, "the English meaning"},
     {'T', false, true, "the sound in four tones (the tone drill)"},
     {'S', true, false, "the word heard (the listening test)"},
+    {'W', false, true, "the characters written (writing practice)"},
 };
 
 // The row of `letter`, or nullptr.

@@ -19,6 +19,7 @@
 #include "trainer/tibren_options.h"
 #include "trainer/tone_drill.h"
 #include "trainer/vocabulary.h"
+#include "trainer/writing_test.h"
 
 namespace trainer {
 
@@ -203,6 +204,20 @@ void runTest(TibrenState& state, common::DialogState& done) {
     shuffleQuestions(state);
   }
   AnswerQueue answers;
+  // The answer is in the log, on the disk, before anything else is shown;
+  // one that cannot be written yet waits, in order, for the next answer.
+  auto logged = [&](bool written) {
+    if (!written && !answers.told) {
+      answers.told = true;
+      common::showMessage(state.session, "  Answers wait to be saved  ");
+    }
+  };
+  auto missed = [&](int k) {
+    m = m + 1;
+    state.studyList[m] = static_cast<int16_t>(k);
+    state.studyList[m + 1] = END_MARK;
+  };
+  const bool writing = tibrenOptions().write;
 
   // A table without screens has no question to ask.
   bool over = questions == 0;
@@ -213,6 +228,19 @@ void runTest(TibrenState& state, common::DialogState& done) {
     // A word without a syllable to ask is left out of the drill.
     if (drill && !toneDrillScreen(state.lessonTable[k], method, asked, drillContext(state))) {
       over = q == questions;
+      continue;
+    }
+    // Writing practice: the word is written, not chosen; one that cannot be
+    // written (no character loaded) is left out.
+    if (writing) {
+      const WrittenWord written = writeWord(state, k);
+      if (written.asked && !written.quit) {
+        if (review)
+          logged(logWrittenWord(state, answers, k, kinds, written));
+        if (written.grade == common::Grade::again)
+          missed(k);
+      }
+      over = written.quit || q == questions;
       continue;
     }
     platform::clearDevice();
@@ -227,20 +255,12 @@ void runTest(TibrenState& state, common::DialogState& done) {
     // The right answer is heard after every answer, over the wrong answer's tones.
     if (key != 'Q')
       common::sayChoice(state.lessonTable[k], 1, settings.lessonFile.str());
-    // The answer is in the log, on the disk, before anything else is shown;
-    // one that cannot be written yet waits, in order, for the next answer.
-    if (review && key != 'Q' &&
-        !logAnswer(state, answers, k, kinds, state.choiceOrder[key - '0'],
-                   static_cast<int64_t>(platform::now_ms() - asked_ms)) &&
-        !answers.told) {
-      answers.told = true;
-      common::showMessage(state.session, "  Answers wait to be saved  ");
-    }
+    if (review && key != 'Q')
+      logged(logAnswer(state, answers, k, kinds, state.choiceOrder[key - '0'],
+                       static_cast<int64_t>(platform::now_ms() - asked_ms)));
     if (key != 'Q' && state.choiceOrder[key - '0'] != 1) {
       common::showWrongAnswer(state.session, "  Sorry that was wrong  ");
-      m = m + 1;
-      state.studyList[m] = static_cast<int16_t>(k);
-      state.studyList[m + 1] = END_MARK;
+      missed(k);
     }
     over = key == 'Q' || q == questions;
   }

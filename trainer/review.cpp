@@ -147,6 +147,11 @@ bool writeWaitingAnswers(TibrenState& state, AnswerQueue& answers) {
 
 bool logAnswer(TibrenState& state, AnswerQueue& answers, int k, const TestKinds& kinds, int choice,
                int64_t answer_ms) {
+  return logGradedAnswer(state, answers, k, kinds, gradeOf(choice, answer_ms), choice, answer_ms);
+}
+
+bool logGradedAnswer(TibrenState& state, AnswerQueue& answers, int k, const TestKinds& kinds,
+                     common::Grade grade, int choice, int64_t answer_ms) {
   common::ReviewEntry e;
   e.id = platform::uniqueLineId();
   e.time_ms = platform::utcNow_ms();
@@ -155,7 +160,7 @@ bool logAnswer(TibrenState& state, AnswerQueue& answers, int k, const TestKinds&
   e.card = common::cardKey(state.lessonTable[k], kinds.given, kinds.card);
   e.given = kinds.given;
   e.select = kinds.card;
-  e.grade = gradeOf(choice, answer_ms);
+  e.grade = grade;
   e.choice = choice;
   e.answer_ms = answer_ms;
   answers.waiting += common::encodeReviewEntry(e);

@@ -43,6 +43,9 @@ struct AnswerQueue {
 // nothing waits any more.
 bool logAnswer(TibrenState& state, AnswerQueue& answers, int k, const TestKinds& kinds, int choice,
                int64_t answer_ms);
+// The same with a grade of the caller's (writing practice grades its own).
+bool logGradedAnswer(TibrenState& state, AnswerQueue& answers, int k, const TestKinds& kinds,
+                     common::Grade grade, int choice, int64_t answer_ms);
 // The test's last try at what waits (without a wait when one failed before).
 // True when nothing waits.
 bool writeWaitingAnswers(TibrenState& state, AnswerQueue& answers);

@@ -6,6 +6,13 @@ namespace trainer {
 
 TestKinds testKinds(const common::SettingsRecord& settings, const TibrenOptions& choices) {
   TestKinds kinds;
+  // Writing practice gives the meaning and the sound; the characters are written.
+  if (choices.write) {
+    kinds.given = 'E';
+    kinds.select = 'C';
+    kinds.card = 'W';
+    return kinds;
+  }
   if (choices.tones) {
     kinds.given = settings.givenKind == 'E' ? 'E' : 'C';
     kinds.select = 'R';

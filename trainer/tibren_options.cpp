@@ -85,6 +85,16 @@ const platform::ProgramOptions& tibrenOptionList() {
                   return !twoWays(own(o), error);
                 }},
            }},
+          {"Writing practice:",
+           {
+               {"--write", nullptr,
+                "the test (B) has each word written with the mouse, a finger\n"
+                "or a pen, stroke by stroke: H a hint, S skip, G give up",
+                [](std::any& o, const std::string&, std::string&) {
+                  own(o).write = true;
+                  return true;
+                }},
+           }},
           {"Remembering answers:",
            {
                {"--review", nullptr,

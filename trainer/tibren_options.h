@@ -12,6 +12,7 @@ namespace trainer {
 struct TibrenOptions {
   bool tones = false;      // --tones: the test asks the tones of the words
   bool listen = false;     // --listen: the test says the word and shows nothing of it
+  bool write = false;      // --write: the test has the words written stroke by stroke
   bool review = false;     // --review: answers remembered, the test asks what is due
   int newPerDay = 10;      // --new-per-day, 0..999
   double retention = 0.9;  // --retention, 0.70..0.99

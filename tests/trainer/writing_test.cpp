@@ -90,7 +90,9 @@ struct NiHao : trainertest::TrainerFixture {
   }
   static platform::HeadlessOptions writeOptions() {
     platform::HeadlessOptions options;
-    options.own = trainer::TibrenOptions{.write = true};
+    trainer::TibrenOptions own;
+    own.write = true;
+    options.own = own;
     return options;
   }
   int test(const std::string& pointer, const std::string& keys = "") {

@@ -21,7 +21,8 @@ constexpr int RESAMPLED = 24;
 constexpr double TURNS[] = {0, 0.13, -0.13, 0.26, -0.26};  // radians: a small turn of the hand
 
 double distance(const GridPoint& a, const GridPoint& b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 double pathLength(const StrokePath& path) {
@@ -115,7 +116,8 @@ double frechet(const StrokePath& a, const StrokePath& b) {
   std::vector<double> row(m), previous(m);
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < m; ++j) {
-      const double d = distance(a[i], b[j]);
+      const double dx = a[i].x - b[j].x, dy = a[i].y - b[j].y;
+      const double d = dx * dx + dy * dy;  // squared: the order is the same
       if (i == 0 && j == 0)
         row[j] = d;
       else if (i == 0)
@@ -127,7 +129,7 @@ double frechet(const StrokePath& a, const StrokePath& b) {
     }
     std::swap(row, previous);
   }
-  return previous[m - 1];
+  return std::sqrt(previous[m - 1]);
 }
 
 double shapeDistance(const StrokePath& drawn, const StrokePath& stroke) {

@@ -13,8 +13,8 @@
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/quiz.h"
 #include "trainer/review.h"
-#include "trainer/tibren_options.h"
 #include "trainer/stroke_match.h"
+#include "trainer/tibren_options.h"
 
 namespace {
 

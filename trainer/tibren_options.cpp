@@ -13,11 +13,14 @@ TibrenOptions& own(std::any& options) {
   return std::any_cast<TibrenOptions&>(options);
 }
 
-// The tone drill and the listening test ask the test two ways: one at a time.
+// The tone drill, the listening test and writing practice ask the test in
+// ways of their own: one at a time.
 bool twoWays(const TibrenOptions& options, std::string& error) {
-  if (!options.tones || !options.listen)
+  if (options.tones + options.listen + options.write < 2)
     return false;
-  error = "--listen and --tones ask the test two ways; give one";
+  error = options.write ? std::string("--write and --") + (options.tones ? "tones" : "listen") +
+                              " ask the test two ways; give one"
+                        : "--listen and --tones ask the test two ways; give one";
   return true;
 }
 
@@ -90,9 +93,9 @@ const platform::ProgramOptions& tibrenOptionList() {
                {"--write", nullptr,
                 "the test (B) has each word written with the mouse, a finger\n"
                 "or a pen, stroke by stroke: H a hint, S skip, G give up",
-                [](std::any& o, const std::string&, std::string&) {
+                [](std::any& o, const std::string&, std::string& error) {
                   own(o).write = true;
-                  return true;
+                  return !twoWays(own(o), error);
                 }},
            }},
           {"Remembering answers:",

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/internal/font8x8.h"
-#include "platform/internal/machine_core.h"
+#include "platform/core/machine_core.h"
 
 namespace platform {
 

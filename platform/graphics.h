@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/screen_size.h"
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 200;
+namespace platform {
 
 // A rectangle of pixel values taken from the screen.
 struct Image {
@@ -39,7 +38,7 @@ void clearDevice();  // clears the whole screen to pixel value 0, position (0,0)
 void moveTo(int x, int y);
 // Text in the 8 x 8 font, top-left at (x, y); only glyph pixels are drawn, in colour 3.
 void outTextXY(int x, int y, const std::string& text);
-void outText(const std::string& text);  // at the current position, which advances
+void outText(const std::string& text);          // at the current position, which advances
 void drawLine(int x1, int y1, int x2, int y2);  // current colour and thickness
 unsigned imageSize(int x1, int y1, int x2, int y2);
 void getImage(int x1, int y1, int x2, int y2, Image& image);

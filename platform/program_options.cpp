@@ -1,7 +1,5 @@
 #include "platform/program_options.h"
 
-#include "platform/internal/machine_core.h"
-
 namespace platform {
 
 bool parseWholeNumber(const std::string& text, uint32_t& value) {
@@ -17,11 +15,6 @@ bool parseWholeNumber(const std::string& text, uint32_t& value) {
     return false;
   value = static_cast<uint32_t>(number);
   return true;
-}
-
-const std::any* currentProgramOptions() {
-  const Machine* m = currentMachine();
-  return m ? &m->options.own : nullptr;
 }
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
-#include "platform/internal/machine_core.h"
+#include "platform/core/machine_core.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
 #include "platform/program_end.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/internal/machine_core.h"
+#include "platform/core/machine_core.h"
 #include "platform/timer.h"
 
 namespace platform {

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/backends/headless/headless.h"
-#include "platform/graphics.h"
+#include "platform/backend/key_notation.h"
+#include "platform/screen_size.h"
 
 namespace platform {
 

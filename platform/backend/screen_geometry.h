@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/screen_size.h"
 
 namespace platform {
 

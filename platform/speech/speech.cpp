@@ -2,7 +2,7 @@
 // utterance, the backend says it.
 #include "platform/speech/speech.h"
 
-#include "platform/internal/machine_core.h"
+#include "platform/core/machine_core.h"
 
 namespace platform {
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The include graph of the tree, checked for what the layout promises:
 no include loop inside platform/ (a header and its .cpp count as one module;
-a .cpp reaching into platform/internal/ is the layer below, not a loop), and
+a .cpp reaching into platform/internal/ or platform/core/ is the layer
+below, not a loop), and
 nothing in the core platform library that only one backend uses.
 
 usage: include_graph.py SOURCE_DIR [--show]
@@ -15,7 +16,8 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SOURCES = (".h", ".cpp")
 BACKENDS = "platform/backends/"
-INTERNAL = "platform/internal/"
+# The layers below the platform's services: a .cpp reaching into them is no loop.
+BELOW = ("platform/internal/", "platform/core/")
 
 
 def modules(root):
@@ -37,7 +39,7 @@ def modules(root):
                 target = os.path.splitext(header)[0]
                 # An implementation may use the platform's insides, which in
                 # turn use the public types: that is no loop.
-                if name.endswith(".cpp") and header.startswith(INTERNAL):
+                if name.endswith(".cpp") and header.startswith(BELOW):
                     continue
                 if target != module and os.path.exists(os.path.join(root, header)):
                     targets.add(target)

@@ -1,2 +1,3 @@
 // Must not compile: a program reaching into the platform layer's insides.
-#include "platform/internal/machine_core.h"
+#include "platform/core/machine_core.h"
+#include "platform/internal/system_calls.h"

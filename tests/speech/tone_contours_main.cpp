@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/internal/font8x8.h"
-#include "platform/internal/png.h"
+#include "platform/storage/png.h"
 #include "tests/speech/pitch_track.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/internal/machine_core.h"
+#include "platform/core/machine_core.h"
 
 namespace platform {
 

@@ -20,7 +20,7 @@
 #include "platform/backend/speaker_filter.h"
 #include "platform/backend/voice_input.h"
 #include "platform/graphics.h"
-#include "platform/internal/machine_core.h"
+#include "platform/core/machine_core.h"
 #include "platform/internal/system_calls.h"
 #include "platform/platform.h"
 

@@ -16,9 +16,9 @@
 
 #include "platform/backend/machine.h"
 #include "platform/backend/pointer_script.h"
-#include "platform/backends/headless/headless.h"
-#include "platform/graphics.h"
+#include "platform/backend/trace.h"
 #include "platform/internal/internal_only.h"
+#include "platform/screen_size.h"
 
 namespace platform {
 
@@ -89,7 +89,5 @@ void uninstallMachine(Machine* machine);
 
 // 0xRRGGBB shown for a pixel value in a mode on a background.
 uint32_t colourFor(int mode, int background, uint8_t pixelValue);
-
-std::string traceJson(const TraceEvent& event, bool withSnapshot);
 
 }  // namespace platform

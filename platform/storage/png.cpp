@@ -1,4 +1,4 @@
-#include "platform/internal/png.h"
+#include "platform/storage/png.h"
 
 #if PNG_WITH_ZLIB
 #include <zlib.h>

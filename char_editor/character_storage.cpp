@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "common/character_file.h"
+#include "common/conflict_copies.h"
 #include "common/entry_fields.h"
 #include "common/record_operation.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
 #include "platform/program_end.h"
+#include "platform/storage/record_file.h"
+#include "platform/storage/text_log.h"
 #include "platform/timer.h"
 
 namespace char_editor {
@@ -60,6 +63,37 @@ bool readWholeFile(common::RecordOperation& save, std::vector<RecordBytes>& reco
   return save.readAllOrEnd(records) == platform::IO_OK;
 }
 
+bool isCopyOfFile(std::string_view file, std::string_view candidate) {
+  return common::isConflictCopyOf(file, candidate);
+}
+
+// The characters of a sync tool's conflict copies of the file whose numbers the
+// records lack, added to them: the save writes the whole file anew in any case,
+// and the tool names its copies to the second and renames a newer copy over an
+// older one of the same name, so a copy's characters are safe only once the
+// file has them. Where a copy has another character of a number the file has,
+// the file's stays and the copy keeps the other (cardtool merge names it).
+std::vector<RecordBytes> withCopiesFolded(const std::string& name,
+                                          std::vector<RecordBytes> records) {
+  std::vector<common::CopyRecords> copies;
+  for (const std::string& copy :
+       platform::filesBeside(platform::resolveFileName(name), isCopyOfFile)) {
+    std::vector<uint8_t> bytes;
+    const size_t size = common::CHARACTER_RECORD_SIZE;
+    if (platform::readFileBytes(copy, bytes) != platform::IO_OK || bytes.empty() ||
+        bytes.size() % size != 0 || bytes[0] != 0 || bytes[1] != 0)
+      continue;
+    common::CopyRecords read{copy, {}};
+    for (size_t at = 0; at < bytes.size(); at += size)
+      read.records.emplace_back(bytes.begin() + static_cast<long>(at),
+                                bytes.begin() + static_cast<long>(at + size));
+    copies.push_back(std::move(read));
+  }
+  if (copies.empty())
+    return records;
+  return common::mergeByNumber(records, copies, false).records;
+}
+
 // Whether a record of this number, not marked "D", is among the records.
 bool hasCharacter(const std::vector<RecordBytes>& records, int number) {
   for (const RecordBytes& bytes : records) {
@@ -82,7 +116,7 @@ bool hasCharacter(const std::vector<RecordBytes>& records, int number) {
 // character to it, a few times at most. When the newer file has a character
 // of this number already, it is left as it is and the save reported failed,
 // as a save that cannot decide whose character to keep.
-void appendSorted(FenduState& fendu, common::RecordOperation& save,
+void appendSorted(FenduState& fendu, const std::string& name, common::RecordOperation& save,
                   std::vector<RecordBytes> records) {
   constexpr int ATTEMPTS = 3;
   platform::IoResult written = platform::IO_SHARING_VIOLATION;
@@ -98,6 +132,7 @@ void appendSorted(FenduState& fendu, common::RecordOperation& save,
     if (records.empty())
       records.push_back(characterBytes(common::headerCharacterRecord()));
     records.push_back(recordToWrite(fendu.currentCharacter));
+    records = withCopiesFolded(name, std::move(records));
     common::sortByNumber(records);
     written = save.rewrite(records);
   }
@@ -111,11 +146,11 @@ void appendSorted(FenduState& fendu, common::RecordOperation& save,
 // The overwrite the user agreed to. The lock was let go while the question
 // waited, so the file is searched again: the record of the number is written
 // where it stands now, and added as a new one if it has gone meanwhile.
-void overwriteAfresh(FenduState& fendu, common::RecordOperation& save) {
+void overwriteAfresh(FenduState& fendu, const std::string& name, common::RecordOperation& save) {
   const int number = fendu.currentCharacter.dictionaryNumber;
   const platform::IoResult code = save.open();
   if (code == platform::IO_FILE_NOT_FOUND) {
-    appendSorted(fendu, save, {});
+    appendSorted(fendu, name, save, {});
     return;
   }
   if (code != platform::IO_OK) {
@@ -136,7 +171,7 @@ void overwriteAfresh(FenduState& fendu, common::RecordOperation& save) {
       return;
     }
   }
-  appendSorted(fendu, save, std::move(records));
+  appendSorted(fendu, name, save, std::move(records));
 }
 
 }  // namespace
@@ -239,13 +274,13 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   }
 
   if (found && answer == 'Y') {
-    overwriteAfresh(fendu, save);
+    overwriteAfresh(fendu, name, save);
   } else if (found) {
     platform::outTextXY(0, dy + 70, DID_NOT_WRITE);
     platform::outTextXY(130, dy + 70, name);
     platform::delay_ms(REPORT_PAUSE_MS);
   } else if (!newFile) {  // a new file holds the character already
-    appendSorted(fendu, save, std::move(records));
+    appendSorted(fendu, name, save, std::move(records));
   }
   save.close();
 }

@@ -1,7 +1,13 @@
 #include "common/conflict_copies.h"
 
+#include <algorithm>
 #include <cctype>
+#include <map>
+#include <set>
+#include <span>
 #include <string>
+
+#include "common/character_file.h"
 
 namespace common {
 
@@ -11,6 +17,10 @@ std::string lowered(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower;
+}
+
+int numberOf(const RecordBytes& record) {
+  return static_cast<int16_t>(record[0] | (record[1] << 8));
 }
 
 bool startsWith(const std::string& text, const std::string& start) {
@@ -31,6 +41,36 @@ bool isConflictCopyOf(std::string_view fileName, std::string_view candidate) {
     return false;
   const std::string middle = copy.substr(stem.size(), copy.size() - stem.size() - extension.size());
   return startsWith(middle, ".sync-conflict-") || startsWith(middle, " (conflicted copy ");
+}
+
+RecordMerge mergeByNumber(const std::vector<RecordBytes>& file,
+                          const std::vector<CopyRecords>& copies, bool sorted) {
+  RecordMerge merge;
+  merge.records = file;
+  std::map<int, std::vector<size_t>> byNumber;  // the records of each number
+  for (size_t i = 1; i < merge.records.size(); ++i)
+    byNumber[numberOf(merge.records[i])].push_back(i);
+  for (const CopyRecords& copy : copies) {
+    std::set<int> differing;  // one line a number and copy
+    for (size_t i = 1; i < copy.records.size(); ++i) {
+      const RecordBytes& record = copy.records[i];
+      const int number = numberOf(record);
+      auto known = byNumber.find(number);
+      if (known == byNumber.end()) {
+        byNumber[number].push_back(merge.records.size());
+        merge.records.push_back(record);
+        ++merge.added;
+        continue;
+      }
+      const bool same = std::any_of(known->second.begin(), known->second.end(),
+                                    [&](size_t at) { return merge.records[at] == record; });
+      if (!same && differing.insert(number).second)
+        merge.differences.push_back({number, copy.name});
+    }
+  }
+  if (sorted && merge.records.size() > 1)
+    sortByNumber(std::span(merge.records).subspan(1));
+  return merge;
 }
 
 }  // namespace common

@@ -5,11 +5,43 @@
 // files' names everywhere.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/record_bytes.h"
 
 namespace common {
 
 // True when `candidate` is such a copy of `fileName` (never the file itself).
 bool isConflictCopyOf(std::string_view fileName, std::string_view candidate);
+
+// Records of a character file or a lesson file, each known by its number (the
+// first two bytes: dictionaryNumber, screenNumber); record 0 is the header.
+struct CopyRecords {
+  std::string name;
+  std::vector<common::RecordBytes> records;
+};
+
+// A number the file and a copy both have, with other bytes in each: the
+// file's record is kept, the copy's stays in that copy.
+struct Difference {
+  int number = 0;
+  std::string copy;
+};
+
+struct RecordMerge {
+  std::vector<common::RecordBytes> records;  // the file's records, then the copies' new ones
+  int added = 0;
+  std::vector<Difference> differences;
+};
+
+// The file's records first, as they stand; then, copy by copy, each record
+// whose number the result has not got yet (a copy's header never). A record of
+// a number the result has, with other bytes, is a difference: the file's
+// record wins. With `sorted` (a character file) the records after the header
+// end in ascending number, equal numbers in the order above.
+RecordMerge mergeByNumber(const std::vector<common::RecordBytes>& file,
+                          const std::vector<CopyRecords>& copies, bool sorted);
 
 }  // namespace common

@@ -109,11 +109,11 @@ int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ost
   if (!readRecords(name, size, records, why))
     return fail(err, name + ": " + why + "; nothing merged (cardtool check tells more)");
 
-  std::vector<CopyRecords> copies;
+  std::vector<common::CopyRecords> copies;
   std::vector<std::string> copyNames;
   std::set<std::string> kept;
   for (const std::string& copy : platform::filesBeside(name, isCopy)) {
-    CopyRecords read{copy, {}};
+    common::CopyRecords read{copy, {}};
     if (!readRecords(copy, size, read.records, why)) {
       out << baseName(copy) << ": " << why << "; left as it is\n";
       kept.insert(copy);
@@ -126,8 +126,9 @@ int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ost
     out << name << ": no conflict copies beside it\n";
     return EXIT_OK;
   }
-  const RecordMerge merged = mergeByNumber(records, copies, kind == FileKind::characters);
-  for (const Difference& d : merged.differences) {
+  const common::RecordMerge merged =
+      common::mergeByNumber(records, copies, kind == FileKind::characters);
+  for (const common::Difference& d : merged.differences) {
     out << name << ": " << what << " " << d.number << " differs in " << baseName(d.copy)
         << "; the file's is kept, the other stays in that copy\n";
     kept.insert(d.copy);
@@ -149,36 +150,6 @@ int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ost
 }
 
 }  // namespace
-
-RecordMerge mergeByNumber(const std::vector<common::RecordBytes>& file,
-                          const std::vector<CopyRecords>& copies, bool sorted) {
-  RecordMerge merge;
-  merge.records = file;
-  std::map<int, std::vector<size_t>> byNumber;  // the records of each number
-  for (size_t i = 1; i < merge.records.size(); ++i)
-    byNumber[numberOf(merge.records[i])].push_back(i);
-  for (const CopyRecords& copy : copies) {
-    std::set<int> differing;  // one line a number and copy
-    for (size_t i = 1; i < copy.records.size(); ++i) {
-      const common::RecordBytes& record = copy.records[i];
-      const int number = numberOf(record);
-      auto known = byNumber.find(number);
-      if (known == byNumber.end()) {
-        byNumber[number].push_back(merge.records.size());
-        merge.records.push_back(record);
-        ++merge.added;
-        continue;
-      }
-      const bool same = std::any_of(known->second.begin(), known->second.end(),
-                                    [&](size_t at) { return merge.records[at] == record; });
-      if (!same && differing.insert(number).second)
-        merge.differences.push_back({number, copy.name});
-    }
-  }
-  if (sorted && merge.records.size() > 1)
-    common::sortByNumber(std::span(merge.records).subspan(1));
-  return merge;
-}
 
 int foldLogCopies(const std::string& given, bool remove, std::ostream& out, std::ostream& err) {
   const std::string log = platform::resolveFileName(given);

@@ -123,6 +123,21 @@ TEST_F(FenduRunTest, FileWithOnlyTheHeaderTakesTheFirstCharacterAtIndexOne) {
   EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{"1"});
 }
 
+// A sync tool's conflict copy beside the file: the save adds the copy's
+// characters that the file lacks with its own (the tool may rename a newer
+// copy over that one); a number both have keeps the file's, and the copy stays.
+TEST_F(FenduRunTest, ASaveBringsTheConflictCopysCharactersIntoTheFile) {
+  writeCharacterFile("SHORT.FRM", {character(5), character(20)});
+  common::CharacterRecord other = character(20);
+  other.lines[0] = {0, 1, 1, 2, 2};
+  const std::string copy = "SHORT.sync-conflict-20270103-152153-MBSIVTD.FRM";
+  writeCharacterFile(copy, {character(7), other, character(30)});
+  ASSERT_EQ(run(saveKeys(9) + "Q"), 0);
+  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 5, 7, 9, 20, 30}));
+  EXPECT_EQ(readCharacterFile("SHORT.FRM")[4].lines[0].x1, character(20).lines[0].x1);
+  EXPECT_TRUE(std::filesystem::exists(copy));
+}
+
 // An empty file gets the header record first, so that the character does not
 // become record 0; a file that is not a whole number of records is some other
 // file: the save says so and leaves it as it is.

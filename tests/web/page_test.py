@@ -37,6 +37,9 @@ SCRIPTS = [
 ]
 QUIT = "Q"
 TUNE_MS = 17236
+# A change this long after a pause's deadline still belongs to its end (the
+# web backend's MAX_LATE_MS).
+MAX_LATE_MS = 100
 IDLE_SECONDS = 10
 failures = []
 
@@ -277,8 +280,6 @@ def test_scripts(page, bin_dir, starter, work):
         if program == "tibren":
             tones = [json.loads(l) for l in page_trace(page) if '"tone"' in l]
             length = tones[-1]["t"] - next(t["t"] for t in tones if t["hz"] > 0)
-            print("PAGE tune_ms=%d" % length)
-            check(abs(length - TUNE_MS) <= 5, "the title tune lasts %d ms on the page" % length)
             # As heard: the changes as scheduled on the audio clock, each note
             # as long as in the native run, the first one included.
             native = [json.loads(l) for l in native_lines if '"tone"' in l]
@@ -288,7 +289,16 @@ def test_scripts(page, bin_dir, starter, work):
             lengths = [round((b[1] - a[1]) * 1000) for a, b in zip(heard, heard[1:])]
             wanted = [b["t"] - a["t"] for a, b in zip(native, native[1:])]
             audible = round((heard[-1][1] - heard[0][1]) * 1000) if heard else 0
-            print("PAGE tune_audio_ms=%d first_note_ms=%s" % (audible, lengths[:1]))
+            print("PAGE tune_ms=%d tune_audio_ms=%d first_note_ms=%s"
+                  % (length, audible, lengths[:1]))
+            # The trace's times are the page's real time: its last change is
+            # traced when the browser wakes the program after the last pause,
+            # which a loaded machine makes late (the heard tune keeps its
+            # length: the changes are scheduled from the pauses' deadlines).
+            # So the traced tune is never short, and late by no more than the
+            # backend takes a change to belong to its pause's end.
+            check(TUNE_MS - 5 <= length <= audible + MAX_LATE_MS,
+                  "the title tune lasts %d ms on the page (heard %d ms)" % (length, audible))
             check(len(lengths) == len(wanted) and
                   all(abs(a - b) <= 2 for a, b in zip(lengths, wanted)) and
                   abs(audible - TUNE_MS) <= 5,

@@ -23,14 +23,19 @@ bool injectFault(faults::Call call) {
   return true;
 }
 
-void (*changeObserver)() = nullptr;
+bool (*changeObserver)() = nullptr;
 
-// Tells the observer of a change, keeping the call's result and errno.
+// Tells the observer of a change, keeping the call's result and errno; a
+// change that could not be kept where it lasts is a failed call.
 int observed(int result) {
   if (changeObserver != nullptr) {
     const int error = errno;
-    changeObserver();
+    const bool kept = changeObserver();
     errno = error;
+    if (!kept && result == 0) {
+      errno = EIO;
+      return -1;
+    }
   }
   return result;
 }
@@ -152,7 +157,7 @@ int removeFile(const std::string& path) {
   return observed(::unlink(path.c_str()));
 }
 
-void setChangeObserver(void (*observer)()) {
+void setChangeObserver(bool (*observer)()) {
   changeObserver = observer;
 }
 

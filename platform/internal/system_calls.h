@@ -48,8 +48,10 @@ bool listFolder(const std::string& folder, std::vector<std::string>& names);
 
 // Called after every flush, rename, removal and truncation, whatever its
 // result: a backend whose folder lives in memory (the page) keeps it where it
-// lasts from there, so what a program reports saved is kept. None by default.
-void setChangeObserver(void (*observer)());
+// lasts from there, so what a program reports saved is kept. When it could not
+// (false: the browser refused the write), a call that had succeeded fails with
+// EIO, so that the program sees the failed write it is. None by default.
+void setChangeObserver(bool (*observer)());
 
 // A lock beside the system's, for a folder that other programs reach by other
 // means than this file system (the page's folder, shared by the browser's

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/internal/fault_injection.h"
+#include "platform/internal/system_calls.h"
 #include "platform/storage/text_log.h"
 #include "tests/support/faults.h"
 #include "tests/support/other_lock.h"
@@ -381,6 +382,35 @@ TEST(RewriteFile, CreatesOrReplacesWholeAndLeavesNoTempFile) {
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"EMPTY.FRM", "ZUZO.SHU"}));
   EXPECT_THROW((void)platform::rewriteFile("BAD.FRM", 2, {{1, 2, 3}}), std::invalid_argument);
   EXPECT_FALSE(fs::exists("BAD.FRM"));
+}
+
+// Where the folder lives beyond this file system (the page's, in the
+// browser's storage), a change the observer could not keep there is a failed
+// write: the program's own disk message, never a save that looks done.
+TEST(RewriteFile, AChangeThatCannotBeKeptWhereItLastsIsAWriteError) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(platform::rewriteFile("SHORT.FRM", 2, {{1, 2}}), platform::IO_OK);
+  static int changes = 0;
+  platform::sys::setChangeObserver([] {
+    ++changes;
+    return false;  // the browser refused the write
+  });
+  struct Reset {
+    ~Reset() { platform::sys::setChangeObserver(nullptr); }
+  } reset;
+  EXPECT_EQ(platform::rewriteFile("SHORT.FRM", 2, {{1, 2}, {3, 4}}), platform::IO_WRITE_ERROR);
+  platform::RecordFile file;
+  ASSERT_EQ(file.open("SHORT.FRM", 2), platform::IO_OK);
+  const Bytes record = {5, 6};
+  EXPECT_EQ(file.write(file.count(), record.data()), platform::IO_WRITE_ERROR);  // an append
+  (void)file.close();
+  ASSERT_EQ(file.open("SHORT.FRM", 2), platform::IO_OK);
+  EXPECT_EQ(file.write(0, record.data()), platform::IO_WRITE_ERROR);  // a record replaced
+  (void)file.close();
+  EXPECT_GT(changes, 0);
+  platform::sys::setChangeObserver([] { return true; });
+  EXPECT_EQ(platform::rewriteFile("SHORT.FRM", 2, {{7, 8}}), platform::IO_OK);
+  EXPECT_EQ(testsupport::readFileBytes("SHORT.FRM"), (Bytes{7, 8}));
 }
 
 TEST(RewriteFile, RefusalsLeaveTheOldFileIntact) {

@@ -57,8 +57,11 @@ EM_JS(int, pageTakeFolderLock, (int exclusive, int wait_ms), {
 });
 EM_JS(void, pageReleaseFolderLock, (),
       { Asyncify.handleSleep(function(wakeUp) { Module.folder.release().then(wakeUp); }); });
-EM_JS(void, pagePersistFolder, (),
-      { Asyncify.handleSleep(function(wakeUp) { Module.folder.changed().then(wakeUp); }); });
+// 1 when the change is kept in IndexedDB, 0 when the browser refused it.
+EM_JS(int, pagePersistFolder, (), {
+  return Asyncify.handleSleep(
+      function(wakeUp) { Module.folder.changed().then(function(kept) { wakeUp(kept ? 1 : 0); }); });
+});
 EM_JS(void, pageOpenScreen, (const char* title), { Module.suite.openScreen(UTF8ToString(title)); });
 EM_JS(void, pagePaint, (const uint32_t* rgba, int width, int height),
       { Module.suite.paint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
@@ -442,8 +445,8 @@ void screenEvent(const TraceEvent& event) {
   }
 }
 
-void persistFolder() {
-  pagePersistFolder();
+bool persistFolder() {
+  return pagePersistFolder() != 0;
 }
 
 bool takeFolderLock(bool exclusive, int wait_ms) {

@@ -22,6 +22,7 @@ window.SuiteFolder = (function () {
     kept: true,          // false: the files live in this tab's memory only
     sharedLock: !!(navigator.locks && navigator.locks.request),
     problem: null,       // what went wrong keeping the files, for the page to say
+    givenUp: false,      // the database was handed over to a newer version of the page
     onProblem: () => {},
     onChange: () => {},  // another tab changed files
     onSave: () => {},    // a copy wrote changes through: onSave(copy)
@@ -58,8 +59,12 @@ window.SuiteFolder = (function () {
       };
       r.onblocked = () => {};
       this.db = await request(r);
-      // Another version of the page asks for the database: this one lets go.
-      this.db.onversionchange = () => this.db.close();
+      // Another version of the page asks for the database: this one lets go,
+      // and what its programs save from now on is refused, not kept unseen.
+      this.db.onversionchange = () => {
+        this.db.close();
+        folder.givenUp = true;
+      };
     },
     // The stamps of the files under prefix, without their contents.
     async stamps(prefix) {
@@ -269,19 +274,23 @@ window.SuiteFolder = (function () {
     }
 
     // After a change in the copy (a flush, a rename, a removal): written
-    // through at once, under the exclusive lock.
+    // through at once, under the exclusive lock. False when the browser
+    // refused it (its storage full, the database taken by a newer version of
+    // the page): the program's write then fails, as on a full disk.
     async changed() {
       try {
         if (this.held && this.held.exclusive) {
           await this.store();
-          return;
+          return true;
         }
         // A change made without the lock (none of the programs' own): kept
         // as it is, without reading the folder first.
         const release = await lock(true, 0);
         try { await this.store(); } finally { release(); }
+        return true;
       } catch (error) {
         report('A file could not be kept in this browser.', error);
+        return false;
       }
     }
 

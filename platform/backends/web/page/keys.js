@@ -160,5 +160,5 @@ window.SuiteKeys = (function () {
     show(remembered ? remembered === 'shown' : touchOnly || asked);
   }
 
-  return { build, show };
+  return { build, show, shown: () => keyboard.shown };
 })();

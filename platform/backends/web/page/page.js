@@ -9,6 +9,8 @@
 //   files.js    the file panel and the starter data (SuiteFiles)
 //   keys.js     the on-screen keys (SuiteKeys)
 //   choices.js  the start screen's choices and the voice (SuiteChoices)
+//   notice.js   a message where the user is (SuiteNotice)
+//   update.js   a new version of the site, taken only when chosen (SuiteUpdate)
 // speech.js (SuiteSpeech) loads only once speech is chosen.
 'use strict';
 (function () {
@@ -29,6 +31,7 @@
   const files = window.SuiteFiles;
   const keys = window.SuiteKeys;
   const choices = window.SuiteChoices;
+  const update = window.SuiteUpdate;
   const params = new URLSearchParams(location.search);
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -119,9 +122,11 @@
     programEnded(code) { setTimeout(() => programEnded(code), 0); },
   };
 
+  // With the on-screen keys shown, full screen takes them (and the way back)
+  // with the screen: the screen alone would leave a phone without keys.
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else $('stage').requestFullscreen().catch(() => {});
+    else $(keys.shown() ? 'program' : 'stage').requestFullscreen().catch(() => {});
   }
 
   folder.onChange = () => { if (page.state === 'start') files.list(); };
@@ -135,6 +140,7 @@
   }
 
   let consoleLines = [];
+  let returnFocus = null;  // what had the focus when the program started
 
   // What the last program left behind, cleared for the next one: its
   // counts, its tones, its screen's texts, its lines and its end.
@@ -174,8 +180,16 @@
       return;
     }
     if (page.state !== 'start') return;
+    if (update.outdated) {
+      // This page's build is gone from the site: its programs would come from the new one.
+      showStatus(update.READY, true);
+      update.check();
+      return;
+    }
     page.state = 'running';
     resetForProgram();
+    // Where the user was (a program's button, a choice), to go back to at the end.
+    returnFocus = document.activeElement;
     $('start').hidden = true;
     $('program').hidden = false;
     $('program-name').textContent = program.name;
@@ -238,6 +252,12 @@
       history.replaceState(null, '', location.pathname + (search ? '?' + search : '') + location.hash);
     }
     showEnded(name, code);
+    // Back where the user was, so that the keyboard goes on from there.
+    const back = returnFocus && returnFocus !== document.body && returnFocus.isConnected ?
+        returnFocus : $('run-' + (PROGRAMS.find((p) => p.name === name) || PROGRAMS[0]).file);
+    returnFocus = null;
+    back.focus();
+    update.check();
     try {
       await files.list();  // what the program saved
     } finally {
@@ -288,7 +308,8 @@
     });
     document.addEventListener('keydown', (event) => {
       if (page.state === 'running' || event.ctrlKey || event.altKey || event.metaKey) return;
-      if (event.target instanceof HTMLInputElement) return;
+      // Typing goes to a text field; a ticked choice keeps no keys but Space.
+      if (event.target instanceof HTMLInputElement && event.target.type !== 'checkbox') return;
       const program = PROGRAMS.find((p) => p.keys.includes(event.key.toLowerCase()));
       if (program) {
         event.preventDefault();
@@ -328,7 +349,8 @@
   function registerWorker() {
     if (workerAsked || !('serviceWorker' in navigator) || params.has('noworker')) return;
     workerAsked = true;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no service worker: ' + e));
+    navigator.serviceWorker.register('sw.js').then(update.watch)
+      .catch((e) => console.warn('no service worker: ' + e));
   }
   page.registerWorker = registerWorker;
 

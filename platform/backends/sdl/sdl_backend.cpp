@@ -132,6 +132,34 @@ void leavePlaceToWindowManager(SDL_Window* window) {
   flush(info.info.x11.display);
 }
 
+// SDL wakes a thread waiting for events by an event sent to the window over
+// a connection of its own; one sent as the window goes (the program ending)
+// comes back as BadWindow when that connection closes, and Xlib's default
+// handler then ends the process with exit code 1 instead of the program's own.
+// Such an error is passed over; every other one goes to the handler before.
+using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFunction xlibHandler = nullptr;
+
+int passOverLateWakeUps(Display* display, XErrorEvent* error) {
+  constexpr int SEND_EVENT_REQUEST = 25;  // X_SendEvent
+  if (error->error_code == BadWindow && error->request_code == SEND_EVENT_REQUEST)
+    return 0;
+  return xlibHandler ? xlibHandler(display, error) : 0;
+}
+
+void keepLateWakeUpsHarmless() {
+  static const bool done = [] {
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (xlib == nullptr)
+      return true;
+    using SetHandler = XErrorHandlerFunction (*)(XErrorHandlerFunction);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler")))
+      xlibHandler = set(&passOverLateWakeUps);
+    return true;
+  }();
+  (void)done;
+}
+
 int64_t microsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 }
@@ -197,7 +225,7 @@ class SdlBackend : public Backend {
     // comes without the voice's loading time.
     if (options.speak)
       voice_ = std::make_unique<platform::sdl::SpeechVoice>(options.speechVolume, AUDIO_RATE,
-                                                             options.speechRate);
+                                                            options.speechRate);
   }
 
   ~SdlBackend() override {
@@ -233,6 +261,8 @@ class SdlBackend : public Backend {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return failNoDisplay(message);
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11")
+      keepLateWakeUpsHarmless();
     // Without a display SDL falls back to drivers that show nobody a window;
     // a program waiting there for a key would hang unseen.
     if (!showsAWindow(SDL_GetCurrentVideoDriver())) {

@@ -151,11 +151,16 @@ def together(screen, programs, work):
     kept: where the window manager puts them, not all in one place."""
     folder = os.path.join(work, "together")
     os.makedirs(folder, exist_ok=True)
-    windows = [Window(screen, program, folder, ("--dir", folder), show=False)
-               for program in programs]
-    places = [window.shown().geometry() for window in windows]
-    for window in windows:
-        window.quit()
+    kept = screen.env
+    screen.env = dict(kept, XDG_CONFIG_HOME=os.path.join(folder, "config"))  # nothing kept yet
+    try:
+        windows = [Window(screen, program, folder, ("--dir", folder), show=False)
+                   for program in programs]
+        places = [window.shown().geometry() for window in windows]
+        for window in windows:
+            window.quit()
+    finally:
+        screen.env = kept
     print("three at once: " + ", ".join("%d,%d %dx%d" % place for place in places))
     for i, a in enumerate(places):
         for b in places[i + 1:]:

@@ -19,7 +19,7 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium, Page  # noqa: E402
 from page_test import (PHONE, QuietHandler, check, failures, key_events, page_trace,  # noqa: E402
-                       parse_keys, phone, press, rect, shoot, tap, type_script)
+                       parse_keys, phone, press, rect, serve, shoot, tap, type_script)
 
 ACROSS = dict(PHONE, width=844, height=390)
 SIZES = """(() => Array.from(document.querySelectorAll(%s)).filter((e) => e.offsetParent !== null)
@@ -66,8 +66,8 @@ def test_layouts(browser, url):
     check(key_sizes and not small(key_sizes, 24, 44),
           "upright, the keys are 44 px high and at least 24 wide: %s" % small(key_sizes, 24, 44)[:5])
     page.send("Emulation.setDeviceMetricsOverride", ACROSS)
-    page.wait_for("document.getElementById('screen').getBoundingClientRect().left !== %r"
-                  % screen[0], what="the screen laid out again across")
+    page.wait_for("document.getElementById('screen').getBoundingClientRect().right !== %r"
+                  % screen[2], what="the screen laid out again across")
     screen, keys = rect(page, "#screen"), rect(page, "#keys")
     check(screen[3] - screen[1] >= 380 and keys[0] >= screen[2] - 0.5 and keys[2] <= 844.5
           and keys[3] <= 390.5,
@@ -98,6 +98,16 @@ def test_keyboard_after_a_choice(browser, url):
     on it when the program has ended."""
     page = Page(browser, url + "?trace=1")
     page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start page")
+    # By keyboard: a program's button, Enter, the program, Q: the focus is back there.
+    page.eval("document.getElementById('run-fendu').focus()")
+    press(page, {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "text": "\r"})
+    wait_running(page, "FENDU by Enter on its button")
+    type_script(page, parse_keys(" "))
+    press(page, key_events([ord("Q")])[0])
+    page.wait_for("suitePage.state === 'start'", what="FENDU's end")
+    check(page.eval("document.activeElement.id") == "run-fendu",
+          "after the program, the focus is back on its button: %s"
+          % page.eval("document.activeElement.id || document.activeElement.tagName"))
     box = page.eval("(() => { const r = document.getElementById('choice-review')"
                     ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
     for kind in ("mousePressed", "mouseReleased"):
@@ -233,10 +243,7 @@ def guarded(test, *args):
 
 def main():
     site = os.path.abspath(sys.argv[1])
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = "http://127.0.0.1:%d/" % server.server_address[1]
+    server, url = serve(site)
     browser = Chromium()
     try:
         guarded(test_layouts, browser, url)

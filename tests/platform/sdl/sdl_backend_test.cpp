@@ -208,51 +208,41 @@ TEST_F(SdlBackendTest, CtrlF5SavesTheScreenAsPng) {
   EXPECT_STREQ(SDL_GetWindowTitle(window), "SMOKE");
 }
 
-// With a folder for the pictures (the pictures folder, or --screenshots): made
-// when missing, and the title names the whole path.
-TEST(SdlBackendScreenshots, GoToTheirFolderMadeIfMissing) {
-  testsupport::TempDir dir;
+// Ctrl+F5 in a window whose pictures go to `folder`: the window's title after it.
+std::string titleAfterScreenshot(const std::string& folder) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   platform::MachineOptions options;
   options.programName = "SMOKE";
-  options.screenshotDir = (dir.path() / "home/Pictures").string();
+  options.screenshotDir = folder;
   platform::installMachine(platform::makeSdlBackend(options), options);
   std::string message;
-  ASSERT_EQ(platform::openGraphics(message), 0) << message;
+  EXPECT_EQ(platform::openGraphics(message), 0) << message;
   press(SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL);
   press(SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, "z");
   EXPECT_EQ(platform::readKey(), 'z');
-  const std::string path = options.screenshotDir + "/smoke-0001.png";
-  EXPECT_GT(testsupport::readFileBytes(path).size(), 24u);
-  EXPECT_FALSE(std::filesystem::exists("smoke-0001.png"));
   SDL_Window* window = SDL_GetWindowFromID(1);
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), "Screenshot saved: " + path);
+  const std::string title = window ? SDL_GetWindowTitle(window) : "no window";
   platform::closeGraphics();
   platform::uninstallMachine();
+  return title;
+}
+
+// With a folder for the pictures (the pictures folder, or --screenshots): made
+// when missing, and the title names the whole path.
+TEST(SdlBackendScreenshots, GoToTheirFolderMadeIfMissing) {
+  testsupport::TempDir dir;
+  const std::string folder = (dir.path() / "home/Pictures").string();
+  EXPECT_EQ(titleAfterScreenshot(folder), "Screenshot saved: " + folder + "/smoke-0001.png");
+  EXPECT_GT(testsupport::readFileBytes(folder + "/smoke-0001.png").size(), 24u);
+  EXPECT_FALSE(std::filesystem::exists("smoke-0001.png"));
 }
 
 // A picture that cannot be written (here a folder no file can be made in, as
 // a read-only pictures folder) is said in the title bar as a saved one is.
 TEST(SdlBackendScreenshots, OneThatCannotBeSavedIsSaidInTheTitle) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  platform::MachineOptions options;
-  options.programName = "SMOKE";
-  options.screenshotDir = "/proc/self";
-  platform::installMachine(platform::makeSdlBackend(options), options);
-  std::string message;
-  ASSERT_EQ(platform::openGraphics(message), 0) << message;
-  press(SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL);
-  press(SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, "z");
-  EXPECT_EQ(platform::readKey(), 'z');
-  SDL_Window* window = SDL_GetWindowFromID(1);
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(std::string(SDL_GetWindowTitle(window)).rfind("Screenshot not saved: ", 0), 0u)
-      << SDL_GetWindowTitle(window);
-  platform::closeGraphics();
-  platform::uninstallMachine();
+  const std::string title = titleAfterScreenshot("/proc/self");
+  EXPECT_EQ(title.rfind("Screenshot not saved: ", 0), 0u) << title;
 }
 
 // Twenty Backspaces typed ahead: the first fifteen are kept, as on the PC; a

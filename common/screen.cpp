@@ -71,7 +71,7 @@ void applyDisplaySettings(const SettingsRecord& settings) {
   // white gives gold letters, and the background is kept to a CGA colour number.
   platform::setGraphicsMode(settings.letterColour == 1 ? 1 : 0);
   platform::setBackgroundColour(settings.backgroundColour & 0x0F);
-  platform::setLineThickness(settings.lineWidth == 'N' ? 1 : 3);
+  platform::setLineThickness(lineThickness(settings));
 }
 
 void closeGraphicsScreen() {

@@ -44,6 +44,12 @@ struct SettingsRecord {
   bool operator==(const SettingsRecord&) const = default;
 };
 
+// The thickness in pixels of the lines that lineWidth asks for: narrow 1, any
+// other letter wide, 3.
+constexpr int lineThickness(const SettingsRecord& settings) {
+  return settings.lineWidth == 'N' ? 1 : 3;
+}
+
 std::array<uint8_t, SETTINGS_RECORD_SIZE> encodeSettings(const SettingsRecord& settings);
 SettingsRecord decodeSettings(const uint8_t* bytes);
 

@@ -9,7 +9,7 @@
 
 #include "common/synonym_rule.h"
 #include "tools/first_meaning.h"
-#include "tools/romanization.h"
+#include "tools/syllable_spelling.h"
 #include "tools/text.h"
 
 namespace cardtool {

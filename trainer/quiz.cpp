@@ -12,10 +12,10 @@
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
 #include "trainer/listening.h"
+#include "trainer/quiz_defaults.h"
 #include "trainer/quiz_taps.h"
 #include "trainer/review.h"
 #include "trainer/study.h"
-#include "trainer/test_defaults.h"
 #include "trainer/tibren_options.h"
 #include "trainer/tone_drill.h"
 #include "trainer/vocabulary.h"
@@ -195,7 +195,7 @@ void runTest(TibrenState& state, common::DialogState& done) {
     int64_t nextDue_ms = 0;
     questions = planReview(state, platform::utcNow_ms(), nextDue_ms);
     if (questions == 0) {
-      platform::setLineThickness(settings.lineWidth == 'N' ? 1 : 3);
+      platform::setLineThickness(common::lineThickness(settings));
       showNothingDue(nextDue_ms);
       done = common::DialogState::done;
       return;
@@ -269,7 +269,7 @@ void runTest(TibrenState& state, common::DialogState& done) {
   if (review && !writeWaitingAnswers(state, answers))
     common::showMessage(state.session, "  Answers cannot be saved  ");
 
-  platform::setLineThickness(settings.lineWidth == 'N' ? 1 : 3);
+  platform::setLineThickness(common::lineThickness(settings));
   platform::clearDevice();
   common::drawCornerFrame();
   if (state.studyList[1] != END_MARK) {

@@ -186,7 +186,7 @@ void showReviewStatistics(TibrenState& state) {
   common::drawReviewStatistics(stats, state.review.retention);
   platform::outTextXY(56, 190, "Press any key for the menu");
   common::pressAnyKey();
-  platform::setLineThickness(state.session.settings.lineWidth == 'N' ? 1 : 3);
+  platform::setLineThickness(common::lineThickness(state.session.settings));
 }
 
 }  // namespace trainer

@@ -1,6 +1,6 @@
 #include "trainer/test_kinds.h"
 
-#include "trainer/test_defaults.h"
+#include "trainer/quiz_defaults.h"
 
 namespace trainer {
 

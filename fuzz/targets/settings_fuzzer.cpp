@@ -13,7 +13,7 @@
 #include "fuzz/layout_reading.h"
 #include "lesson_editor/meldor.h"
 #include "lesson_editor/screen_display.h"
-#include "trainer/test_defaults.h"
+#include "trainer/quiz_defaults.h"
 #include "trainer/tibren.h"
 #include "trainer/vocabulary_set.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "tools/dictionary.h"
-#include "tools/romanization.h"
+#include "tools/syllable_spelling.h"
 
 namespace {
 
@@ -297,16 +297,25 @@ TEST(Readings, YaleAndWadeGilesSpellTheSyllablesWhereTheirLettersAllow) {
     int yalePlace;
   };
   const Case cases[] = {
-      {"xiao", 3, "SYAU", "HSIAO", 3}, {"shui", 3, "SHWEI", "SHUI", 4},
-      {"ri", 4, "R", "JIH", 1},        {"zhong", 1, "JUNG", "CHUNG", 2},
-      {"guo", 2, "GWO", "KUO", 3},     {"duo", 1, "DWO", "TO", 3},
-      {"qi", 4, "CHI", "CH'I", 3},     {"xu", 3, "SYU", "HSU", 3},
-      {"nv", 3, "NYU", "NU", 3},       {"jue", 2, "JYWE", "", 4},
-      {"lv", 4, "LYU", "", 3},         {"yue", 5, "YWE", "YUEH", 0},
+      {"xiao", 3, "SYAU", "HSIAO", 3},
+      {"shui", 3, "SHWEI", "SHUI", 4},
+      {"ri", 4, "R", "JIH", 1},
+      {"zhong", 1, "JUNG", "CHUNG", 2},
+      {"guo", 2, "GWO", "KUO", 3},
+      {"duo", 1, "DWO", "TO", 3},
+      {"qi", 4, "CHI", "CH'I", 3},
+      {"xu", 3, "SYU", "HSU", 3},
+      {"nv", 3, "NYU", "NU", 3},
+      {"jue", 2, "JYWE", "", 4},
+      {"lv", 4, "LYU", "", 3},
+      {"yue", 5, "YWE", "YUEH", 0},
       {"r", 5, "R", "RH", 0},
-      {"zi", 4, "DZ", "TZU", 2},       {"ge", 4, "GE", "KO", 2},
-      {"you", 3, "YOU", "YU", 2},      {"er", 4, "ER", "ERH", 1},
-      {"ye", 3, "YE", "YEH", 2},       {"ng", 2, "", "", 0},
+      {"zi", 4, "DZ", "TZU", 2},
+      {"ge", 4, "GE", "KO", 2},
+      {"you", 3, "YOU", "YU", 2},
+      {"er", 4, "ER", "ERH", 1},
+      {"ye", 3, "YE", "YEH", 2},
+      {"ng", 2, "", "", 0},
   };
   for (const Case& c : cases) {
     cardtool::SoundOfSyllable sound;

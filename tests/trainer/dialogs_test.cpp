@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/trainer/trainer_fixture.h"
-#include "trainer/test_defaults.h"
+#include "trainer/quiz_defaults.h"
 #include "trainer/vocabulary_set.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/quiz.h"
-#include "trainer/test_defaults.h"
+#include "trainer/quiz_defaults.h"
 #include "trainer/vocabulary_set.h"
 
 using platform::TraceKind;

@@ -1,4 +1,4 @@
-#include "tools/romanization.h"
+#include "tools/syllable_spelling.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "trainer/test_defaults.h"
+#include "trainer/quiz_defaults.h"
 
 #include "common/entry_fields.h"
 #include "common/screen.h"

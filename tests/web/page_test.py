@@ -745,6 +745,118 @@ def test_phone(browser, url, bin_dir, starter, work):
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
+# ---- Taps on the picture itself, and writing with a finger.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import starter_strokes  # noqa: E402
+
+WRITE_SEED = "2"  # the first word of the test with this seed is 你好 (32, 82)
+
+
+def screen_point(page, x, y):
+    """The page's point over the screen's pixel (x, y)."""
+    left, top, right, bottom = rect(page, "#screen")
+    return {"x": left + (x + 0.5) * (right - left) / 320, "y": top + (y + 0.5) * (bottom - top) / 200,
+            "radiusX": 2, "radiusY": 2, "force": 1}
+
+
+def touch_drag(page, points):
+    """A finger pressed at the first screen point, moved along, lifted."""
+    page.send("Input.dispatchTouchEvent",
+              {"type": "touchStart", "touchPoints": [screen_point(page, *points[0])]})
+    for point in points[1:]:
+        page.send("Input.dispatchTouchEvent",
+                  {"type": "touchMove", "touchPoints": [screen_point(page, *point)]})
+    page.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def tap_screen(page, x, y):
+    """A tap on the screen's pixel (x, y), once the program waits again after it."""
+    waits = page.eval("suitePage.keyWaits")
+    touch_drag(page, [(x, y)])
+    page.wait_for("suitePage.keyWaits > %d && suitePage.waiting" % waits, timeout=60,
+                  what="the program waiting again after a tap at %d,%d" % (x, y))
+
+
+def test_phone_taps_and_writing(browser, url, bin_dir, starter, work):
+    """At 390 x 844 with touch: a test answered by tapping its lines on the
+    picture gives the trace of the same keys typed; with "Write the
+    characters", 你好 is written with a finger, stroke by stroke, with a miss
+    and a hint, and graded."""
+    page = Page(browser, url + "?trace=1&seed=" + SEED, before=phone)
+    page.wait_for("window.suitePage && suitePage.state === 'start'", what="the phone's start screen")
+    folder = os.path.join(work, "phone-taps")
+    shutil.copytree(starter, folder)
+    trace = os.path.join(work, "phone-taps.trace")
+    subprocess.run([os.path.join(bin_dir, "tibren"), "--headless", "--keys", "xB1234Q", "--seed",
+                    SEED, "--trace", trace], cwd=folder, stdout=subprocess.DEVNULL, timeout=60)
+    tap(page, "#run-tibren")
+    page.wait_for("suitePage.state === 'running' && suitePage.waiting", timeout=60,
+                  what="TIBREN started by a tap")
+    tap_script(page, [ord("x")])  # the title takes a key
+    # B, then the four English lines 1..4; Q on "Quit" ends the questions.
+    for x, y in ((60, 143), (100, 103), (100, 123), (100, 143), (100, 163)):
+        tap_screen(page, x, y)
+    expected = without_time(open(trace).read().splitlines())
+    got = [e for e in without_time(page_trace(page)) if e["ev"] != "pointer"]
+    last_key = max(i for i, e in enumerate(expected) if e["ev"] == "key")
+    check(got[:last_key] == expected[:last_key],
+          "taps on the picture give the trace of the same keys typed (%d events, %d expected)"
+          % (len(got), last_key))
+    tap(page, "#leave")
+    tap(page, "#leave")
+    page.wait_for("suitePage.state === 'start'", what="the start page after the taps")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+    # Writing: 你 with its second stroke first (a miss), then as it is; 好
+    # after three misses of its first stroke (the hint), then as it is.
+    page = Page(browser, url + "?trace=1&seed=" + WRITE_SEED, before=phone)
+    page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen")
+    page.eval("(() => { const b = document.getElementById('choice-write');"
+              " if (!b.checked) b.click(); })()")
+    tap(page, "#run-tibren")
+    page.wait_for("suitePage.state === 'running' && suitePage.waiting", timeout=60,
+                  what="TIBREN started to write")
+    tap_script(page, [ord("x")])
+    tap_screen(page, 60, 143)  # B
+    ni, hao = starter_strokes.strokes_of(32), starter_strokes.strokes_of(82)
+
+    # One wait-key a stroke: the program traces none while the finger is down.
+    traced = ("(suitePage.running || suitePage.last).FS.readFile('/trace.jsonl',"
+              " {encoding: 'utf8'})")
+    waits_traced = traced + ".split('\"wait-key\"').length"
+
+    def stroke(points, shot=None):
+        waits = page.eval(waits_traced)
+        touch_drag(page, points)
+        page.wait_for("%s > %d && suitePage.waiting" % (waits_traced, waits), timeout=60,
+                      what="the program waiting after a stroke")
+        if shot:
+            shoot(page, shot)
+
+    stroke(starter_strokes.drag_points(ni[1]), "phone-write-miss.png")
+    for s in ni:
+        stroke(starter_strokes.drag_points(s))
+    wrong = starter_strokes.drag_points(hao[-1])
+    for n in range(3):
+        stroke(wrong, "phone-write-hint.png" if n == 2 else None)
+    for s in hao[:-1]:
+        stroke(starter_strokes.drag_points(s))
+    touch_drag(page, starter_strokes.drag_points(hao[-1]))
+    page.wait_for(traced + ".includes('\"y\":96,\"s\":\"Again\"')", timeout=60,
+                  what="the word's grade")
+    shoot(page, "phone-write-done.png")
+    events = without_time(page_trace(page))
+    texts = [e["s"] for e in events if e["ev"] == "text" and e["x"] == 8 and e["y"] == 96]
+    check("Missed" in texts and "Again" in texts,
+          "你好 written with a finger: a miss, a hint and the grade (%s)" % texts[-3:])
+    lines = [e for e in events if e["ev"] == "line" and e["x1"] >= 152 and e["y1"] >= 36]
+    check(len(lines) > 40, "the strokes drawn in the grid (%d lines)" % len(lines))
+    tap(page, "#leave")
+    tap(page, "#leave")
+    page.wait_for("suitePage.state === 'start'", what="the start page after writing")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
 # ---- A page that explains itself, and works by keyboard.
 TAB = {"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9}
 FOCUSED = ("(() => { const e = document.activeElement; return e ? (e.id || e.getAttribute("
@@ -1146,6 +1258,7 @@ def main():
     browser = Chromium()
     try:
         test_phone(browser, url, bin_dir, starter, work)
+        test_phone_taps_and_writing(browser, url, bin_dir, starter, work)
     finally:
         browser.close()
         server.shutdown()

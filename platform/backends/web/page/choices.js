@@ -13,6 +13,7 @@ window.SuiteChoices = (function () {
   //   args: the command-line options given when ticked, e.g. ['--review']
   //   ticked: called with true or false and the choice's help line when the
   //   box is ticked or not, and at the start (optional)
+  //   excludes: the ids of choices that ticking this one unticks (optional)
   const CHOICES = [
     { id: 'review', label: 'Remember my answers', programs: ['TIBREN'], args: ['--review'],
       help: 'the test asks the words due for review, then new ones; ' +
@@ -23,7 +24,11 @@ window.SuiteChoices = (function () {
     { id: 'listen', label: 'Test by ear', programs: ['TIBREN'], args: ['--speak', '--listen'],
       help: 'the test says the word and shows nothing of it: choose its characters or ' +
             'meaning; R says it again (the voice as above)',
-      ticked: speechTicked },
+      ticked: speechTicked, excludes: ['write'] },
+    { id: 'write', label: 'Write the characters', programs: ['TIBREN'], args: ['--write'],
+      help: 'the test gives the meaning and the sound; write the characters stroke by stroke ' +
+            'with a finger, a pen or the mouse (H a hint, S skip, G give up)',
+      excludes: ['listen'] },
   ];
 
   // ---- Speech: chosen by its box, or by ?speak (tests).
@@ -82,6 +87,14 @@ window.SuiteChoices = (function () {
       help.textContent = choice.help || '';
       box.onchange = () => {
         try { localStorage.setItem(choiceKey(choice), box.checked ? 'on' : 'off'); } catch (e) { /* not kept */ }
+        // Ways of asking the test that exclude each other: one at a time.
+        for (const other of (box.checked && choice.excludes) || []) {
+          const otherBox = $('choice-' + other);
+          if (otherBox && otherBox.checked) {
+            otherBox.checked = false;
+            otherBox.dispatchEvent(new Event('change'));
+          }
+        }
         if (choice.ticked) choice.ticked(box.checked, help);
       };
       label.append(box, ' ' + choice.label + ' (' + choice.programs.join(', ') + ')');

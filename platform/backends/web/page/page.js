@@ -64,6 +64,40 @@
     context.drawImage(frame, 0, 0, canvas.width, canvas.height);
   }
 
+  // ---- The pointer: a mouse, a finger or a pen pressed on the picture, its
+  // moves and its release, in the stage's device pixels as the program lays
+  // the picture out (stageSize). The press is held to the canvas (pointer
+  // capture), so a stroke may run off the picture; one pointer at a time.
+  const POINTER_DOWN = 0, POINTER_MOVE = 1, POINTER_UP = 2;
+  let pointerId = null;
+  function sendPointer(action, event) {
+    if (!page.running || !page.running._webPointer) return;
+    const stage = $('stage').getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    page.running._webPointer(action, (event.clientX - stage.left) * ratio,
+                             (event.clientY - stage.top) * ratio);
+  }
+  canvas.addEventListener('pointerdown', (event) => {
+    if (pointerId !== null || event.button > 0) return;
+    pointerId = event.pointerId;
+    canvas.setPointerCapture(pointerId);
+    event.preventDefault();
+    sendPointer(POINTER_DOWN, event);
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (event.pointerId !== pointerId) return;
+    // Every point the device gave since the last frame, not only the last.
+    const points = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
+    for (const point of points.length ? points : [event]) sendPointer(POINTER_MOVE, point);
+  });
+  const pointerEnds = (event) => {
+    if (event.pointerId !== pointerId) return;
+    pointerId = null;
+    sendPointer(POINTER_UP, event);
+  };
+  canvas.addEventListener('pointerup', pointerEnds);
+  canvas.addEventListener('pointercancel', pointerEnds);
+
   const suite = {
     sleeping: null,
     problem(text) { files.showMessage(text, true); },

@@ -45,6 +45,7 @@ constexpr CommandHelp COMMANDS[] = {
     {"import", IMPORT_USAGE},
     {"words", WORDS_USAGE},
     {"commonest", COMMONEST_USAGE},
+    {"lookup", LOOKUP_USAGE},
     {"sheet", SHEET_USAGE},
     {"stats", STATS_USAGE},
     {"merge-log", MERGE_LOG_USAGE},
@@ -77,7 +78,8 @@ std::string helpText(const std::string& verb = "") {
   for (const CommandHelp& c : COMMANDS)
     if (verb.empty() || verb == c.verb)
       text += c.usage;
-  if (verb.empty() || verb == "import" || verb == "words" || verb == "commonest")
+  if (verb.empty() || verb == "import" || verb == "words" || verb == "commonest" ||
+      verb == "lookup")
     text += SOURCES_NOTE;
   return text + USAGE_NOTES + EXIT_CODES;
 }

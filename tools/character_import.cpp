@@ -57,9 +57,12 @@ std::string padded(const std::string& letters, size_t width) {
 }
 
 ImportSources sourcesUnder(const std::string& folder) {
-  return {folder + "/hanzi-writer-data", folder + "/hanzi/lib/data/cedict_ts.u8.js",
+  return {folder + "/hanzi-writer-data",
+          folder + "/hanzi/lib/data/cedict_ts.u8.js",
           folder + "/hanzi/lib/data/frequencyjunda.txt.js",
-          folder + "/hanzi/lib/data/leidenfreqdata.txt.js"};
+          folder + "/hanzi/lib/data/leidenfreqdata.txt.js",
+          folder + "/hanzi/lib/data/cjk-decomp.txt.js",
+          folder + "/hanzi/lib/data/radicalListWithMeaning.js"};
 }
 
 bool loadCharacterData(const ImportSources& sources, CharacterData& data, std::string& error) {

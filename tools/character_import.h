@@ -23,6 +23,9 @@ struct ImportSources {
   std::string dictionaryFile;
   std::string frequencyFile;
   std::string wordFrequencyFile;  // may be empty: the readings then go by the list's order
+  // The characters' parts and the radicals' meanings (components.h); may be empty.
+  std::string decompositionFile;
+  std::string radicalFile;
 };
 // The files where `./dev data` unpacks the two packages under FOLDER.
 ImportSources sourcesUnder(const std::string& folder);

@@ -233,4 +233,24 @@ SoundOfSyllable soundOfSyllable(const Syllable& syllable) {
   return sound;
 }
 
+std::string markedSyllable(const Syllable& syllable) {
+  const std::string& letters = syllable.letters;
+  const size_t mark = markedLetter(letters);
+  std::string text;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const char letter = letters[i];
+    const int tone = i == mark && syllable.tone >= 1 && syllable.tone <= 4 ? syllable.tone : 5;
+    if (tone == 5 && letter != 'v') {
+      text += letter;
+      continue;
+    }
+    // The first of the table is the small letter; m, n (no vowel) stay plain.
+    const auto found =
+        std::find_if(std::begin(MARKED_VOWELS), std::end(MARKED_VOWELS),
+                     [&](const MarkedVowel& v) { return v.letter == letter && v.tone == tone; });
+    text += found != std::end(MARKED_VOWELS) ? std::string(found->text) : std::string(1, letter);
+  }
+  return text;
+}
+
 }  // namespace cardtool

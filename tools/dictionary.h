@@ -68,4 +68,8 @@ struct SoundOfSyllable {
 };
 SoundOfSyllable soundOfSyllable(const Syllable& syllable);
 
+// A syllable in PinYin with its tone mark, as a learner reads it: "nǐ", "lǜ",
+// "ma" (neutral tone), "nü".
+std::string markedSyllable(const Syllable& syllable);
+
 }  // namespace cardtool

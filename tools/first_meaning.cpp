@@ -404,4 +404,15 @@ std::string beginnerMeaning(const Dictionary& dictionary, const DictionaryEntry&
   return meaningOf(dictionary, entry, 0);
 }
 
+std::string taughtMeaning(const Dictionary& dictionary, const DictionaryEntry& entry) {
+  std::string word, reading;
+  for (const std::string& c : entry.simplified) word += c;
+  for (const Syllable& s : entry.syllables)
+    reading += (reading.empty() ? "" : " ") + s.letters + std::to_string(s.tone);
+  const TaughtWord* row = taughtWord(word);
+  if (row != nullptr && !row->meaning.empty() && entry.syllablesLineUp && row->pinyin == reading)
+    return std::string(row->meaning);
+  return beginnerMeaning(dictionary, entry);
+}
+
 }  // namespace cardtool

@@ -43,6 +43,10 @@ std::span<const TaughtWord> taughtWords();
 // The row of a word (by its simplified spelling), or nullptr.
 const TaughtWord* taughtWord(std::string_view word);
 
+// The meaning of an entry as a lesson gets it: our table's when the table has
+// the entry's word with the entry's reading, else beginnerMeaning.
+std::string taughtMeaning(const Dictionary& dictionary, const DictionaryEntry& entry);
+
 // True when a meaning plainly ends unfinished: on a word that never ends a
 // gloss ("or", "the", "a"), on a part that is only "on" or "of", or on a "to"
 // after verbs ("to tell, to inform, to"). "to be fond of" is whole.

@@ -19,6 +19,7 @@
 #include "tools/character_table.h"
 #include "tools/command_line.h"
 #include "tools/data_file.h"
+#include "tools/lookup.h"
 #include "tools/word_lessons.h"
 
 namespace cardtool {
@@ -382,6 +383,74 @@ class ImportCommand : public ToolCommand {
     return EXIT_OK;
   }
 
+  // Words looked up in the dictionary through its index (made when missing,
+  // damaged or from other data), each operand a query; --add appends the best
+  // entry of each to a word list.
+  int lookup(const std::vector<std::string>& args) {
+    CommandLine options;
+    std::string error;
+    std::set<std::string> valued = SOURCE_OPTIONS;
+    valued.insert({"--index", "--add", "--most"});
+    if (!parseCommandLine(args, valued, {}, options, error))
+      return fail(error);
+    if (options.operands.empty())
+      return fail("lookup takes the words to look up (characters, PinYin or English)");
+    const std::string mostText = options.value("--most", "10");
+    if (mostText.empty() || mostText.size() > 3 ||
+        !std::all_of(mostText.begin(), mostText.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(mostText) == 0)
+      return fail("--most takes a number of entries from 1 to 999, not " + mostText);
+    ImportSources sources;
+    if (!sourcesOf(options, sources, error))
+      return fail(error);
+    if (sources.wordFrequencyFile.empty() || sources.decompositionFile.empty() ||
+        sources.radicalFile.empty())
+      return fail(
+          "lookup needs the hanzi package's word frequencies and decompositions: --data FOLDER");
+    const std::string indexName = options.value("--index", defaultLookupIndex());
+    if (indexName.empty())
+      return fail("no cache folder for the lookup index (set HOME, or give --index FILE)");
+    const std::string stamp = dataStamp(sources);
+    LookupIndex index;
+    std::string why;
+    const IndexState state = readLookupIndex(indexName, stamp, index, why);
+    if (state != IndexState::fine) {
+      if (const int made = makeLookupIndex(sources, indexName, stamp, why, index); made != EXIT_OK)
+        return made;
+    }
+    const size_t most = std::stoul(mostText);
+    bool allFound = true;
+    std::vector<LookupEntry> chosen;
+    for (const std::string& query : options.operands) {
+      LookupResult result = lookUp(index, query, most);
+      if (result.damaged) {
+        // A damaged line: the index made again, and the query asked again.
+        if (const int made =
+                makeLookupIndex(sources, indexName, stamp, "a line of it is damaged", index);
+            made != EXIT_OK)
+          return made;
+        result = lookUp(index, query, most);
+      }
+      if (options.operands.size() > 1)
+        out_ << query << ":\n";
+      for (const LookupEntry& entry : result.entries)
+        out_ << (options.operands.size() > 1 ? "  " : "") << entryLine(entry) << "\n";
+      if (result.entries.empty()) {
+        err_ << "cardtool: " << result.why << "\n";
+        allFound = false;
+      } else {
+        chosen.push_back(result.entries.front());
+      }
+    }
+    if (options.values.count("--add")) {
+      const int added = addToList(options.values.at("--add"), chosen);
+      if (added != EXIT_OK)
+        return added;
+    }
+    return allFound ? EXIT_OK : EXIT_BAD_INPUT;
+  }
+
   int sheet(const std::vector<std::string>& args) {
     CommandLine options;
     std::string error;
@@ -445,6 +514,84 @@ class ImportCommand : public ToolCommand {
   }
 
  private:
+  // Where the lookup index is kept when --index does not say: the user's
+  // cache folder.
+  static std::string defaultLookupIndex() {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+      return std::string(cache) + "/flashcards/lookup-index.txt";
+    if (const char* home = std::getenv("HOME"); home && *home)
+      return std::string(home) + "/.cache/flashcards/lookup-index.txt";
+    return "";
+  }
+
+  // The lookup index made from the whole data (once: a lookup reads only the
+  // index), written beside its place and renamed; `index` then reads the new one.
+  int makeLookupIndex(const ImportSources& sources, const std::string& indexName,
+                      const std::string& stamp, const std::string& why, LookupIndex& index) {
+    err_ << "cardtool: the lookup index " << indexName << ": " << why << "; making it\n";
+    std::string error;
+    CharacterData data;
+    PartsTable parts;
+    if (!loadCharacterData(sources, data, error) ||
+        !readPartsTable(sources.decompositionFile, sources.radicalFile, parts, error))
+      return fail(error);
+    indexWords(data.dictionary);
+    std::string text = lookupIndexText(data, parts, stamp);
+    std::error_code failed;
+    const std::filesystem::path folder = std::filesystem::path(indexName).parent_path();
+    if (!folder.empty())
+      std::filesystem::create_directories(folder, failed);
+    if (!platform::writeOutputFile(indexName, std::vector<uint8_t>(text.begin(), text.end()),
+                                   error))
+      return failWrite(error);
+    std::string wrong;
+    if (parseLookupIndex(std::move(text), stamp, index, wrong) != IndexState::fine)
+      return fail(indexName + ": " + wrong);
+    return EXIT_OK;
+  }
+
+  // Appends the entries to a word list as words reads it (characters, PinYin
+  // with tone digits, meaning), each once: the list written whole, beside and
+  // renamed.
+  int addToList(const std::string& name, const std::vector<LookupEntry>& entries) {
+    std::vector<uint8_t> bytes;
+    const platform::IoResult read = readWholeFile(name, bytes);
+    if (read != platform::IO_OK && read != platform::IO_FILE_NOT_FOUND)
+      return fail(cannotRead(name, read));
+    std::string text(bytes.begin(), bytes.end());
+    if (!validUtf8(text))
+      return fail(name + ": not UTF-8 text; nothing added");
+    // A word and its PinYin as the list writes them, blanks left out.
+    auto key = [](const std::string& word, const std::string& pinyin) {
+      std::string letters;
+      for (char c : pinyin)
+        if (c != ' ')
+          letters += c;
+      return std::pair{trimmed(word), letters};
+    };
+    std::set<std::pair<std::string, std::string>> there;
+    for (const std::string& line : linesOf(text)) {
+      const std::vector<std::string> fields = splitOn(line, '\t');
+      there.insert(key(fields[0], fields.size() > 1 ? fields[1] : ""));
+    }
+    if (!text.empty() && text.back() != '\n')
+      text += '\n';
+    int added = 0;
+    for (const LookupEntry& entry : entries) {
+      const auto line = key(entry.simplified, entry.pinyinDigits);
+      if (!there.insert(line).second)
+        continue;
+      text += line.first + "\t" + line.second + "\t" + entry.meaning + "\n";  // ni3hao3
+      ++added;
+    }
+    std::string error;
+    if (!platform::writeOutputFile(name, std::vector<uint8_t>(text.begin(), text.end()), error))
+      return failWrite(error);
+    out_ << name << ": " << added << (added == 1 ? " word" : " words") << " added, "
+         << entries.size() - static_cast<size_t>(added) << " there already\n";
+    return EXIT_OK;
+  }
+
   // ZUZO.SHU names the first lesson, as TIBREN's vocabulary dialog would
   // write it; a missing file is made with TIBREN's defaults first.
   int makeReady(const std::string& lessonFile) {
@@ -525,7 +672,8 @@ class ImportCommand : public ToolCommand {
 }  // namespace
 
 bool isImportCommand(const std::string& verb) {
-  return verb == "import" || verb == "words" || verb == "sheet" || verb == "commonest";
+  return verb == "import" || verb == "words" || verb == "sheet" || verb == "commonest" ||
+         verb == "lookup";
 }
 
 int runImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -536,6 +684,8 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     return command.words(args);
   if (args[0] == "commonest")
     return command.commonest(args);
+  if (args[0] == "lookup")
+    return command.lookup(args);
   return command.sheet(args);
 }
 

@@ -601,7 +601,7 @@ class PairData : public ::testing::Test {
 TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
   cardtool::CharacterData data;
   std::string error;
-  ASSERT_TRUE(cardtool::loadCharacterData({"strokes", "dict.u8", "freq.txt", ""}, data, error))
+  ASSERT_TRUE(cardtool::loadCharacterData({"strokes", "dict.u8", "freq.txt", "", "", ""}, data, error))
       << error;
   const cardtool::Numbering& numbering = data.numbering;
   // 這 is no short form: its rank 3 is free, and goes to the second pair of 发.

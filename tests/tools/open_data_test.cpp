@@ -3,6 +3,7 @@
 // fixtures of import_test.cpp show each rule on its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -12,9 +13,11 @@
 
 #include "common/lesson_file.h"
 #include "common/synonym_rule.h"
+#include "tests/tools/cardtool_run.h"
 #include "tools/character_import.h"
 #include "tools/character_table.h"
 #include "tools/first_meaning.h"
+#include "tools/lookup.h"
 #include "tools/numbering.h"
 #include "tools/word_lessons.h"
 
@@ -500,6 +503,48 @@ TEST_F(OpenData, TheCourseOfTheCommonestWordsOffersNoSynonyms) {
   }
   EXPECT_EQ(wrong, "");
   EXPECT_GT(screens, 2900);  // each word in each romanization, a few Wade-Giles cannot spell
+}
+
+// The dictionary as a learner looks words up in it, through an index made
+// once: each lookup (the index opened as a new command opens it, then the
+// query) well under 50 ms.
+TEST_F(OpenData, LookupFindsWordsByMeaningPinyinAndEitherScriptQuickly) {
+  const cardtool::ImportSources sources = cardtool::sourcesUnder(dataFolder());
+  cardtool::PartsTable parts;
+  std::string error;
+  ASSERT_TRUE(
+      cardtool::readPartsTable(sources.decompositionFile, sources.radicalFile, parts, error))
+      << error;
+  const std::string stamp = cardtool::dataStamp(sources);
+  const std::string text = cardtool::lookupIndexText(*data_, parts, stamp);
+  testsupport::TempDir dir;
+  testsupport::writeText("lookup.idx", text);
+  // query, what the first entry starts with
+  const char* const CASES[][2] = {{"money", "钱 (錢)  qián  money"}, {"nihao", "你好  nǐ hǎo"},
+                                  {"錢", "钱 (錢)  qián"},           {"ni3hao3", "你好  nǐ hǎo"},
+                                  {"nǐ hǎo", "你好  nǐ hǎo"},        {"tired", "累  lèi  tired"}};
+  for (const auto& c : CASES) {
+    std::vector<double> times_ms;
+    cardtool::LookupResult result;
+    for (int run = 0; run < 5; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      cardtool::LookupIndex index;
+      std::string why;
+      ASSERT_EQ(cardtool::readLookupIndex("lookup.idx", stamp, index, why),
+                cardtool::IndexState::fine)
+          << why;
+      result = cardtool::lookUp(index, c[0], 10);
+      times_ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+    ASSERT_FALSE(result.entries.empty()) << c[0] << ": " << result.why;
+    EXPECT_EQ(cardtool::entryLine(result.entries.front()).rfind(c[1], 0), 0u)
+        << c[0] << ": " << cardtool::entryLine(result.entries.front());
+    std::sort(times_ms.begin(), times_ms.end());
+    std::cout << "lookup " << c[0] << ": " << times_ms[2] << " ms (median of 5)\n";
+    EXPECT_LT(times_ms[2], 50.0) << c[0];
+  }
 }
 
 }  // namespace

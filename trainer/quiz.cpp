@@ -2,9 +2,11 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "common/entry_fields.h"
 #include "common/renderer.h"
+#include "common/review_course.h"
 #include "common/screen.h"
 #include "common/spoken_sound.h"
 #include "platform/graphics.h"
@@ -163,6 +165,50 @@ void drawOfferedItems(TibrenState& state, const common::LessonScreen& screen, ch
   }
 }
 
+constexpr int CORRECTION_MS = 2000;
+
+// Four lines around (x1,y1)-(x2,y2).
+void drawFrame(int x1, int y1, int x2, int y2) {
+  platform::drawLine(x1, y1, x2, y1);
+  platform::drawLine(x2, y1, x2, y2);
+  platform::drawLine(x2, y2, x1, y2);
+  platform::drawLine(x1, y2, x1, y1);
+}
+
+int textWidth(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return 8 * static_cast<int>(end);
+}
+
+// After a wrong answer (with --review): the right choice framed, its word
+// drawn again, and its number on the bottom line, for a moment.
+void showRightAnswer(TibrenState& state, const common::LessonScreen& screen, char selectKind) {
+  int p = 1;
+  while (p < 4 && state.choiceOrder[p] != 1) ++p;
+  const Point item = selectKind == 'C'   ? CHARACTER_ITEMS[p - 1]
+                     : selectKind == 'R' ? SOUND_ITEMS[p - 1]
+                                         : ENGLISH_ITEMS[p - 1];
+  switch (selectKind) {
+    case 'C':
+      drawFrame(item.x - 4, item.y - 4, item.x + 27 * common::syllableCount(screen) + 2,
+                item.y + 27);
+      common::drawCharacterRow(characterSource(state), item.x, item.y, OFFERED_SCALE, screen, 1);
+      break;
+    case 'R':
+      drawFrame(item.x - 4, item.y - 12, item.x + textWidth(screen.sound[0].str()) + 3,
+                item.y + 10);
+      break;
+    default:  // E
+      drawFrame(item.x - 4, item.y - 3, item.x + textWidth(screen.meaning[0].str()) + 3,
+                item.y + 10);
+      break;
+  }
+  for (int x = 10; x < 10 + 8 * 33; x += 8) common::eraseCell(state.session, x, 190);
+  platform::outTextXY(10, 190, "The right answer is " + POSITION_LABELS[p - 1]);
+  platform::delay_ms(CORRECTION_MS);
+}
+
 }  // namespace
 
 void shuffleQuestions(TibrenState& state) {
@@ -196,6 +242,7 @@ void runTest(TibrenState& state, common::DialogState& done) {
     questions = planReview(state, platform::utcNow_ms(), nextDue_ms);
     if (questions == 0) {
       platform::setLineThickness(common::lineThickness(settings));
+      endReviewSession(state);
       showNothingDue(nextDue_ms);
       done = common::DialogState::done;
       return;
@@ -218,6 +265,16 @@ void runTest(TibrenState& state, common::DialogState& done) {
     state.studyList[m + 1] = END_MARK;
   };
   const bool writing = tibrenOptions().write;
+  // A folder whose lock the plan waited for in vain is not waited for again.
+  answers.lockMissed = review && state.reviewSession.lessonUnread;
+  // With --review: the question of the last answer, which U takes back.
+  struct Answer {
+    int q = 0;
+    uint64_t id = 0;
+    bool wrong = false;
+  } last;
+  std::vector<const common::LessonScreen*> words;
+  for (const common::LessonScreen& word : state.reviewSession.words) words.push_back(&word);
 
   // A table without screens has no question to ask.
   bool over = questions == 0;
@@ -243,30 +300,54 @@ void runTest(TibrenState& state, common::DialogState& done) {
       over = written.quit || q == questions;
       continue;
     }
+    // The review draws the wrong choices afresh from the course's words.
+    if (review && !drill)
+      common::drawFreshChoices(asked, words, &platform::random);
     platform::clearDevice();
     drawGivenItem(state, asked, givenKind);
     drawOfferedItems(state, asked, selectKind);
     platform::outTextXY(10, 190, TEST_PROMPT);
     const uint64_t asked_ms = platform::now_ms();
-    const char key = givenKind == 'S' ? readHeardAnswer(state, state.lessonTable[k], selectKind)
-                                      : common::readMenuKey(state.session, "1234Q",
-                                                            "   Must  be  1 thru 4  or Q  ",
-                                                            offeredTaps(selectKind));
+    const char key =
+        givenKind == 'S'
+            ? readHeardAnswer(state, state.lessonTable[k], selectKind)
+            : common::readMenuKey(state.session, review ? "1234QU" : "1234Q",
+                                  "   Must  be  1 thru 4  or Q  ", offeredTaps(selectKind));
+    if (key == 'U') {
+      // The last answer taken back and its question asked again; with none,
+      // this question again.
+      if (last.id != 0) {
+        logUndo(state, answers, state.questionOrder[last.q], last.id);
+        if (last.wrong) {
+          m = m - 1;
+          state.studyList[m + 1] = END_MARK;
+        }
+        q = last.q - 1;
+        last = Answer{};
+      } else {
+        q = q - 1;
+      }
+      continue;
+    }
     // The right answer is heard after every answer, over the wrong answer's tones.
     if (key != 'Q')
       common::sayChoice(state.lessonTable[k], 1, settings.lessonFile.str());
-    if (review && key != 'Q')
+    if (review && key != 'Q') {
       logged(logAnswer(state, answers, k, kinds, state.choiceOrder[key - '0'],
                        static_cast<int64_t>(platform::now_ms() - asked_ms)));
+      last = {q, answers.lastId, state.choiceOrder[key - '0'] != 1};
+    }
     if (key != 'Q' && state.choiceOrder[key - '0'] != 1) {
       common::showWrongAnswer(state.session, "  Sorry that was wrong  ");
+      if (review)
+        showRightAnswer(state, asked, selectKind);
       missed(k);
     }
     over = key == 'Q' || q == questions;
   }
   // What could not be written by the end of the test is said, and lost:
   // nothing is said saved that is not.
-  if (review && !writeWaitingAnswers(state, answers))
+  if (review && !writeWaitingAnswers(answers))
     common::showMessage(state.session, "  Answers cannot be saved  ");
 
   platform::setLineThickness(common::lineThickness(settings));
@@ -282,6 +363,8 @@ void runTest(TibrenState& state, common::DialogState& done) {
     platform::delay_ms(END_SCREEN_MS);
     studyWholeLesson(state);
   }
+  if (review)
+    endReviewSession(state);
   done = common::DialogState::done;
 }
 

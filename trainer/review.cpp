@@ -1,21 +1,20 @@
 #include "trainer/review.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <map>
+#include <array>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "common/conflict_copies.h"
 #include "common/entry_fields.h"
-#include "common/review_plan.h"
+#include "common/record_operation.h"
+#include "common/review_course.h"
 #include "common/review_statistics.h"
 #include "common/review_statistics_screen.h"
 #include "common/screen.h"
 #include "platform/graphics.h"
+#include "platform/storage/file_names.h"
 #include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
 #include "platform/timer.h"
@@ -29,18 +28,117 @@ namespace {
 
 constexpr int END_SCREEN_MS = 2000;
 
-// The card keys of the loaded lesson in lesson order, asked this way.
-std::vector<std::string> lessonCards(const TibrenState& state, char given, char select) {
-  std::vector<std::string> keys;
-  for (int k = 1; k <= state.screenCount; ++k)
-    keys.push_back(common::cardKey(state.lessonTable[k], given, select));
-  return keys;
-}
-
 common::Scheduler schedulerOf(const ReviewOptions& o) {
   common::ScheduleParameters parameters = common::defaultScheduleParameters();
   parameters.desiredRetention = o.retention;
   return common::Scheduler(parameters);
+}
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Every screen of a whole lesson file (header and at least one screen).
+bool readScreens(const std::string& name, std::vector<common::LessonScreen>& screens) {
+  platform::RecordFile file;
+  if (common::openDataFile(file, name, common::LESSON_SCREEN_SIZE, platform::Needs::readingOnly) !=
+      platform::IO_OK)
+    return false;
+  std::array<uint8_t, common::LESSON_SCREEN_SIZE> bytes{};
+  bool ok = file.count() >= 2 && file.readNext(bytes.data()) == platform::IO_OK;
+  while (ok && !file.atEnd()) {
+    ok = file.readNext(bytes.data()) == platform::IO_OK;
+    if (ok)
+      screens.push_back(common::decodeLessonScreen(bytes.data()));
+  }
+  file.close();
+  return ok;
+}
+
+// The character file whole, for a course's words from any of its lessons.
+std::vector<common::CharacterRecord> readAllCharacters(const std::string& name) {
+  std::vector<common::CharacterRecord> records;
+  platform::RecordFile file;
+  if (common::openDataFile(file, name, common::CHARACTER_RECORD_SIZE,
+                           platform::Needs::readingOnly) != platform::IO_OK)
+    return records;
+  std::array<uint8_t, common::CHARACTER_RECORD_SIZE> bytes{};
+  while (!file.atEnd()) {
+    if (file.readNext(bytes.data()) != platform::IO_OK) {
+      records.clear();
+      break;
+    }
+    const common::CharacterRecord record = common::decodeCharacter(bytes.data());
+    if (record.dictionaryNumber > 0)
+      records.push_back(record);
+  }
+  file.close();
+  return records;
+}
+
+std::string logNameOf(const std::string& lessonFile) {
+  return common::reviewLogName(platform::resolveFileName(lessonFile));
+}
+
+// One card of the course: its lesson, its screen and its key in the plan
+// (the lesson's number in front, as two lessons may hold the same screen).
+struct CourseCard {
+  int lesson;
+  const common::LessonScreen* screen;
+};
+
+struct Course {
+  std::vector<std::string> lessons;
+  std::vector<std::vector<common::LessonScreen>> screens;
+  std::vector<common::LogReading> logs;
+  bool folderRead = true;  // false: only the loaded lesson, as loaded
+};
+
+Course readCourse(const TibrenState& state, int64_t now_ms) {
+  Course course;
+  const std::string loaded = platform::resolveFileName(state.session.settings.lessonFile.str());
+  // The loaded lesson read first: when it cannot be read again now (its folder
+  // locked by a program that went still, say), the course is that lesson as
+  // loaded, and nothing else waits for the lock.
+  std::vector<common::LessonScreen> own;
+  if (!readScreens(loaded, own)) {
+    const ReviewSession& session = state.reviewSession;
+    const auto& table = session.active ? session.lessonTable : state.lessonTable;
+    const int count = session.active ? session.screenCount : state.screenCount;
+    course.lessons.push_back(loaded);
+    course.screens.emplace_back(table.begin() + 1, table.begin() + 1 + count);
+    course.logs.push_back(readLessonLog(loaded, now_ms));
+    course.folderRead = false;
+    return course;
+  }
+  for (const std::string& name : courseLessons(state)) {
+    std::vector<common::LessonScreen> screens;
+    if (name == loaded)
+      screens = own;
+    else if (!readScreens(name, screens))
+      continue;
+    course.lessons.push_back(name);
+    course.screens.push_back(std::move(screens));
+    course.logs.push_back(readLessonLog(name, now_ms));
+  }
+  return course;
+}
+
+std::string planKey(int lesson, const std::string& key) {
+  return std::to_string(lesson) + "/" + key;
+}
+
+// Once a run: the logs hold lines that could not be used.
+void tellUnusable(TibrenState& state, const Course& course) {
+  int unusable = 0;
+  for (const common::LogReading& log : course.logs) unusable += log.unusable();
+  if (unusable == 0 || state.reviewSession.toldUnusable)
+    return;
+  state.reviewSession.toldUnusable = true;
+  common::showMessage(state.session, "  " + std::to_string(unusable) +
+                                         (unusable == 1 ? " log line" : " log lines") +
+                                         " not used  ");
 }
 
 }  // namespace
@@ -49,14 +147,24 @@ TestKinds testKindsOf(const TibrenState& state) {
   return testKinds(state.session.settings, tibrenOptions());
 }
 
-std::string currentLogName(const TibrenState& state) {
-  return common::reviewLogName(platform::resolveFileName(state.session.settings.lessonFile.str()));
+std::vector<std::string> courseLessons(const TibrenState& state) {
+  const std::string chosen = platform::resolveFileName(state.session.settings.lessonFile.str());
+  if (state.review.oneLesson)
+    return {chosen};
+  const std::string folder = folderOf(chosen);
+  std::vector<std::string> names;
+  if (platform::folderFileNames(folder, names) != platform::IO_OK)
+    return {chosen};
+  std::vector<std::string> lessons;
+  for (const std::string& name : common::courseLessonNames(names, chosen.substr(folder.size())))
+    lessons.push_back(folder + name);
+  return lessons;
 }
 
-common::LogReading readCurrentLog(const TibrenState& state, int64_t now_ms) {
+common::LogReading readLessonLog(const std::string& lessonFile, int64_t now_ms) {
   common::LogReading reading;
-  const std::string name = currentLogName(state);
-  for (const std::string& file : platform::filesBeside(name, common::isReviewLogCopy)) {
+  for (const std::string& file :
+       platform::filesBeside(logNameOf(lessonFile), common::isReviewLogCopy)) {
     std::string text;
     if (platform::readTextFile(file, text) == platform::IO_OK)
       common::readReviewLog(text, now_ms, reading);
@@ -65,26 +173,88 @@ common::LogReading readCurrentLog(const TibrenState& state, int64_t now_ms) {
   return reading;
 }
 
+common::LogReading readCurrentLog(const TibrenState& state, int64_t now_ms) {
+  return readLessonLog(platform::resolveFileName(state.session.settings.lessonFile.str()), now_ms);
+}
+
 int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms) {
   const TestKinds kinds = testKindsOf(state);
   const ReviewOptions& options = state.review;
-  const common::LogReading reading = readCurrentLog(state, now_ms);
   const common::Scheduler scheduler = schedulerOf(options);
-  const int newLeft =
-      std::max(0, options.newPerDay - common::cardsBegunOn(reading.entries, now_ms));
-  const common::ReviewPlan plan = common::planReviews(
-      lessonCards(state, kinds.given, kinds.card), common::replayLog(reading.entries, scheduler),
-      scheduler, now_ms, newLeft, options.newPerDay);
-  int n = 0;
-  for (int index : plan.order) state.questionOrder[++n] = static_cast<int16_t>(index + 1);
+  const Course course = readCourse(state, now_ms);
+  tellUnusable(state, course);
+
+  std::vector<std::string> keys;
+  std::vector<CourseCard> cards;
+  common::CardMemories memory;
+  int begun = 0;
+  for (size_t l = 0; l < course.lessons.size(); ++l) {
+    const int lesson = static_cast<int>(l);
+    for (auto& [key, card] : common::replayLog(course.logs[l].entries, scheduler))
+      memory.emplace(planKey(lesson, key), card);
+    begun += common::cardsBegunOn(course.logs[l].entries, now_ms);
+    for (const common::LessonScreen& screen : course.screens[l]) {
+      keys.push_back(planKey(lesson, common::cardKey(screen, kinds.given, kinds.card)));
+      cards.push_back({lesson, &screen});
+    }
+  }
+  const int newLeft = std::max(0, options.newPerDay - begun);
+  const common::ReviewPlan plan =
+      common::planReviews(keys, memory, scheduler, now_ms, newLeft, options.newPerDay);
   nextDue_ms = plan.nextDue_ms;
+
+  // The session stands in the lesson's tables until the test ends.
+  ReviewSession& session = state.reviewSession;
+  if (!session.active) {
+    session.lessonTable = state.lessonTable;
+    session.studyList = state.studyList;
+    session.screenCount = state.screenCount;
+    session.active = true;
+  }
+  const int n = std::min(static_cast<int>(plan.order.size()), SESSION_CARDS);
+  session.lessonOf.assign(static_cast<size_t>(n) + 1, "");
+  for (int i = 1; i <= n; ++i) {
+    const CourseCard& card = cards[static_cast<size_t>(plan.order[static_cast<size_t>(i - 1)])];
+    state.lessonTable[i] = *card.screen;
+    state.questionOrder[i] = static_cast<int16_t>(i);
+    session.lessonOf[static_cast<size_t>(i)] = course.lessons[static_cast<size_t>(card.lesson)];
+  }
+  state.screenCount = static_cast<uint8_t>(n);
+  session.words.clear();
+  for (const auto& screens : course.screens)
+    session.words.insert(session.words.end(), screens.begin(), screens.end());
+  session.lessonUnread = !course.folderRead;
+  if (n > 0 && course.folderRead)
+    session.characters = readAllCharacters(state.session.settings.characterFile.str());
   return n;
+}
+
+void endReviewSession(TibrenState& state) {
+  ReviewSession& session = state.reviewSession;
+  if (!session.active)
+    return;
+  state.lessonTable = session.lessonTable;
+  state.studyList = session.studyList;
+  state.screenCount = session.screenCount;
+  session.active = false;
+  session.lessonOf.clear();
+  session.words.clear();
+  session.characters.clear();
 }
 
 common::Grade gradeOf(int choice, int64_t answer_ms) {
   if (choice != 1)
     return common::Grade::again;
   return answer_ms > SLOW_ANSWER_MS ? common::Grade::hard : common::Grade::good;
+}
+
+namespace {
+
+std::string lessonOfSlot(const TibrenState& state, int k) {
+  const auto& lessonOf = state.reviewSession.lessonOf;
+  if (static_cast<size_t>(k) < lessonOf.size() && !lessonOf[static_cast<size_t>(k)].empty())
+    return lessonOf[static_cast<size_t>(k)];
+  return platform::resolveFileName(state.session.settings.lessonFile.str());
 }
 
 bool isCopyOfLog(std::string_view log, std::string_view file) {
@@ -128,21 +298,34 @@ std::string linesOnlyInCopies(const std::string& log) {
   return missing;
 }
 
-bool writeWaitingAnswers(TibrenState& state, AnswerQueue& answers) {
-  if (answers.waiting.empty())
-    return true;
-  const std::string log = currentLogName(state);
-  const std::string lines = linesOnlyInCopies(log) + answers.waiting;
-  const platform::IoResult written = platform::appendTextLines(
-      log, lines, common::REVIEW_LOG_HEADER,
-      answers.lockMissed ? platform::LockWaiting::none : platform::LockWaiting::full);
-  if (written == platform::IO_OK) {
-    answers.waiting.clear();
-    return true;
+// A log that lost its first line is still a log.
+bool isLogLine(std::string_view line) {
+  common::ReviewEntry entry;
+  return common::decodeReviewEntry(line, entry);
+}
+
+bool queueLine(AnswerQueue& answers, const std::string& lessonFile, const common::ReviewEntry& e) {
+  answers.waiting[logNameOf(lessonFile)] += common::encodeReviewEntry(e);
+  return writeWaitingAnswers(answers);
+}
+
+}  // namespace
+
+bool writeWaitingAnswers(AnswerQueue& answers) {
+  for (auto at = answers.waiting.begin(); at != answers.waiting.end();) {
+    const std::string lines = linesOnlyInCopies(at->first) + at->second;
+    const platform::IoResult written = platform::appendTextLines(
+        at->first, lines, common::REVIEW_LOG_HEADER,
+        answers.lockMissed ? platform::LockWaiting::none : platform::LockWaiting::full, isLogLine);
+    if (written == platform::IO_OK) {
+      at = answers.waiting.erase(at);
+      continue;
+    }
+    if (written == platform::IO_ACCESS_DENIED)
+      answers.lockMissed = true;
+    ++at;
   }
-  if (written == platform::IO_ACCESS_DENIED)
-    answers.lockMissed = true;
-  return false;
+  return answers.waiting.empty();
 }
 
 bool logAnswer(TibrenState& state, AnswerQueue& answers, int k, const TestKinds& kinds, int choice,
@@ -155,7 +338,7 @@ bool logGradedAnswer(TibrenState& state, AnswerQueue& answers, int k, const Test
   common::ReviewEntry e;
   e.id = platform::uniqueLineId();
   e.time_ms = platform::utcNow_ms();
-  e.lesson = platform::resolveFileName(state.session.settings.lessonFile.str());
+  e.lesson = lessonOfSlot(state, k);
   e.screen = state.lessonTable[k].screenNumber;
   e.card = common::cardKey(state.lessonTable[k], kinds.given, kinds.card);
   e.given = kinds.given;
@@ -163,8 +346,16 @@ bool logGradedAnswer(TibrenState& state, AnswerQueue& answers, int k, const Test
   e.grade = grade;
   e.choice = choice;
   e.answer_ms = answer_ms;
-  answers.waiting += common::encodeReviewEntry(e);
-  return writeWaitingAnswers(state, answers);
+  answers.lastId = e.id;
+  return queueLine(answers, e.lesson, e);
+}
+
+bool logUndo(TibrenState& state, AnswerQueue& answers, int k, uint64_t id) {
+  common::ReviewEntry e;
+  e.id = platform::uniqueLineId();
+  e.time_ms = platform::utcNow_ms();
+  e.undoes = id;
+  return queueLine(answers, lessonOfSlot(state, k), e);
 }
 
 void showNothingDue(int64_t nextDue_ms) {
@@ -179,9 +370,21 @@ void showNothingDue(int64_t nextDue_ms) {
 void showReviewStatistics(TibrenState& state) {
   const TestKinds kinds = testKindsOf(state);
   const int64_t now = platform::utcNow_ms();
-  const common::LogReading reading = readCurrentLog(state, now);
-  const common::ReviewStatistics stats = common::reviewStatistics(
-      reading.entries, schedulerOf(state.review), now, lessonCards(state, kinds.given, kinds.card));
+  const Course course = readCourse(state, now);
+  // The course's answers as one log, each card under its lesson's number.
+  std::vector<common::ReviewEntry> entries;
+  std::vector<std::string> cards;
+  for (size_t l = 0; l < course.lessons.size(); ++l) {
+    const int lesson = static_cast<int>(l);
+    for (common::ReviewEntry e : course.logs[l].entries) {
+      e.card = planKey(lesson, e.card);
+      entries.push_back(std::move(e));
+    }
+    for (const common::LessonScreen& screen : course.screens[l])
+      cards.push_back(planKey(lesson, common::cardKey(screen, kinds.given, kinds.card)));
+  }
+  const common::ReviewStatistics stats =
+      common::reviewStatistics(entries, schedulerOf(state.review), now, cards);
 
   common::drawReviewStatistics(stats, state.review.retention);
   platform::outTextXY(56, 190, "Press any key for the menu");

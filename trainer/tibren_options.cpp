@@ -113,6 +113,13 @@ const platform::ProgramOptions& tibrenOptionList() {
                 takeRetention},
                {"--review-clock", "TIME", "the log's clock starts at TIME (2026-01-05T09:00:00Z)",
                 takeReviewClock},
+               {"--one-lesson", nullptr,
+                "the review asks the loaded lesson alone, not the course of\n"
+                "every lesson of its romanization in its folder",
+                [](std::any& o, const std::string&, std::string&) {
+                  own(o).oneLesson = true;
+                  return true;
+                }},
            }},
       },
       TibrenOptions{},

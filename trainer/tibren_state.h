@@ -13,6 +13,7 @@
 #include "common/session.h"
 #include "platform/storage/io_result.h"
 #include "trainer/review_options.h"
+#include "trainer/review_session.h"
 
 namespace trainer {
 
@@ -36,12 +37,18 @@ struct TibrenState {
   platform::IoResult ioStatus = platform::IO_OK;
   char command = 'E';
   bool vocabularyLoaded = false;
-  ReviewOptions review;  // --review and its options, from the command line at start
+  ReviewOptions review;         // --review and its options, from the command line at start
+  ReviewSession reviewSession;  // a review test of the course, while it runs
 };
 
 // The loaded characters as the renderer searches them: slots 1..190, with the
 // pause of two stroke delays before each character.
+// A review test of the course draws from the whole character file.
 inline common::CharacterSource characterSource(const TibrenState& state) {
+  if (!state.reviewSession.characters.empty())
+    return common::CharacterSource{state.reviewSession.characters.data(),
+                                   static_cast<int>(state.reviewSession.characters.size()), true,
+                                   state.session.settings.strokeDelay};
   return common::CharacterSource{state.characterTable.data() + 1, CHARACTER_SLOTS, true,
                                  state.session.settings.strokeDelay};
 }

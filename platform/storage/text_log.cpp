@@ -23,6 +23,30 @@ IoResult openCode(int error) {
   return error == ENOENT ? IO_PATH_NOT_FOUND : dosCode(error, {});
 }
 
+// True when the file's text begins (after a byte order mark) as `firstLine`
+// does, up to its first tab or line end: a file of another kind at the log's
+// name (a character file behind a symbolic link, say) is never appended to.
+bool startsAsLog(int fd, std::string_view firstLine, LineCheck isOwnLine) {
+  const std::string_view sign = firstLine.substr(0, firstLine.find_first_of("\t\r\n"));
+  std::string start(512, '\0');
+  const ssize_t got = sys::readAt(fd, start.data(), start.size(), 0);
+  if (got < 0)
+    return false;
+  start.resize(static_cast<size_t>(got));
+  if (start.rfind("\xEF\xBB\xBF", 0) == 0)
+    start.erase(0, 3);
+  if (start.compare(0, sign.size(), sign) == 0)
+    return true;
+  // A file without the first line is ours when its first line is.
+  const size_t end = start.find('\n');
+  if (!isOwnLine || end == std::string::npos)
+    return false;
+  std::string_view line = std::string_view(start).substr(0, end);
+  if (!line.empty() && line.back() == '\r')
+    line.remove_suffix(1);
+  return isOwnLine(line);
+}
+
 }  // namespace
 
 namespace {
@@ -31,7 +55,7 @@ namespace {
 // file by the time the lines were on disk (a sync tool renamed its version
 // over it meanwhile), in which case they went into a file nobody sees.
 IoResult appendOnce(const std::string& path, std::string_view lines, std::string_view firstLine,
-                    bool& replaced) {
+                    LineCheck isOwnLine, bool& replaced) {
   replaced = false;
   bool created = false;
   int fd = sys::openFile(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -54,6 +78,9 @@ IoResult appendOnce(const std::string& path, std::string_view lines, std::string
   std::string text;
   if (size == 0) {
     text = firstLine;
+  } else if (!firstLine.empty() && !startsAsLog(fd, firstLine, isOwnLine)) {
+    sys::closeFile(fd);
+    return IO_ACCESS_DENIED;
   } else {
     char last = '\n';
     if (sys::readAt(fd, &last, 1, size - 1) != 1) {
@@ -83,7 +110,7 @@ IoResult appendOnce(const std::string& path, std::string_view lines, std::string
 }  // namespace
 
 IoResult appendTextLines(std::string_view name, std::string_view lines, std::string_view firstLine,
-                         LockWaiting waiting) {
+                         LockWaiting waiting, LineCheck isOwnLine) {
   const std::string path = resolveFileName(name);
   if (path.empty())
     return IO_FILE_NOT_FOUND;
@@ -97,7 +124,7 @@ IoResult appendTextLines(std::string_view name, std::string_view lines, std::str
   IoResult result = IO_OK;
   bool replaced = true;
   for (int attempt = 0; attempt < ATTEMPTS && replaced && result == IO_OK; ++attempt)
-    result = appendOnce(path, lines, firstLine, replaced);
+    result = appendOnce(path, lines, firstLine, isOwnLine, replaced);
   return replaced && result == IO_OK ? IO_SHARING_VIOLATION : result;
 }
 

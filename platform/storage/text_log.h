@@ -19,16 +19,21 @@ namespace platform {
 // two programs appending at once lose no line; a last line left torn by an
 // earlier crash is closed with a newline first, so that the new line stands
 // whole. The data (and a new file's name) are flushed to the disk before it
-// returns. IO_OK; the DOS-style code of the open; IO_WRITE_ERROR when the
-// write or the flush failed (what was written of it is taken back);
-// IO_ACCESS_DENIED when another program held the folder's lock past the wait
-// (with LockWaiting::none: at the one try). Lines that went into a file a sync
-// tool replaced meanwhile (renamed its version over the name) are written
-// again into the file there now, a few times at most, then
-// IO_SHARING_VIOLATION.
+// returns. A file that is there and does not begin as `firstLine` does (up to
+// its first tab; a byte order mark allowed), nor with a line `isOwnLine`
+// takes, is of another kind and is never written: IO_ACCESS_DENIED, as for a
+// name that is not a plain file. IO_OK;
+// the DOS-style code of the open; IO_WRITE_ERROR when the write or the flush
+// failed (what was written of it is taken back); IO_ACCESS_DENIED when another
+// program held the folder's lock past the wait (with LockWaiting::none: at the
+// one try). Lines that went into a file a sync tool replaced meanwhile (renamed
+// its version over the name) are written again into the file there now, a few
+// times at most, then IO_SHARING_VIOLATION.
+using LineCheck = bool (*)(std::string_view line);
 [[nodiscard]] IoResult appendTextLines(std::string_view name, std::string_view lines,
                                        std::string_view firstLine,
-                                       LockWaiting waiting = LockWaiting::full);
+                                       LockWaiting waiting = LockWaiting::full,
+                                       LineCheck isOwnLine = nullptr);
 
 // The whole text file under the folder's shared lock: IO_OK, the open's code,
 // IO_READ_ERROR or IO_NOT_ENOUGH_MEMORY.

@@ -88,6 +88,17 @@ TEST(TextLog, RefusesWhatIsNoFileAndWritesThroughALink) {
   EXPECT_TRUE(std::filesystem::is_symlink("link.tsv"));
   EXPECT_EQ(contents("real.tsv"), "a\nb\n");
   EXPECT_EQ(platform::appendTextLines("nofolder/L.tsv", "x\n", ""), platform::IO_PATH_NOT_FOUND);
+  // A name that leads to a file of another kind (a character file behind a
+  // link, a lesson renamed) is refused and the file left as it was; a log
+  // with a byte order mark is a log.
+  const std::string binary("\x01\x00\x02\x00SHORT", 9);
+  std::ofstream("SHORT.FRM", std::ios::binary) << binary;
+  std::filesystem::create_symlink("SHORT.FRM", "onto.tsv");
+  EXPECT_EQ(platform::appendTextLines("onto.tsv", "b\n", "# head\tfields\n"),
+            platform::IO_ACCESS_DENIED);
+  EXPECT_EQ(contents("SHORT.FRM"), binary);
+  std::ofstream("bom.tsv", std::ios::binary) << "\xEF\xBB\xBF# head\tfields\r\n";
+  EXPECT_EQ(platform::appendTextLines("bom.tsv", "b\n", "# head\tfields\n"), platform::IO_OK);
 }
 
 TEST(TextLog, FindsTheFilesBesideALog) {

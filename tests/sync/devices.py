@@ -53,7 +53,8 @@ class Programs:
         trace = self._trace(device, "tibren-%d-%d" % (day, seed))
         # More keys than any test asks for: the rest are refused at the menu.
         keys = "B" + "1" * 80 + "N" * 20 + "Q"
-        self._run(device, [os.path.join(self.bin_dir, "tibren"), "--review", "--review-clock",
+        self._run(device, [os.path.join(self.bin_dir, "tibren"), "--review", "--one-lesson",
+                           "--review-clock",
                            "2027-01-%02dT09:00:00Z" % day, "--headless", "--skip-title",
                            "--seed", str(seed), "--keys", keys, "--trace", trace], "TIBREN")
         return open(trace).read().count(QUESTION)

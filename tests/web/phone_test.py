@@ -93,6 +93,16 @@ def test_layouts(browser, url):
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
+def focus_after_fendu(page, wanted, what):
+    """FENDU past its title and ended by Q: the focus is back on `wanted`."""
+    type_script(page, parse_keys(" "))
+    press(page, key_events([ord("Q")])[0])
+    page.wait_for("suitePage.state === 'start'", what="FENDU's end")
+    check(page.eval("document.activeElement.id") == wanted,
+          "after the program, the focus is back on %s: %s"
+          % (what, page.eval("document.activeElement.id || document.activeElement.tagName")))
+
+
 def test_keyboard_after_a_choice(browser, url):
     """A ticked choice does not take the programs' keys, and the focus is back
     on it when the program has ended."""
@@ -102,12 +112,7 @@ def test_keyboard_after_a_choice(browser, url):
     page.eval("document.getElementById('run-fendu').focus()")
     press(page, {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "text": "\r"})
     wait_running(page, "FENDU by Enter on its button")
-    type_script(page, parse_keys(" "))
-    press(page, key_events([ord("Q")])[0])
-    page.wait_for("suitePage.state === 'start'", what="FENDU's end")
-    check(page.eval("document.activeElement.id") == "run-fendu",
-          "after the program, the focus is back on its button: %s"
-          % page.eval("document.activeElement.id || document.activeElement.tagName"))
+    focus_after_fendu(page, "run-fendu", "its button")
     box = page.eval("(() => { const r = document.getElementById('choice-review')"
                     ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
     for kind in ("mousePressed", "mouseReleased"):
@@ -123,12 +128,7 @@ def test_keyboard_after_a_choice(browser, url):
           "after ticking a choice, 3 starts FENDU and leaves the choice as it was")
     if started:
         wait_running(page, "FENDU from the keyboard")
-        type_script(page, parse_keys(" "))
-        press(page, key_events([ord("Q")])[0])
-        page.wait_for("suitePage.state === 'start'", what="FENDU's end")
-        check(page.eval("document.activeElement.id") == "choice-review",
-              "after the program, the focus is back on the choice: %s"
-              % page.eval("document.activeElement.id || document.activeElement.tagName"))
+        focus_after_fendu(page, "choice-review", "the choice")
     page.eval("document.getElementById('choice-review').click()")  # untick, for the next tests
     browser.send("Target.closeTarget", {"targetId": page.target})
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
 #include <vector>
 
 #include "common/synonym_rule.h"
@@ -169,9 +170,16 @@ std::string cleaned(const std::string& sense) {
       inSquare = c != "]";
       continue;
     }
-    if (c.size() != 1)
+    // A Latin letter with an accent is written without it ("café").
+    static const std::map<std::string, char> ACCENTED = {
+        {"é", 'e'}, {"è", 'e'}, {"ê", 'e'}, {"ë", 'e'}, {"à", 'a'},
+        {"â", 'a'}, {"ä", 'a'}, {"ö", 'o'}, {"ô", 'o'}, {"ü", 'u'},
+        {"û", 'u'}, {"ï", 'i'}, {"î", 'i'}, {"ç", 'c'}, {"ñ", 'n'}};
+    const auto plain = ACCENTED.find(c);
+    if (c.size() != 1 && plain == ACCENTED.end())
       continue;
-    const char letter = c[0] == ';' || c[0] == '/' ? ',' : c[0];
+    const char given = plain != ACCENTED.end() ? plain->second : c[0];
+    const char letter = given == ';' || given == '/' ? ',' : given;
     const bool allowed = std::isalnum(static_cast<unsigned char>(letter)) || letter == ' ' ||
                          letter == '(' || letter == ')' || letter == '\'' || letter == '.' ||
                          letter == ',' || letter == '-';

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/record_bytes.h"
+#include "common/record_fields.h"
 
 namespace common {
 
@@ -18,38 +19,45 @@ bool byNumber(const RecordBytes& a, const RecordBytes& b) {
   return characterNumber(a) < characterNumber(b);
 }
 
+// The members in the order of CHARACTER_FIELDS, and a line's in that of LINE_PARTS.
+template <typename Record>
+auto members(Record& r) {
+  return std::tie(r.dictionaryNumber, r.pinyin, r.toneNumber, r.tonePlace, r.statusFlag);
+}
+template <typename Line>
+auto lineMembers(Line& line) {
+  return std::tie(line.strokePart, line.x1, line.y1, line.x2, line.y2);
+}
+static_assert(std::tuple_size_v<decltype(members(std::declval<CharacterRecord&>()))> ==
+              std::size(CHARACTER_FIELDS));
+static_assert(std::tuple_size_v<decltype(lineMembers(std::declval<StrokeLine&>()))> ==
+              std::size(LINE_PARTS));
+
 }  // namespace
 
 std::array<uint8_t, CHARACTER_RECORD_SIZE> encodeCharacter(const CharacterRecord& record) {
   std::array<uint8_t, CHARACTER_RECORD_SIZE> bytes{};
-  putInt16(&bytes[DICTIONARY_NUMBER], record.dictionaryNumber);
-  record.pinyin.encode(&bytes[PINYIN]);
-  bytes[TONE_NUMBER] = record.toneNumber;
-  bytes[TONE_PLACE] = record.tonePlace;
+  forEachField(CHARACTER_FIELDS, members(record), [&](const FieldSpec& field, const auto& member) {
+    putMember(bytes.data(), field, member);
+  });
   for (int j = 0; j < STROKE_LINE_COUNT; ++j) {
-    const StrokeLine& line = record.lines[j];
-    uint8_t* out = &bytes[lineAt(j)];
-    out[0] = line.strokePart;
-    out[1] = line.x1;
-    out[2] = line.y1;
-    out[3] = line.x2;
-    out[4] = line.y2;
+    forEachField(LINE_PARTS, lineMembers(record.lines[j]),
+                 [&](const FieldSpec& part, const auto& member) {
+                   putMember(&bytes[lineAt(j)], part, member);
+                 });
   }
-  bytes[STATUS] = static_cast<uint8_t>(record.statusFlag);
   return bytes;
 }
 
 CharacterRecord decodeCharacter(const uint8_t* bytes) {
   CharacterRecord record;
-  record.dictionaryNumber = getInt16(&bytes[DICTIONARY_NUMBER]);
-  record.pinyin.decode(&bytes[PINYIN]);
-  record.toneNumber = bytes[TONE_NUMBER];
-  record.tonePlace = bytes[TONE_PLACE];
+  forEachField(CHARACTER_FIELDS, members(record),
+               [&](const FieldSpec& field, auto& member) { getMember(bytes, field, member); });
   for (int j = 0; j < STROKE_LINE_COUNT; ++j) {
-    const uint8_t* in = &bytes[lineAt(j)];
-    record.lines[j] = StrokeLine{in[0], in[1], in[2], in[3], in[4]};
+    forEachField(
+        LINE_PARTS, lineMembers(record.lines[j]),
+        [&](const FieldSpec& part, auto& member) { getMember(&bytes[lineAt(j)], part, member); });
   }
-  record.statusFlag = static_cast<char>(bytes[STATUS]);
   return record;
 }
 

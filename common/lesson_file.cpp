@@ -3,40 +3,38 @@
 #include <string>
 
 #include "common/record_bytes.h"
+#include "common/record_fields.h"
 
 namespace common {
 
 using namespace lesson_layout;
 
+namespace {
+
+// The members in the order of LESSON_FIELDS: the choices' and the slots' as
+// their arrays.
+template <typename Screen>
+auto members(Screen& s) {
+  return std::tie(s.screenNumber, s.meaning, s.sound, s.toneNumber, s.tonePlace, s.characterNumber,
+                  s.statusFlag);
+}
+static_assert(std::tuple_size_v<decltype(members(std::declval<LessonScreen&>()))> ==
+              std::size(LESSON_FIELDS));
+
+}  // namespace
+
 std::array<uint8_t, LESSON_SCREEN_SIZE> encodeLessonScreen(const LessonScreen& screen) {
   std::array<uint8_t, LESSON_SCREEN_SIZE> bytes{};
-  putInt16(&bytes[SCREEN_NUMBER], screen.screenNumber);
-  for (int c = 0; c < CHOICES; ++c) {
-    screen.meaning[c].encode(&bytes[meaningAt(c)]);
-    screen.sound[c].encode(&bytes[soundAt(c)]);
-    for (int s = 0; s < SLOTS; ++s) {
-      bytes[toneNumberAt(c, s)] = screen.toneNumber[c][s];
-      bytes[tonePlaceAt(c, s)] = screen.tonePlace[c][s];
-      putInt16(&bytes[characterNumberAt(c, s)], screen.characterNumber[c][s]);
-    }
-  }
-  bytes[STATUS] = static_cast<uint8_t>(screen.statusFlag);
+  forEachField(LESSON_FIELDS, members(screen), [&](const FieldSpec& field, const auto& member) {
+    putMember(bytes.data(), field, member);
+  });
   return bytes;
 }
 
 LessonScreen decodeLessonScreen(const uint8_t* bytes) {
   LessonScreen screen;
-  screen.screenNumber = getInt16(&bytes[SCREEN_NUMBER]);
-  for (int c = 0; c < CHOICES; ++c) {
-    screen.meaning[c].decode(&bytes[meaningAt(c)]);
-    screen.sound[c].decode(&bytes[soundAt(c)]);
-    for (int s = 0; s < SLOTS; ++s) {
-      screen.toneNumber[c][s] = bytes[toneNumberAt(c, s)];
-      screen.tonePlace[c][s] = bytes[tonePlaceAt(c, s)];
-      screen.characterNumber[c][s] = getInt16(&bytes[characterNumberAt(c, s)]);
-    }
-  }
-  screen.statusFlag = static_cast<char>(bytes[STATUS]);
+  forEachField(LESSON_FIELDS, members(screen),
+               [&](const FieldSpec& field, auto& member) { getMember(bytes, field, member); });
   return screen;
 }
 

@@ -4,40 +4,37 @@
 #include <vector>
 
 #include "common/record_bytes.h"
+#include "common/record_fields.h"
 #include "platform/program_end.h"
 #include "platform/storage/record_file.h"
 
 namespace common {
 
+namespace {
+
+// The members in the order of SETTINGS_FIELDS.
+template <typename Record>
+auto members(Record& s) {
+  return std::tie(s.letterColour, s.backgroundColour, s.lineWidth, s.characterForm, s.characterFile,
+                  s.lessonFile, s.givenKind, s.selectKind, s.soundOn, s.strokeDelay);
+}
+static_assert(std::tuple_size_v<decltype(members(std::declval<SettingsRecord&>()))> ==
+              std::size(SETTINGS_FIELDS));
+
+}  // namespace
+
 std::array<uint8_t, SETTINGS_RECORD_SIZE> encodeSettings(const SettingsRecord& settings) {
-  using namespace settings_layout;
   std::array<uint8_t, SETTINGS_RECORD_SIZE> bytes{};
-  putInt16(&bytes[LETTER_COLOUR], settings.letterColour);
-  putInt16(&bytes[BACKGROUND_COLOUR], settings.backgroundColour);
-  bytes[LINE_WIDTH] = static_cast<uint8_t>(settings.lineWidth);
-  bytes[CHARACTER_FORM] = static_cast<uint8_t>(settings.characterForm);
-  settings.characterFile.encode(&bytes[CHARACTER_FILE]);
-  settings.lessonFile.encode(&bytes[LESSON_FILE]);
-  bytes[GIVEN_KIND] = static_cast<uint8_t>(settings.givenKind);
-  bytes[SELECT_KIND] = static_cast<uint8_t>(settings.selectKind);
-  bytes[SOUND_ON] = settings.soundOn;
-  putInt16(&bytes[STROKE_DELAY], settings.strokeDelay);
+  forEachField(SETTINGS_FIELDS, members(settings), [&](const FieldSpec& field, const auto& member) {
+    putMember(bytes.data(), field, member);
+  });
   return bytes;
 }
 
 SettingsRecord decodeSettings(const uint8_t* bytes) {
-  using namespace settings_layout;
   SettingsRecord settings;
-  settings.letterColour = getInt16(&bytes[LETTER_COLOUR]);
-  settings.backgroundColour = getInt16(&bytes[BACKGROUND_COLOUR]);
-  settings.lineWidth = static_cast<char>(bytes[LINE_WIDTH]);
-  settings.characterForm = static_cast<char>(bytes[CHARACTER_FORM]);
-  settings.characterFile.decode(&bytes[CHARACTER_FILE]);
-  settings.lessonFile.decode(&bytes[LESSON_FILE]);
-  settings.givenKind = static_cast<char>(bytes[GIVEN_KIND]);
-  settings.selectKind = static_cast<char>(bytes[SELECT_KIND]);
-  settings.soundOn = bytes[SOUND_ON];
-  settings.strokeDelay = getInt16(&bytes[STROKE_DELAY]);
+  forEachField(SETTINGS_FIELDS, members(settings),
+               [&](const FieldSpec& field, auto& member) { getMember(bytes, field, member); });
   return settings;
 }
 

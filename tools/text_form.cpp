@@ -60,68 +60,94 @@ std::string charactersOf(const CharacterTable& table, const std::vector<int>& nu
   return shortForms == longForms ? shortForms : shortForms + " " + longForms;
 }
 
-void dumpCharacter(std::ostringstream& out, const uint8_t* bytes, const CharacterTable* table) {
-  const common::CharacterRecord record = common::decodeCharacter(bytes);
-  out << "dictionaryNumber " << record.dictionaryNumber << "\n";
-  if (table != nullptr && table->count(record.dictionaryNumber))
-    out << "# " << charactersOf(*table, {record.dictionaryNumber}) << "\n";
-  out << "pinyin "
-      << stringValue(bytes + character_layout::PINYIN, character_layout::PINYIN_LETTERS) << "\n";
-  out << "toneNumber " << int{record.toneNumber} << "\n";
-  out << "tonePlace " << int{record.tonePlace} << "\n";
-  for (int j = 1; j <= common::STROKE_LINE_COUNT; ++j) {
-    const common::StrokeLine& line = record.lines[j - 1];
-    // Unused lines are left out; a line with x1 0 but other bytes set is kept,
-    // so that the bytes come back as they were.
-    if (line == common::StrokeLine{})
-      continue;
-    out << "line " << j << " strokePart " << int{line.strokePart} << " x1 " << int{line.x1}
-        << " y1 " << int{line.y1} << " x2 " << int{line.x2} << " y2 " << int{line.y2} << "\n";
+using common::FieldKind;
+using common::FieldLevel;
+using common::FieldSpec;
+
+// One field's value as the text form writes it: a number, a character in
+// quotes, or a string as it stands on disk.
+std::string fieldValue(const uint8_t* record, const FieldSpec& field, int c = 0, int s = 0) {
+  switch (field.kind) {
+    case FieldKind::string:
+      return stringValue(record + field.at(c, s), field.letters);
+    case FieldKind::letter:
+      return charValue(static_cast<char>(record[field.at(c, s)]));
+    case FieldKind::int16:
+    case FieldKind::byte:
+      break;
   }
-  out << "statusFlag " << charValue(record.statusFlag) << "\n";
+  return std::to_string(common::fieldNumber(record, field, c, s));
 }
 
-void dumpLessonScreen(std::ostringstream& out, const uint8_t* bytes, const CharacterTable* table) {
-  const common::LessonScreen screen = common::decodeLessonScreen(bytes);
-  out << "screenNumber " << screen.screenNumber << "\n";
-  for (int c = 1; c <= 4; ++c) {
-    out << "choice " << c << "\n";
-    out << "meaning "
-        << stringValue(bytes + lesson_layout::meaningAt(c - 1), lesson_layout::MEANING_LETTERS)
-        << "\n";
-    out << "sound "
-        << stringValue(bytes + lesson_layout::soundAt(c - 1), lesson_layout::SOUND_LETTERS) << "\n";
-    for (int s = 1; s <= 4; ++s) {
-      out << "slot " << s << " toneNumber " << int{screen.toneNumber[c - 1][s - 1]} << " tonePlace "
-          << int{screen.tonePlace[c - 1][s - 1]} << " characterNumber "
-          << screen.characterNumber[c - 1][s - 1] << "\n";
+void dumpLines(std::ostringstream& out, const uint8_t* bytes) {
+  for (int j = 1; j <= common::STROKE_LINE_COUNT; ++j) {
+    const uint8_t* line = bytes + character_layout::lineAt(j - 1);
+    // Unused lines are left out; a line with x1 0 but other bytes set is kept,
+    // so that the bytes come back as they were.
+    if (std::all_of(line, line + character_layout::LINE_SIZE, [](uint8_t b) { return b == 0; }))
+      continue;
+    out << "line " << j;
+    for (const FieldSpec& part : common::LINE_PARTS)
+      out << " " << part.name << " " << fieldValue(line, part);
+    out << "\n";
+  }
+}
+
+void dumpCharacter(std::ostringstream& out, const uint8_t* bytes, const CharacterTable* table) {
+  bool linesShown = false;
+  for (const FieldSpec& field : common::CHARACTER_FIELDS) {
+    // The lines stand in the record before the fields after them.
+    if (!linesShown && field.offset > character_layout::LINES) {
+      dumpLines(out, bytes);
+      linesShown = true;
+    }
+    out << field.name << " " << fieldValue(bytes, field) << "\n";
+    const int number = static_cast<int>(common::fieldNumber(bytes, field));
+    if (field.name == "dictionaryNumber" && table != nullptr && table->count(number))
+      out << "# " << charactersOf(*table, {number}) << "\n";
+  }
+}
+
+// The choices of a screen, each with its fields and its slots', and the
+// characters it names as a comment.
+void dumpChoices(std::ostringstream& out, const uint8_t* bytes, const CharacterTable* table) {
+  const FieldSpec* number = common::findField(common::LESSON_FIELDS, "characterNumber");
+  for (int c = 0; c < lesson_layout::CHOICES; ++c) {
+    out << "choice " << c + 1 << "\n";
+    for (const FieldSpec& field : common::LESSON_FIELDS)
+      if (field.level == FieldLevel::choice)
+        out << field.name << " " << fieldValue(bytes, field, c) << "\n";
+    for (int s = 0; s < lesson_layout::SLOTS; ++s) {
+      out << "slot " << s + 1;
+      for (const FieldSpec& field : common::LESSON_FIELDS)
+        if (field.level == FieldLevel::slot)
+          out << " " << field.name << " " << fieldValue(bytes, field, c, s);
+      out << "\n";
     }
     std::vector<int> numbers;
-    for (int n : screen.characterNumber[c - 1])
-      if (n != 0)
-        numbers.push_back(n);
+    for (int s = 0; s < lesson_layout::SLOTS; ++s)
+      if (const long n = common::fieldNumber(bytes, *number, c, s); n != 0)
+        numbers.push_back(static_cast<int>(n));
     if (table != nullptr && !numbers.empty())
       out << "# " << charactersOf(*table, numbers) << "\n";
   }
-  out << "statusFlag " << charValue(screen.statusFlag) << "\n";
+}
+
+void dumpLessonScreen(std::ostringstream& out, const uint8_t* bytes, const CharacterTable* table) {
+  bool choicesShown = false;
+  for (const FieldSpec& field : common::LESSON_FIELDS) {
+    if (field.level == FieldLevel::record) {
+      out << field.name << " " << fieldValue(bytes, field) << "\n";
+    } else if (!choicesShown) {
+      dumpChoices(out, bytes, table);
+      choicesShown = true;
+    }
+  }
 }
 
 void dumpSettings(std::ostringstream& out, const uint8_t* bytes) {
-  const common::SettingsRecord settings = common::decodeSettings(bytes);
-  out << "letterColour " << settings.letterColour << "\n";
-  out << "backgroundColour " << settings.backgroundColour << "\n";
-  out << "lineWidth " << charValue(settings.lineWidth) << "\n";
-  out << "characterForm " << charValue(settings.characterForm) << "\n";
-  out << "characterFile "
-      << stringValue(bytes + settings_layout::CHARACTER_FILE, settings_layout::FILE_NAME_LETTERS)
-      << "\n";
-  out << "lessonFile "
-      << stringValue(bytes + settings_layout::LESSON_FILE, settings_layout::FILE_NAME_LETTERS)
-      << "\n";
-  out << "givenKind " << charValue(settings.givenKind) << "\n";
-  out << "selectKind " << charValue(settings.selectKind) << "\n";
-  out << "soundOn " << int{settings.soundOn} << "\n";
-  out << "strokeDelay " << settings.strokeDelay << "\n";
+  for (const FieldSpec& field : common::SETTINGS_FIELDS)
+    out << field.name << " " << fieldValue(bytes, field) << "\n";
 }
 
 std::vector<uint8_t> standardHeader(FileKind kind) {
@@ -238,16 +264,33 @@ std::string where(const Place& place) {
   return text;
 }
 
-// Builds the bytes of one record from its field lines.
+// The names of a table's rows of one level, for the messages: "a, b, c".
+template <typename Rows>
+std::string namesOf(const Rows& rows, FieldLevel level) {
+  std::string names;
+  for (const FieldSpec& row : rows) {
+    if (row.level == level)
+      names += (names.empty() ? "" : ", ") + std::string(row.name);
+  }
+  return names;
+}
+
+// Builds the bytes of one record from its field lines, over the bytes of a
+// new record of its kind.
 class RecordBuilder {
  public:
   explicit RecordBuilder(FileKind kind) : kind_(kind) {
     if (kind == FileKind::characters) {
-      character_ = common::newCharacter();
+      const auto b = common::encodeCharacter(common::newCharacter());
+      bytes_.assign(b.begin(), b.end());
     } else if (kind == FileKind::lesson) {
-      common::clearLessonScreen(screen_);
+      common::LessonScreen screen;
+      common::clearLessonScreen(screen);
+      const auto b = common::encodeLessonScreen(screen);
+      bytes_.assign(b.begin(), b.end());
     } else {
-      settings_ = common::defaultSettings(common::ProgramId::tibren);
+      const auto b = common::encodeSettings(common::defaultSettings(common::ProgramId::tibren));
+      bytes_.assign(b.begin(), b.end());
     }
   }
 
@@ -265,18 +308,7 @@ class RecordBuilder {
     return settingsField(name, t, error);
   }
 
-  std::vector<uint8_t> bytes() const {
-    if (kind_ == FileKind::characters) {
-      const auto b = common::encodeCharacter(character_);
-      return {b.begin(), b.end()};
-    }
-    if (kind_ == FileKind::lesson) {
-      const auto b = common::encodeLessonScreen(screen_);
-      return {b.begin(), b.end()};
-    }
-    const auto b = common::encodeSettings(settings_);
-    return {b.begin(), b.end()};
-  }
+  std::vector<uint8_t> bytes() const { return bytes_; }
 
  private:
   // Each field once per record: a second one is a slip of the pen.
@@ -294,8 +326,13 @@ class RecordBuilder {
     return false;
   }
 
-  template <typename T>
-  static bool number(const std::vector<Token>& t, size_t at, long low, long high, T& out,
+  // What a number field of this kind holds.
+  static long lowest(const FieldSpec& field) { return field.kind == FieldKind::int16 ? -32768 : 0; }
+  static long highest(const FieldSpec& field) {
+    return field.kind == FieldKind::int16 ? 32767 : 255;
+  }
+
+  static bool number(const std::vector<Token>& t, size_t at, long low, long high, long& out,
                      std::string& error) {
     long value = 0;
     if (at >= t.size() || !parseInteger(t[at], low, high, value)) {
@@ -303,134 +340,153 @@ class RecordBuilder {
               std::to_string(high) + (at < t.size() ? ", not " + t[at].text : "");
       return false;
     }
-    out = static_cast<T>(value);
+    out = value;
     return true;
   }
 
-  static bool character(const std::vector<Token>& t, char& out, std::string& error) {
+  static bool character(const std::vector<Token>& t, uint8_t& out, std::string& error) {
     if (!count(t, 2, error))
       return false;
     if (!t[1].quoted || t[1].text.size() != 1) {
       error = t[0].text + " needs one character in double quotes, for example \" \"";
       return false;
     }
-    out = t[1].text[0];
+    out = static_cast<uint8_t>(t[1].text[0]);
     return true;
   }
 
-  // NAME [LENGTH] "TEXT" [rest "TEXT"]: the length may exceed the capacity
-  // (as in a damaged file), the text may not.
-  template <int CAPACITY>
-  static bool shortString(const std::vector<Token>& t, common::ShortString<CAPACITY>& out,
+  // NAME [LENGTH] "TEXT" [rest "TEXT"] into the length byte at `at` and the
+  // capacity after it: the length may exceed the capacity (as in a damaged
+  // file), the text may not.
+  static bool shortString(const std::vector<Token>& t, uint8_t* at, long capacity,
                           std::string& error) {
-    size_t at = 1;
+    size_t k = 1;
     long length = -1;
-    if (at < t.size() && !t[at].quoted) {
-      if (!parseInteger(t[at], 0, 255, length)) {
-        error = t[0].text + " needs its length 0..255 before the text, not " + t[at].text;
+    if (k < t.size() && !t[k].quoted) {
+      if (!parseInteger(t[k], 0, 255, length)) {
+        error = t[0].text + " needs its length 0..255 before the text, not " + t[k].text;
         return false;
       }
-      ++at;
+      ++k;
     }
-    if (at >= t.size() || !t[at].quoted) {
+    if (k >= t.size() || !t[k].quoted) {
       error = t[0].text + " needs its text in double quotes";
       return false;
     }
-    const std::string text = t[at++].text;
-    const long limit = length < 0 || length > CAPACITY ? CAPACITY : length;
+    const std::string text = t[k++].text;
+    const long limit = length < 0 || length > capacity ? capacity : length;
     const long shown = length < 0 ? static_cast<long>(text.size()) : limit;
     if (static_cast<long>(text.size()) > limit) {
       error = t[0].text + " text \"" + text + "\" is longer than " +
-              (length < 0 || length > CAPACITY ? "the capacity " + std::to_string(CAPACITY)
+              (length < 0 || length > capacity ? "the capacity " + std::to_string(capacity)
                                                : "its length " + std::to_string(length));
       return false;
     }
     std::string rest;
-    if (at < t.size()) {
-      if (t[at].text != "rest" || t[at].quoted || at + 2 != t.size() || !t[at + 1].quoted) {
+    if (k < t.size()) {
+      if (t[k].text != "rest" || t[k].quoted || k + 2 != t.size() || !t[k + 1].quoted) {
         error = t[0].text + ": after the text only rest \"...\" may follow";
         return false;
       }
-      rest = t[at + 1].text;
-      if (static_cast<long>(rest.size()) != CAPACITY - shown) {
-        error = t[0].text + ": rest must hold the " + std::to_string(CAPACITY - shown) +
+      rest = t[k + 1].text;
+      if (static_cast<long>(rest.size()) != capacity - shown) {
+        error = t[0].text + ": rest must hold the " + std::to_string(capacity - shown) +
                 " bytes after the text";
         return false;
       }
     }
-    const std::string padded = text + std::string(static_cast<size_t>(shown) - text.size(), ' ');
-    out.assign(padded);
-    for (int i = static_cast<int>(shown); i < CAPACITY; ++i) {
-      out.chars[i] = rest.empty() ? ' ' : rest[static_cast<size_t>(i - shown)];
+    at[0] = static_cast<uint8_t>(length < 0 ? text.size() : static_cast<size_t>(length));
+    for (long i = 0; i < capacity; ++i) {
+      const char c = i < static_cast<long>(text.size()) ? text[static_cast<size_t>(i)]
+                     : i < shown || rest.empty()        ? ' '
+                                                        : rest[static_cast<size_t>(i - shown)];
+      at[1 + i] = static_cast<uint8_t>(c);
     }
-    out.length = static_cast<uint8_t>(length < 0 ? text.size() : static_cast<size_t>(length));
+    return true;
+  }
+
+  // The value of a field line into the field of choice c and slot s.
+  bool value(const std::vector<Token>& t, const FieldSpec& field, std::string& error, int c = 0,
+             int s = 0) {
+    uint8_t* at = bytes_.data() + field.at(c, s);
+    long number = 0;
+    switch (field.kind) {
+      case FieldKind::string:
+        return shortString(t, at, field.letters, error);
+      case FieldKind::letter:
+        return character(t, *at, error);
+      case FieldKind::int16:
+      case FieldKind::byte:
+        break;
+    }
+    if (!count(t, 2, error) || !this->number(t, 1, lowest(field), highest(field), number, error))
+      return false;
+    common::setFieldNumber(bytes_.data(), field, number, c, s);
+    return true;
+  }
+
+  // NAME PART VALUE PART VALUE ... (the parts in any order, each once) into
+  // `record`: a line's parts, a slot's fields.
+  bool parts(const std::vector<Token>& t, const std::string& what,
+             const std::vector<const FieldSpec*>& known, const std::string& names, uint8_t* record,
+             int c, int s, std::string& error) {
+    std::set<std::string> given;
+    for (size_t at = 2; at < t.size(); at += 2) {
+      const std::string& part = t[at].text;
+      const auto found = std::find_if(known.begin(), known.end(),
+                                      [&](const FieldSpec* f) { return f->name == part; });
+      if (found == known.end() || t[at].quoted) {
+        error = what + ": unknown part " + part + " (" + names + ")";
+        return false;
+      }
+      if (!given.insert(part).second) {
+        error = what + ": " + part + " is given twice";
+        return false;
+      }
+      if (at + 1 >= t.size()) {
+        error = what + ": " + part + " needs a value";
+        return false;
+      }
+      long value = 0;
+      const long low = lowest(**found), high = highest(**found);
+      if (!parseInteger(t[at + 1], low, high, value)) {
+        error = what + ": " + part + " needs a whole number " + std::to_string(low) + ".." +
+                std::to_string(high) + ", not " + t[at + 1].text;
+        return false;
+      }
+      common::setFieldNumber(record, **found, value, c, s);
+    }
     return true;
   }
 
   bool characterField(const std::string& name, const std::vector<Token>& t, std::string& error) {
-    common::CharacterRecord& r = character_;
-    if (name == "dictionaryNumber") {
-      return once(name, error) && count(t, 2, error) &&
-             number(t, 1, -32768, 32767, r.dictionaryNumber, error);
-    }
-    if (name == "pinyin")
-      return once(name, error) && shortString(t, r.pinyin, error);
-    if (name == "toneNumber") {
-      return once(name, error) && count(t, 2, error) && number(t, 1, 0, 255, r.toneNumber, error);
-    }
-    if (name == "tonePlace") {
-      return once(name, error) && count(t, 2, error) && number(t, 1, 0, 255, r.tonePlace, error);
-    }
-    if (name == "statusFlag")
-      return once(name, error) && character(t, r.statusFlag, error);
     if (name == "line")
       return lineField(t, error);
     if (name == "stroke")
       return strokeField(t, error);
-    error = "unknown field " + name + " in a character record";
-    return false;
+    const FieldSpec* field = common::findField(common::CHARACTER_FIELDS, name);
+    if (field == nullptr) {
+      error = "unknown field " + name + " in a character record";
+      return false;
+    }
+    return once(name, error) && value(t, *field, error);
   }
 
   // line J strokePart P x1 A y1 B x2 C y2 D (the five bytes in any order).
   bool lineField(const std::vector<Token>& t, std::string& error) {
-    int j = 0;
+    long j = 0;
     if (!number(t, 1, 1, common::STROKE_LINE_COUNT, j, error))
       return false;
     if (!once("line " + std::to_string(j), error))
       return false;
-    common::StrokeLine& line = character_.lines[j - 1];
-    std::set<std::string> given;
-    for (size_t at = 2; at < t.size(); at += 2) {
-      const std::string& part = t[at].text;
-      uint8_t* target = part == "strokePart" ? &line.strokePart
-                        : part == "x1"       ? &line.x1
-                        : part == "y1"       ? &line.y1
-                        : part == "x2"       ? &line.x2
-                        : part == "y2"       ? &line.y2
-                                             : nullptr;
-      if (target == nullptr || t[at].quoted) {
-        error = "line " + std::to_string(j) + ": unknown part " + part +
-                " (strokePart, x1, y1, x2, y2)";
-        return false;
-      }
-      if (!given.insert(part).second) {
-        error = "line " + std::to_string(j) + ": " + part + " is given twice";
-        return false;
-      }
-      if (at + 1 >= t.size()) {
-        error = "line " + std::to_string(j) + ": " + part + " needs a value";
-        return false;
-      }
-      long value = 0;
-      if (!parseInteger(t[at + 1], 0, 255, value)) {
-        error = "line " + std::to_string(j) + ": " + part + " needs a whole number 0..255, not " +
-                t[at + 1].text;
-        return false;
-      }
-      *target = static_cast<uint8_t>(value);
-    }
+    std::vector<const FieldSpec*> known;
+    for (const FieldSpec& part : common::LINE_PARTS) known.push_back(&part);
+    if (!parts(t, "line " + std::to_string(j), known,
+               namesOf(common::LINE_PARTS, FieldLevel::record),
+               bytes_.data() + character_layout::lineAt(static_cast<int>(j) - 1), 0, 0, error))
+      return false;
     if (j > lastLine_)
-      lastLine_ = j;
+      lastLine_ = static_cast<int>(j);
     return true;
   }
 
@@ -464,26 +520,26 @@ class RecordBuilder {
       const int j = ++lastLine_;
       if (!once("line " + std::to_string(j), error))
         return false;
-      character_.lines[j - 1] =
-          common::StrokeLine{static_cast<uint8_t>(k + 1 < segments ? 1 : 0), points[k][0],
-                             points[k][1], points[k + 1][0], points[k + 1][1]};
+      const uint8_t line[] = {static_cast<uint8_t>(k + 1 < segments ? 1 : 0), points[k][0],
+                              points[k][1], points[k + 1][0], points[k + 1][1]};
+      std::copy(std::begin(line), std::end(line), bytes_.data() + character_layout::lineAt(j - 1));
     }
     return true;
   }
 
   bool lessonField(const std::string& name, const std::vector<Token>& t, std::string& error) {
-    common::LessonScreen& s = screen_;
-    if (name == "screenNumber") {
-      return once(name, error) && count(t, 2, error) &&
-             number(t, 1, -32768, 32767, s.screenNumber, error);
-    }
-    if (name == "statusFlag")
-      return once(name, error) && character(t, s.statusFlag, error);
+    const FieldSpec* field = common::findField(common::LESSON_FIELDS, name);
+    if (field != nullptr && field->level == FieldLevel::record)
+      return once(name, error) && value(t, *field, error);
     if (name == "choice") {
-      return count(t, 2, error) && number(t, 1, 1, 4, choice_, error) &&
-             once("choice " + std::to_string(choice_), error);
+      long choice = 0;
+      if (!count(t, 2, error) || !number(t, 1, 1, lesson_layout::CHOICES, choice, error))
+        return false;
+      choice_ = static_cast<int>(choice);
+      return once("choice " + std::to_string(choice_), error);
     }
-    if (name != "meaning" && name != "sound" && name != "slot") {
+    const bool ofAChoice = field != nullptr && field->level == FieldLevel::choice;
+    if (!ofAChoice && name != "slot") {
       error = "unknown field " + name + " in a lesson screen";
       return false;
     }
@@ -493,85 +549,36 @@ class RecordBuilder {
     }
     const std::string prefix = "choice " + std::to_string(choice_) + " ";
     const int c = choice_ - 1;
-    if (name == "meaning")
-      return once(prefix + name, error) && shortString(t, s.meaning[c], error);
-    if (name == "sound")
-      return once(prefix + name, error) && shortString(t, s.sound[c], error);
+    if (ofAChoice)
+      return once(prefix + name, error) && value(t, *field, error, c);
     // slot S toneNumber T tonePlace P characterNumber N (in any order).
-    int slot = 0;
-    if (!number(t, 1, 1, 4, slot, error))
+    long slot = 0;
+    if (!number(t, 1, 1, lesson_layout::SLOTS, slot, error))
       return false;
     const std::string slotName = prefix + "slot " + std::to_string(slot);
     if (!once(slotName, error))
       return false;
-    std::set<std::string> given;
-    for (size_t at = 2; at < t.size(); at += 2) {
-      const std::string& part = t[at].text;
-      if (t[at].quoted ||
-          (part != "toneNumber" && part != "tonePlace" && part != "characterNumber")) {
-        error = slotName + ": unknown part " + part + " (toneNumber, tonePlace, characterNumber)";
-        return false;
-      }
-      if (!given.insert(part).second) {
-        error = slotName + ": " + part + " is given twice";
-        return false;
-      }
-      if (at + 1 >= t.size()) {
-        error = slotName + ": " + part + " needs a value";
-        return false;
-      }
-      long value = 0;
-      const long low = part == "characterNumber" ? -32768 : 0;
-      const long high = part == "characterNumber" ? 32767 : 255;
-      if (!parseInteger(t[at + 1], low, high, value)) {
-        error = slotName + ": " + part + " needs a whole number " + std::to_string(low) + ".." +
-                std::to_string(high) + ", not " + t[at + 1].text;
-        return false;
-      }
-      if (part == "toneNumber")
-        s.toneNumber[c][slot - 1] = static_cast<uint8_t>(value);
-      if (part == "tonePlace")
-        s.tonePlace[c][slot - 1] = static_cast<uint8_t>(value);
-      if (part == "characterNumber")
-        s.characterNumber[c][slot - 1] = static_cast<int16_t>(value);
-    }
-    return true;
+    std::vector<const FieldSpec*> known;
+    for (const FieldSpec& f : common::LESSON_FIELDS)
+      if (f.level == FieldLevel::slot)
+        known.push_back(&f);
+    return parts(t, slotName, known, namesOf(common::LESSON_FIELDS, FieldLevel::slot),
+                 bytes_.data(), c, static_cast<int>(slot) - 1, error);
   }
 
   bool settingsField(const std::string& name, const std::vector<Token>& t, std::string& error) {
-    common::SettingsRecord& s = settings_;
     if (!once(name, error))
       return false;
-    if (name == "letterColour")
-      return count(t, 2, error) && number(t, 1, -32768, 32767, s.letterColour, error);
-    if (name == "backgroundColour") {
-      return count(t, 2, error) && number(t, 1, -32768, 32767, s.backgroundColour, error);
+    const FieldSpec* field = common::findField(common::SETTINGS_FIELDS, name);
+    if (field == nullptr) {
+      error = "unknown field " + name + " in the settings record";
+      return false;
     }
-    if (name == "lineWidth")
-      return character(t, s.lineWidth, error);
-    if (name == "characterForm")
-      return character(t, s.characterForm, error);
-    if (name == "characterFile")
-      return shortString(t, s.characterFile, error);
-    if (name == "lessonFile")
-      return shortString(t, s.lessonFile, error);
-    if (name == "givenKind")
-      return character(t, s.givenKind, error);
-    if (name == "selectKind")
-      return character(t, s.selectKind, error);
-    if (name == "soundOn")
-      return count(t, 2, error) && number(t, 1, 0, 255, s.soundOn, error);
-    if (name == "strokeDelay") {
-      return count(t, 2, error) && number(t, 1, -32768, 32767, s.strokeDelay, error);
-    }
-    error = "unknown field " + name + " in the settings record";
-    return false;
+    return value(t, *field, error);
   }
 
   FileKind kind_;
-  common::CharacterRecord character_;
-  common::LessonScreen screen_;
-  common::SettingsRecord settings_;
+  std::vector<uint8_t> bytes_;
   std::set<std::string> seen_;
   int lastLine_ = 0;
   int choice_ = 0;
@@ -596,27 +603,32 @@ std::string quoted(const std::string& bytes) {
 }
 
 std::vector<StringField> stringFields(FileKind kind) {
+  std::vector<StringField> fields;
+  for (const FieldSpec& field : fieldsOf(kind)) {
+    if (field.kind != FieldKind::string)
+      continue;
+    if (field.level == FieldLevel::record) {
+      fields.push_back({std::string(field.name), field.offset, field.letters});
+      continue;
+    }
+    for (int c = 0; c < lesson_layout::CHOICES; ++c) {
+      fields.push_back({"choice " + std::to_string(c + 1) + " " + std::string(field.name),
+                        field.at(c), field.letters});
+    }
+  }
+  return fields;
+}
+
+std::span<const FieldSpec> fieldsOf(FileKind kind) {
   switch (kind) {
     case FileKind::characters:
-      return {{"pinyin", character_layout::PINYIN, character_layout::PINYIN_LETTERS}};
-    case FileKind::lesson: {
-      std::vector<StringField> fields;
-      static const char* MEANINGS[] = {"choice 1 meaning", "choice 2 meaning", "choice 3 meaning",
-                                       "choice 4 meaning"};
-      static const char* SOUNDS[] = {"choice 1 sound", "choice 2 sound", "choice 3 sound",
-                                     "choice 4 sound"};
-      for (int c = 0; c < lesson_layout::CHOICES; ++c)
-        fields.push_back(
-            {MEANINGS[c], lesson_layout::meaningAt(c), lesson_layout::MEANING_LETTERS});
-      for (int c = 0; c < lesson_layout::CHOICES; ++c)
-        fields.push_back({SOUNDS[c], lesson_layout::soundAt(c), lesson_layout::SOUND_LETTERS});
-      return fields;
-    }
+      return common::CHARACTER_FIELDS;
+    case FileKind::lesson:
+      return common::LESSON_FIELDS;
     case FileKind::settings:
       break;
   }
-  return {{"characterFile", settings_layout::CHARACTER_FILE, settings_layout::FILE_NAME_LETTERS},
-          {"lessonFile", settings_layout::LESSON_FILE, settings_layout::FILE_NAME_LETTERS}};
+  return common::SETTINGS_FIELDS;
 }
 
 std::string dumpText(const std::string& fileName, FileKind kind, const std::vector<uint8_t>& bytes,

@@ -19,9 +19,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/record_layout.h"
 #include "tools/character_table.h"
 #include "tools/data_file.h"
 
@@ -44,10 +46,13 @@ std::string quoted(const std::string& bytes);
 // Where the length-prefixed strings of each kind of record lie, and their
 // capacities: the length byte as it stands on disk may exceed the capacity.
 struct StringField {
-  const char* name;
+  std::string name;  // "pinyin", "choice 2 sound"
   int offset;
   int capacity;
 };
 std::vector<StringField> stringFields(FileKind kind);
+
+// The field table of a kind of record (common/record_layout.h).
+std::span<const common::FieldSpec> fieldsOf(FileKind kind);
 
 }  // namespace cardtool

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
@@ -15,8 +16,6 @@ namespace cardtool {
 namespace {
 
 using common::END_MARK;
-using common::LAST_DICTIONARY_NUMBER;
-using common::LAST_SCREEN_NUMBER;
 using common::TRAINER_MOST_CHARACTERS;
 using common::TRAINER_MOST_SCREENS;
 
@@ -111,26 +110,91 @@ bool checkHeader(FileKind kind, const uint8_t* record, int number, Findings& fin
   return true;
 }
 
-void checkCharacters(const std::vector<uint8_t>& bytes, size_t count, Findings& findings) {
-  const size_t size = common::CHARACTER_RECORD_SIZE;
+using common::FieldLevel;
+using common::FieldSpec;
+
+// What the check of a file of numbered records (characters, lesson screens)
+// knows of its kind beside its field table, whose first row is the number.
+struct NumberedKind {
+  FileKind kind;
+  std::span<const FieldSpec> fields;
+  const char* zeroNote;   // why number 0 is wrong, after "only the header record has 0"
+  const char* laterNote;  // what a second record of a number means
+  bool ascending;         // the numbers must rise (TIBREN's search needs it)
+  const char* whoPasses;  // who treats a record with status D as absent
+};
+
+const NumberedKind CHARACTERS = {FileKind::characters, common::CHARACTER_FIELDS, "", "", true,
+                                 "FENDU's save"};
+const NumberedKind LESSON_SCREENS = {FileKind::lesson,
+                                     common::LESSON_FIELDS,
+                                     "; MELDOR cannot retrieve it",
+                                     " (MELDOR retrieves the later one)",
+                                     false,
+                                     "MELDOR's save"};
+
+// The ranged fields of one record: its own, each line's parts, each slot's.
+// `slotChecked` is called for each slot field after its range.
+template <typename SlotChecked>
+void checkRanges(const NumberedKind& kind, const uint8_t* raw, const std::string& prefix,
+                 Findings& findings, SlotChecked slotChecked) {
+  for (const FieldSpec& field : kind.fields.subspan(1)) {
+    if (field.level == FieldLevel::record && field.ranged())
+      checkRange(common::fieldNumber(raw, field), field.low, field.high,
+                 prefix + std::string(field.name), findings);
+  }
+  if (kind.kind == FileKind::characters) {
+    for (int j = 1; j <= common::STROKE_LINE_COUNT; ++j) {
+      const uint8_t* line = raw + common::character_layout::lineAt(j - 1);
+      const std::string linePrefix = prefix + "line " + std::to_string(j) + " ";
+      for (const FieldSpec& part : common::LINE_PARTS)
+        checkRange(common::fieldNumber(line, part), part.low, part.high,
+                   linePrefix + std::string(part.name), findings);
+    }
+    return;
+  }
+  for (int c = 0; c < common::lesson_layout::CHOICES; ++c) {
+    for (int s = 0; s < common::lesson_layout::SLOTS; ++s) {
+      const std::string slot =
+          prefix + "choice " + std::to_string(c + 1) + " slot " + std::to_string(s + 1) + " ";
+      for (const FieldSpec& field : kind.fields) {
+        if (field.level != FieldLevel::slot)
+          continue;
+        const long value = common::fieldNumber(raw, field, c, s);
+        checkRange(value, field.low, field.high, slot + std::string(field.name), findings);
+        slotChecked(field, value, slot);
+      }
+    }
+  }
+}
+
+// The records of a character or lesson file one by one: the header, the
+// numbers (none 0, in range, each once, rising where they must), the
+// strings, the ranges, the status flag.
+template <typename SlotChecked>
+void checkNumberedRecords(const NumberedKind& kind, const std::vector<uint8_t>& bytes, size_t count,
+                          Findings& findings, SlotChecked slotChecked) {
+  const FieldSpec& numberField = kind.fields.front();
+  const FieldSpec* status = common::findField(kind.fields, "statusFlag");
+  const size_t size = static_cast<size_t>(recordSize(kind.kind));
+  const std::string name(numberField.name);
   std::map<int, size_t> firstRecord;
   int previous = 0;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* raw = bytes.data() + i * size;
-    const common::CharacterRecord record = common::decodeCharacter(raw);
-    const int number = record.dictionaryNumber;
+    const int number = static_cast<int>(common::fieldNumber(raw, numberField));
     if (i == 0) {
-      if (checkHeader(FileKind::characters, raw, number, findings))
+      if (checkHeader(kind.kind, raw, number, findings))
         continue;
     }
     const std::string prefix = recordText(i);
     if (number == 0) {
-      findings.push_back(prefix + "dictionaryNumber 0 (only the header record has 0)");
+      findings.push_back(prefix + name + " 0 (only the header record has 0" + kind.zeroNote + ")");
     } else {
-      checkRange(number, 1, LAST_DICTIONARY_NUMBER, prefix + "dictionaryNumber", findings);
+      checkRange(number, numberField.low, numberField.high, prefix + name, findings);
     }
-    if (i >= 2 && number < previous) {
-      findings.push_back(prefix + "dictionaryNumber " + std::to_string(number) + " after " +
+    if (kind.ascending && i >= 2 && number < previous) {
+      findings.push_back(prefix + name + " " + std::to_string(number) + " after " +
                          std::to_string(previous) +
                          ": not in ascending order (TIBREN then misses characters; "
                          "cardtool sort puts the file in order)");
@@ -138,72 +202,37 @@ void checkCharacters(const std::vector<uint8_t>& bytes, size_t count, Findings& 
     previous = number;
     const auto [first, isNew] = firstRecord.emplace(number, i);
     if (!isNew && number != 0) {
-      findings.push_back(prefix + "dictionaryNumber " + std::to_string(number) +
-                         " also in record " + std::to_string(first->second));
+      findings.push_back(prefix + name + " " + std::to_string(number) + " also in record " +
+                         std::to_string(first->second) + kind.laterNote);
     }
-    checkStrings(FileKind::characters, raw, prefix, findings);
-    checkRange(record.toneNumber, 0, 7, prefix + "toneNumber", findings);
-    checkRange(record.tonePlace, 0, 8, prefix + "tonePlace", findings);
-    for (int j = 1; j <= common::STROKE_LINE_COUNT; ++j) {
-      const common::StrokeLine& line = record.lines[j - 1];
-      const std::string linePrefix = prefix + "line " + std::to_string(j) + " ";
-      checkRange(line.strokePart, 0, 1, linePrefix + "strokePart", findings);
-      checkRange(line.x1, 0, 49, linePrefix + "x1", findings);
-      checkRange(line.y1, 0, 49, linePrefix + "y1", findings);
-      checkRange(line.x2, 0, 49, linePrefix + "x2", findings);
-      checkRange(line.y2, 0, 49, linePrefix + "y2", findings);
-    }
-    checkStatus(record.statusFlag, prefix, "FENDU's save", findings);
+    checkStrings(kind.kind, raw, prefix, findings);
+    checkRanges(kind, raw, prefix, findings, slotChecked);
+    checkStatus(static_cast<char>(common::fieldNumber(raw, *status)), prefix, kind.whoPasses,
+                findings);
   }
 }
 
+void checkCharacters(const std::vector<uint8_t>& bytes, size_t count, Findings& findings) {
+  checkNumberedRecords(CHARACTERS, bytes, count, findings,
+                       [](const FieldSpec&, long, const std::string&) {});
+}
+
 void checkLesson(const std::vector<uint8_t>& bytes, size_t count, Findings& findings) {
-  const size_t size = common::LESSON_SCREEN_SIZE;
-  std::map<int, size_t> firstRecord;
   std::set<int> characters;
   bool endMarkUsed = false;
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* raw = bytes.data() + i * size;
-    const common::LessonScreen screen = common::decodeLessonScreen(raw);
-    const int number = screen.screenNumber;
-    if (i == 0) {
-      if (checkHeader(FileKind::lesson, raw, number, findings))
-        continue;
-    }
-    const std::string prefix = recordText(i);
-    if (number == 0) {
-      findings.push_back(prefix +
-                         "screenNumber 0 (only the header record has 0; MELDOR "
-                         "cannot retrieve it)");
-    } else {
-      checkRange(number, 1, LAST_SCREEN_NUMBER, prefix + "screenNumber", findings);
-    }
-    const auto [first, isNew] = firstRecord.emplace(number, i);
-    if (!isNew && number != 0) {
-      findings.push_back(prefix + "screenNumber " + std::to_string(number) + " also in record " +
-                         std::to_string(first->second) + " (MELDOR retrieves the later one)");
-    }
-    checkStrings(FileKind::lesson, raw, prefix, findings);
-    for (int c = 1; c <= 4; ++c) {
-      for (int s = 1; s <= 4; ++s) {
-        const std::string slot =
-            prefix + "choice " + std::to_string(c) + " slot " + std::to_string(s) + " ";
-        checkRange(screen.toneNumber[c - 1][s - 1], 0, 7, slot + "toneNumber", findings);
-        checkRange(screen.tonePlace[c - 1][s - 1], 0, 15, slot + "tonePlace", findings);
-        const int character = screen.characterNumber[c - 1][s - 1];
-        checkRange(character, 0, LAST_DICTIONARY_NUMBER, slot + "characterNumber", findings);
-        if (character == END_MARK && !endMarkUsed) {
-          endMarkUsed = true;
-          findings.push_back(slot +
-                             "characterNumber 9999 is never loaded by TIBREN (it closes "
-                             "its list of characters)");
-        }
-        if (character != 0)
-          characters.insert(character);
-      }
-    }
-    checkStatus(screen.statusFlag, prefix, "MELDOR's save", findings);
-  }
+  checkNumberedRecords(LESSON_SCREENS, bytes, count, findings,
+                       [&](const FieldSpec& field, long value, const std::string& slot) {
+                         if (field.name != "characterNumber")
+                           return;
+                         if (value == END_MARK && !endMarkUsed) {
+                           endMarkUsed = true;
+                           findings.push_back(slot +
+                                              "characterNumber 9999 is never loaded by TIBREN (it "
+                                              "closes its list of characters)");
+                         }
+                         if (value != 0)
+                           characters.insert(static_cast<int>(value));
+                       });
   if (count == 1) {
     findings.push_back("no screens after the header record (TIBREN needs at least one)");
   }
@@ -286,10 +315,10 @@ std::vector<std::string> checkFile(FileKind kind, const std::vector<uint8_t>& by
     // Not even one record: the size alone says it, in place of a torn tail
     // "after record -1".
     const std::string what = kind == FileKind::settings ? "no settings record" : "no header record";
-    findings.push_back(bytes.empty() ? what + " (the file is too short)"
-                                     : what + " (the file is too short): " +
-                                           std::to_string(bytes.size()) + " bytes, less than one " +
-                                           std::to_string(size) + "-byte record");
+    findings.push_back(bytes.empty()
+                           ? what + " (the file is too short)"
+                           : what + " (the file is too short): " + std::to_string(bytes.size()) +
+                                 " bytes, less than one " + std::to_string(size) + "-byte record");
     return findings;
   }
   if (bytes.size() % size != 0) {

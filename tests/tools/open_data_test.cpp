@@ -547,4 +547,22 @@ TEST_F(OpenData, LookupFindsWordsByMeaningPinyinAndEitherScriptQuickly) {
   }
 }
 
+// A word written with a variant long form whose entry only points to the
+// word's own spelling (噁心 for 惡心, 衚衕 for 胡同) is drawn in the spelling the
+// dictionary gives the word, with its meaning: nothing on its screen is false.
+TEST_F(OpenData, AVariantSpellingIsDrawnAsTheWordsOwnSpelling) {
+  const char* const WORDS[][3] = {{"噁心", "惡心", "nausea"}, {"衚衕", "胡同", "lane"}};
+  std::vector<std::string> lines;
+  for (const auto& w : WORDS) lines.push_back(w[0]);
+  const std::vector<cardtool::WordReading> readings = cardtool::readWords(*data_, lines);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_TRUE(readings[i].used) << lines[i] << ": " << readings[i].why;
+    std::string drawn;
+    for (int number : readings[i].numbers) drawn += cardtool::pairOf(*data_, number)->longForm;
+    EXPECT_EQ(drawn, WORDS[i][1]) << lines[i];
+    EXPECT_EQ(readings[i].meaning.rfind(WORDS[i][2], 0), 0u)
+        << lines[i] << ": " << readings[i].meaning;
+  }
+}
+
 }  // namespace

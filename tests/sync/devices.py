@@ -84,8 +84,8 @@ class Programs:
         """Folds every conflict copy on `device` into its file; the files merged."""
         merged = set()
         for name in sorted(os.listdir(device.folder)):
-            if not CONFLICT.search(name):
-                continue
+            if not CONFLICT.search(name) or name.startswith(".syncthing."):
+                continue  # Syncthing's own files of a copy on its way are not copies yet
             original = original_of(name)
             if original in merged or not os.path.exists(os.path.join(device.folder, original)):
                 continue

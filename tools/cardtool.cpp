@@ -372,6 +372,16 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       return EXIT_OK;
     }
   }
+  // Standard input is read once: a second "-" would be read as empty.
+  int fromInput = 0;
+  for (size_t k = 1; k < args.size(); ++k) {
+    const std::string& arg = args[k];
+    if ((arg == STANDARD_INPUT && args[k - 1] != "-o") ||
+        (arg.rfind("--", 0) == 0 && arg.size() > 3 && arg.compare(arg.size() - 2, 2, "=-") == 0))
+      ++fromInput;
+  }
+  if (fromInput > 1)
+    return command.fail("- (standard input) can stand for one file only");
   if (isImportCommand(verb))
     return runImportCommand(args, out, err);
   if (isMergeCommand(verb))

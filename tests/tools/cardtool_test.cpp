@@ -896,6 +896,7 @@ TEST(CardtoolCommands, DrivenAsOtherCommandLineTools) {
       {{"words", "list.fifo", "--name", "FOREIB"}, "list.fifo: is not a regular file"},
       {{"check", "-A.FRM"}, "unknown option -A.FRM for check"},
       {{"sort", "-"}, "- (standard input) is none"},
+      {{"export", "-", "--characters=-"}, "- (standard input) can stand for one file only"},
       {{"help", "frobnicate"}, "no command frobnicate to tell of"},
   };
   for (const auto& c : refused) {

@@ -1,13 +1,18 @@
 #include "char_editor/entry_form.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "char_editor/fendu_options.h"
+#include "char_editor/pointed_lines.h"
 #include "common/entry_fields.h"
 #include "common/form_steps.h"
 #include "common/renderer.h"
 #include "common/screen.h"
 #include "common/tap_areas.h"
 #include "platform/graphics.h"
+#include "platform/pointer.h"
 
 namespace char_editor {
 
@@ -23,6 +28,7 @@ const std::string EDIT_MENU_LINE = "          Quit  Number  PinYin  Index";
 // The row of the edit menu's keys at the bottom: room for a finger above it.
 constexpr int EDIT_MENU_TAP_MARGIN = 4;
 const std::string EDIT_MENU_WRONG_KEY = "  Response must be Q N P or I ";
+const std::string NO_UNUSED_LINE = "  No unused line is left  ";
 
 const std::string NUMBER_LINES[] = {"The number of this character ",
                                     "as numbered by A NEW PRACTICAL", "CHINESE-DICTIONARY, by the ",
@@ -147,12 +153,65 @@ void drawCharacterForm(FenduState& fendu) {
   platform::outTextXY(0, 180, common::rightAligned(character.tonePlace, 1));
 }
 
+namespace {
+
+// With --mouse: the menu's keys (and taps on its words) as without it, and
+// lines pointed at on the grid; a line added answers as the blank does, so
+// that the form is drawn again with it.
+char readKeyOrLines(FenduState& fendu, const common::TapAreas& taps) {
+  LinePointer& pointer = fendu.linePointer;
+  const platform::TapArea* pressedOn = nullptr;
+  for (;;) {
+    const platform::Input input = platform::readInput();
+    if (!input.isPointer) {
+      const char key = common::upperCaseKey(input.key);
+      if (key != '\0' && std::string_view("QNPI ").find(key) != std::string_view::npos)
+        return key;
+      common::showMessage(fendu.session, EDIT_MENU_WRONG_KEY);
+      continue;
+    }
+    const platform::PointerEvent& e = input.pointer;
+    if (e.action == platform::PointerAction::down) {
+      pressedOn = nullptr;
+      for (const platform::TapArea& area : taps)
+        if (platform::inArea(area, e.x, e.y))
+          pressedOn = &area;
+    } else if (pressedOn != nullptr) {
+      if (e.action == platform::PointerAction::up) {
+        if (platform::inArea(*pressedOn, e.x, e.y))
+          return static_cast<char>(pressedOn->key);
+        pressedOn = nullptr;
+      }
+      continue;
+    }
+    const GridXY last = pointer.path.empty() ? GridXY{} : pointer.path.back();
+    const std::vector<common::StrokeLine> lines = takePointer(pointer, e);
+    // The line under the pointer follows it at once.
+    if (e.action == platform::PointerAction::move && pointer.pressed)
+      platform::drawLine(last.x, last.y, pointer.path.back().x, pointer.path.back().y);
+    if (e.action == platform::PointerAction::up && pointer.pendingStart && lines.empty()) {
+      const GridXY at = *pointer.pendingStart;  // a first click: its point marked
+      platform::drawLine(at.x - 1, at.y, at.x + 1, at.y);
+      platform::drawLine(at.x, at.y - 1, at.x, at.y + 1);
+    }
+    if (lines.empty())
+      continue;
+    if (!addLines(fendu.currentCharacter, lines))
+      common::showMessage(fendu.session, NO_UNUSED_LINE);
+    return ' ';
+  }
+}
+
+}  // namespace
+
 void editMenu(FenduState& fendu, char& key) {
   drawCharacterForm(fendu);
   platform::outTextXY(0, 190, EDIT_MENU_LINE);
   common::TapAreas taps;
   common::addWordTaps(taps, 0, 190, EDIT_MENU_LINE, "QNPI", EDIT_MENU_TAP_MARGIN);
-  key = common::readMenuKey(fendu.session, "QNPI ", EDIT_MENU_WRONG_KEY, taps);
+  key = fenduOptions().mouse
+            ? readKeyOrLines(fendu, taps)
+            : common::readMenuKey(fendu.session, "QNPI ", EDIT_MENU_WRONG_KEY, taps);
   if (key == 'Q' || key == ' ')
     return;
   if (key == 'N') {

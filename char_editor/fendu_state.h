@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "char_editor/pointed_lines.h"
 #include "common/character_file.h"
 #include "common/record_operation.h"
 #include "common/session.h"
@@ -14,7 +15,8 @@ namespace char_editor {
 struct FenduState {
   common::Session session;
   common::CharacterRecord currentCharacter = common::startCharacter();
-  char command = 'E';  // the last main-menu key, upper case
+  char command = 'E';       // the last main-menu key, upper case
+  LinePointer linePointer;  // --mouse: a line being pointed at on the grid
 };
 
 // An operation on the named character file, which is opened for reading and

@@ -769,12 +769,20 @@ def touch_drag(page, points):
     page.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
+TRACED = "(suitePage.running || suitePage.last).FS.readFile('/trace.jsonl', {encoding: 'utf8'})"
+
+
+def traced_count(page, event):
+    """How many events of this kind the page's trace holds so far."""
+    return page.eval("%s.split('\"ev\":\"%s\"').length - 1" % (TRACED, event))
+
+
 def tap_screen(page, x, y):
-    """A tap on the screen's pixel (x, y), once the program waits again after it."""
-    waits = page.eval("suitePage.keyWaits")
+    """A tap on the screen's pixel (x, y): its key taken, and the program waiting again."""
+    keys = traced_count(page, "key")
     touch_drag(page, [(x, y)])
-    page.wait_for("suitePage.keyWaits > %d && suitePage.waiting" % waits, timeout=60,
-                  what="the program waiting again after a tap at %d,%d" % (x, y))
+    page.wait_for("%s.split('\"ev\":\"key\"').length - 1 > %d && suitePage.waiting"
+                  % (TRACED, keys), timeout=60, what="the key of a tap at %d,%d" % (x, y))
 
 
 def test_phone_taps_and_writing(browser, url, bin_dir, starter, work):
@@ -821,8 +829,7 @@ def test_phone_taps_and_writing(browser, url, bin_dir, starter, work):
     ni, hao = starter_strokes.strokes_of(32), starter_strokes.strokes_of(82)
 
     # One wait-key a stroke: the program traces none while the finger is down.
-    traced = ("(suitePage.running || suitePage.last).FS.readFile('/trace.jsonl',"
-              " {encoding: 'utf8'})")
+    traced = TRACED
     waits_traced = traced + ".split('\"wait-key\"').length"
 
     def stroke(points, shot=None):

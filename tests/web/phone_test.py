@@ -151,14 +151,14 @@ def test_refused_save(browser, url):
     before = len(page_trace(page))
     press(page, key_events([ord("S")])[0])
     page.wait_for("suitePage.state === 'start' || (suitePage.waiting && "
-                  "window.SuiteNotice.shown !== '')", timeout=60, what="FENDU after the save")
+                  "(window.SuiteNotice ? SuiteNotice.shown : '') !== '')", timeout=60, what="FENDU after the save")
     page.wait_for("suitePage.state === 'start' || suitePage.waiting", timeout=60,
                   what="FENDU after the save")
     after = [json.loads(line) for line in page_trace(page)[before:]]
     said = [e.get("s", "") for e in after if e["ev"] in ("text", "console")]
     failed = any("Runtime error" in s or "DISK PROBLEMS" in s.upper() for s in said)
     check(failed, "a save the browser refused is a failed save for FENDU: %s" % said[-6:])
-    notice = page.eval("window.SuiteNotice.shown")
+    notice = page.eval("(window.SuiteNotice ? SuiteNotice.shown : '')")
     check("not kept" in notice and page.eval("!document.getElementById('notice').hidden"),
           "the page says it where the user is: %r" % notice)
     browser.send("Target.closeTarget", {"targetId": other.target})
@@ -166,16 +166,20 @@ def test_refused_save(browser, url):
 
 
 class Versions(QuietHandler):
-    """The site, with sw.js as a newer build's once `newer` is set."""
+    """The site, with sw.js and site.json as a newer build's once `newer` is set."""
     newer = False
+    NEWER = {"/sw.js": ("const VERSION = '", "text/javascript"),
+             "/site.json": ('"version": "', "application/json")}
 
     def send_head(self):
-        if self.path.split("?")[0] != "/sw.js" or not Versions.newer:
+        path = self.path.split("?")[0]
+        if path not in Versions.NEWER or not Versions.newer:
             return super().send_head()
-        text = open(self.translate_path("/sw.js"), encoding="utf-8").read()
-        body = text.replace("const VERSION = '", "const VERSION = 'newer-").encode()
+        mark, kind = Versions.NEWER[path]
+        text = open(self.translate_path(path), encoding="utf-8").read()
+        body = text.replace(mark, mark + "newer-").encode()
         self.send_response(200)
-        self.send_header("Content-Type", "text/javascript")
+        self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-cache")
         self.end_headers()
@@ -198,6 +202,21 @@ def test_new_version(site):
     url = "http://127.0.0.1:%d/" % server.server_address[1]
     browser = Chromium()
     try:
+        # Without a service worker (another origin, none registered): the site
+        # updated on the server under an open page; a program is not taken
+        # from the new build.
+        bare = Page(browser, url.replace("127.0.0.1", "localhost") + "?noworker")
+        bare.wait_for("window.suitePage && suitePage.state === 'start'", what="a page without worker")
+        Versions.newer = True
+        press(bare, key_events([ord("3")])[0])
+        bare.wait_for("(suitePage.state === 'start' && (window.SuiteNotice ? SuiteNotice.shown : '') !== '') || "
+                      "suitePage.keyWaits > 0", timeout=60, what="the page after 3")
+        check(bare.eval("(window.SuiteNotice ? SuiteNotice.shown : '')") == "A new version is ready: reload" and
+              bare.eval("suitePage.keyWaits") == 0,
+              "a page whose server has a new build starts no program of it: %r"
+              % bare.eval("document.getElementById('ended').textContent"))
+        browser.send("Target.closeTarget", {"targetId": bare.target})
+        Versions.newer = False
         first = Page(browser, url)
         first.wait_for("window.suitePage && suitePage.state === 'start'", what="the first tab")
         first.eval("suitePage.registerWorker()")
@@ -212,11 +231,11 @@ def test_new_version(site):
                        what="the new build installed")
         check(first.eval("navigator.serviceWorker.controller === window.before"),
               "the open tab stays with its own build while the new one is installed")
-        first.wait_for("window.SuiteNotice.shown !== ''", timeout=10, what="the notice")
-        check(first.eval("window.SuiteNotice.shown") == "A new version is ready: reload",
-              "the tab says: %r" % first.eval("window.SuiteNotice.shown"))
+        first.wait_for("(window.SuiteNotice ? SuiteNotice.shown : '') !== ''", timeout=10, what="the notice")
+        check(first.eval("(window.SuiteNotice ? SuiteNotice.shown : '')") == "A new version is ready: reload",
+              "the tab says: %r" % first.eval("(window.SuiteNotice ? SuiteNotice.shown : '')"))
         # The second tab chooses the new build.
-        second.wait_for("window.SuiteNotice.shown !== ''", timeout=10, what="the second's notice")
+        second.wait_for("(window.SuiteNotice ? SuiteNotice.shown : '') !== ''", timeout=10, what="the second's notice")
         second.eval("document.getElementById('notice-action').click()")
         second.wait_for("navigator.serviceWorker.controller && "
                         "caches.keys().then((k) => k.length === 1 && k[0].includes('newer-'))",

@@ -2,11 +2,26 @@
 // progress shown (the sizes from site.json where the server compresses).
 'use strict';
 window.SuiteLoad = (function () {
-  // The sizes of the site's files (site.json), for the loading's progress.
+  // The sizes of the site's files (site.json), for the loading's progress;
+  // and the build this page came with (its version).
   const sizes = {};
-  fetch('site.json').then((r) => (r.ok ? r.json() : null)).then((site) => {
+  const pageBuild = fetch('site.json').then((r) => (r.ok ? r.json() : null)).then((site) => {
     if (site) for (const [name, size] of Object.entries(site.files)) sizes[name] = size[0];
-  }).catch(() => {});
+    return site ? site.version : null;
+  }).catch(() => null);
+
+  // Whether the site is still the build of this page, so that a program's
+  // files fetched now fit its scripts (a server updated since, with no
+  // service worker to keep the old build). Unknown counts as the same.
+  async function sameBuild() {
+    try {
+      const [mine, now] = await Promise.all([pageBuild, fetch('site.json', { cache: 'no-store' })
+        .then((r) => (r.ok ? r.json() : null)).then((site) => (site ? site.version : null))]);
+      return !mine || !now || mine === now;
+    } catch (e) {
+      return true;
+    }
+  }
 
   async function fetchOk(url) {
     const response = await fetch(url);
@@ -53,5 +68,5 @@ window.SuiteLoad = (function () {
     return bytes;
   }
 
-  return { fetchOk, factory, withProgress };
+  return { fetchOk, factory, withProgress, sameBuild };
 })();

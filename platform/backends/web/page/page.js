@@ -230,11 +230,16 @@
     showLoading('Loading ' + program.name + '…');
     const args = await programArguments(program);
     try {
+      const same = load.sameBuild();  // asked beside the program's files, looked at before its start
       const [create, wasmBinary] = await Promise.all([
         load.factory(program.file),
         load.withProgress(program.file + '.wasm', (got, total) => showLoading(
           'Loading ' + program.name + '… ' + kilobytes(got) + (total ? ' of ' + kilobytes(total) : ''))),
       ]);
+      if (!await same) {
+        update.stale();
+        throw new Error(update.READY);
+      }
       showLoading('Starting ' + program.name + '…');
       page.running = await create({
         arguments: args,

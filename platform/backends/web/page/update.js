@@ -51,6 +51,13 @@ window.SuiteUpdate = (function () {
     });
   };
 
+  // The site is another build than this page's (found before a program is
+  // loaded): as when another tab chose it.
+  update.stale = function () {
+    update.outdated = true;
+    offer(null);
+  };
+
   // Looks for a new build now and then (back at the start screen, the tab
   // shown again): a tab left open for days learns of it.
   update.check = function () {

@@ -237,6 +237,86 @@ class ImportCommand : public ToolCommand {
     return writeFiles(options, data, shortRecords, files, report);
   }
 
+  // The characters that a word list's lessons use, both forms of each.
+  struct LessonCharacters {
+    std::vector<common::CharacterRecord> shortRecords, longRecords;
+    ImportReport report;
+  };
+
+  // The plan of the lessons from --name and --seed; a message when one is wrong.
+  static std::string lessonPlanOf(const CommandLine& options, LessonPlan& plan) {
+    plan.name = options.value("--name", "");
+    const std::string seed = options.value("--seed", "1");
+    if (seed.empty() || seed.size() > 9 ||
+        !std::all_of(seed.begin(), seed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return "--seed takes a whole number, not " + seed;
+    plan.seed = std::stoul(seed);
+    if (!validLessonName(plan.name))
+      return "--name takes five letters of the author's name and the series letter "
+             "(for example FOREIB), not \"" +
+             plan.name + "\"";
+    return {};
+  }
+
+  // The lesson files of the set that are there already, as one list of names.
+  static std::string lessonFilesThere(const LessonSet& lessons, size_t& count) {
+    std::string names;
+    count = 0;
+    for (const LessonFile& lesson : lessons.files) {
+      std::vector<uint8_t> bytes;
+      if (readWholeFile(lesson.fileName, bytes) != platform::IO_FILE_NOT_FOUND) {
+        names += (names.empty() ? "" : ", ") + lesson.fileName;
+        ++count;
+      }
+    }
+    return names;
+  }
+
+  // Every character of the lessons drawn, both forms; false with the message
+  // of the first that cannot be.
+  static bool charactersOfLessons(const CharacterData& data, const LessonSet& lessons,
+                                  LessonCharacters& found, std::string& error) {
+    std::vector<ImportedCharacter> characters;
+    std::vector<std::string> why;
+    importCharacters(data, lessons.characterNumbers, characters, why);
+    for (size_t i = 0; i < characters.size(); ++i) {
+      if (!why[i].empty() || !characters[i].hasLong) {
+        error = "character " + std::to_string(lessons.characterNumbers[i]) + ": " +
+                (why[i].empty() ? "no long form" : why[i]);
+        return false;
+      }
+      found.report.add(characters[i]);
+      found.shortRecords.push_back(characters[i].shortRecord);
+      found.longRecords.push_back(characters[i].longRecord);
+    }
+    return true;
+  }
+
+  // Each lesson file whole, behind its header record, with a line saying it.
+  int writeLessonFiles(const LessonSet& lessons) {
+    for (const LessonFile& lesson : lessons.files) {
+      std::vector<std::vector<uint8_t>> records;
+      const auto header = common::encodeLessonScreen(common::headerLessonScreen());
+      records.emplace_back(header.begin(), header.end());
+      for (const common::LessonScreen& screen : lesson.screens) {
+        const auto bytes = common::encodeLessonScreen(screen);
+        records.emplace_back(bytes.begin(), bytes.end());
+      }
+      const platform::IoResult written =
+          platform::rewriteFile(lesson.fileName, common::LESSON_SCREEN_SIZE, records);
+      if (written != platform::IO_OK)
+        return failWrite(cannotWrite(lesson.fileName, written));
+      out_ << lesson.fileName << ": " << lesson.screens.size() << " screens, "
+           << lesson.characterCount << " characters, " << lesson.screensOfOneLength
+           << " with alternatives of the word's length";
+      if (lesson.screensLeftOut > 0)
+        out_ << " (" << lesson.screensLeftOut << (lesson.screensLeftOut == 1 ? " word" : " words")
+             << " left out: a sound this method cannot spell or longer than 15 letters)";
+      out_ << "\n";
+    }
+    return EXIT_OK;
+  }
+
   int words(const std::vector<std::string>& args) {
     CommandLine options;
     std::string error;
@@ -247,17 +327,8 @@ class ImportCommand : public ToolCommand {
     if (options.operands.size() != 1)
       return fail("words takes one word list");
     LessonPlan plan;
-    plan.name = options.value("--name", "");
-    const std::string seed = options.value("--seed", "1");
-    if (seed.empty() || seed.size() > 9 ||
-        !std::all_of(seed.begin(), seed.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return fail("--seed takes a whole number, not " + seed);
-    plan.seed = std::stoul(seed);
-    if (!validLessonName(plan.name))
-      return fail(
-          "--name takes five letters of the author's name and the series letter "
-          "(for example FOREIB), not \"" +
-          plan.name + "\"");
+    if (const std::string wrong = lessonPlanOf(options, plan); !wrong.empty())
+      return fail(wrong);
     const std::string& listName = options.operands[0];
     // Only a regular file (a pipe would hold the command up for ever), or
     // standard input; by the name as it is on disk, letter case matched as
@@ -284,62 +355,27 @@ class ImportCommand : public ToolCommand {
     // A lesson file that is there may hold the user's own edits: replaced only
     // when asked to, and then nothing is written before every name is checked.
     if (!options.flags.count("--replace")) {
-      std::vector<std::string> there;
-      for (const LessonFile& lesson : lessons.files) {
-        std::vector<uint8_t> bytes;
-        if (readWholeFile(lesson.fileName, bytes) != platform::IO_FILE_NOT_FOUND)
-          there.push_back(lesson.fileName);
-      }
-      if (!there.empty()) {
-        std::string names;
-        for (const std::string& name : there) names += (names.empty() ? "" : ", ") + name;
-        return fail(names + (there.size() == 1 ? " is" : " are") +
+      size_t count = 0;
+      const std::string there = lessonFilesThere(lessons, count);
+      if (count > 0)
+        return fail(there + (count == 1 ? " is" : " are") +
                     " there already; nothing written (--replace writes over lesson files)");
-      }
     }
     for (const LeftOut& word : lessons.leftOut)
       out_ << listName << ": line " << word.line << ": " << word.word
            << " left out: " << word.reason << "\n";
-    std::vector<ImportedCharacter> characters;
-    std::vector<std::string> why;
-    importCharacters(data, lessons.characterNumbers, characters, why);
-    std::vector<common::CharacterRecord> shortRecords, longRecords;
-    ImportReport report;
-    for (size_t i = 0; i < characters.size(); ++i) {
-      if (!why[i].empty() || !characters[i].hasLong)
-        return fail("character " + std::to_string(lessons.characterNumbers[i]) + ": " +
-                    (why[i].empty() ? "no long form" : why[i]));
-      report.add(characters[i]);
-      shortRecords.push_back(characters[i].shortRecord);
-      longRecords.push_back(characters[i].longRecord);
-    }
+    LessonCharacters found;
+    if (!charactersOfLessons(data, lessons, found, error))
+      return fail(error);
     // The character files are checked before any lesson is written, so that
     // a damaged one leaves no lessons without their characters. Here
     // --replace is about the lesson files: the records that are there are kept.
     std::vector<MergedFile> files;
-    if (!prepareFiles(options, shortRecords, longRecords, false, files, error))
+    if (!prepareFiles(options, found.shortRecords, found.longRecords, false, files, error))
       return fail(error);
-    for (const LessonFile& lesson : lessons.files) {
-      std::vector<std::vector<uint8_t>> records;
-      const auto header = common::encodeLessonScreen(common::headerLessonScreen());
-      records.emplace_back(header.begin(), header.end());
-      for (const common::LessonScreen& screen : lesson.screens) {
-        const auto bytes = common::encodeLessonScreen(screen);
-        records.emplace_back(bytes.begin(), bytes.end());
-      }
-      const platform::IoResult written =
-          platform::rewriteFile(lesson.fileName, common::LESSON_SCREEN_SIZE, records);
-      if (written != platform::IO_OK)
-        return failWrite(cannotWrite(lesson.fileName, written));
-      out_ << lesson.fileName << ": " << lesson.screens.size() << " screens, "
-           << lesson.characterCount << " characters, " << lesson.screensOfOneLength
-           << " with alternatives of the word's length";
-      if (lesson.screensLeftOut > 0)
-        out_ << " (" << lesson.screensLeftOut << (lesson.screensLeftOut == 1 ? " word" : " words")
-             << " left out: a sound this method cannot spell or longer than 15 letters)";
-      out_ << "\n";
-    }
-    const int written = writeFiles(options, data, shortRecords, files, report);
+    if (const int code = writeLessonFiles(lessons); code != EXIT_OK)
+      return code;
+    const int written = writeFiles(options, data, found.shortRecords, files, found.report);
     if (written != EXIT_OK || !options.flags.count("--ready"))
       return written;
     return makeReady(lessons.files.front().fileName);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <charconv>
+#include <climits>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -207,8 +207,10 @@ bool isWord(const DictionaryEntry& entry) {
     if (end == std::string_view::npos)
       end = definitions.size();
     std::string_view meaning = definitions.substr(start, end - start);
-    while (!meaning.empty() && (meaning.front() == ' ' || meaning.front() == '\t')) meaning.remove_prefix(1);
-    while (!meaning.empty() && (meaning.back() == ' ' || meaning.back() == '\t' || meaning.back() == '\r'))
+    while (!meaning.empty() && (meaning.front() == ' ' || meaning.front() == '\t'))
+      meaning.remove_prefix(1);
+    while (!meaning.empty() &&
+           (meaning.back() == ' ' || meaning.back() == '\t' || meaning.back() == '\r'))
       meaning.remove_suffix(1);
     if (!meaning.empty() && !isReference(meaning))
       return true;
@@ -287,48 +289,55 @@ bool parseWordFrequencies(const std::string& text, WordFrequencies& counts, std:
   return true;
 }
 
-Numbering numberCharacters(const Dictionary& dictionary, const FrequencyList& list,
-                           const WordFrequencies& frequencies) {
-  std::vector<EntryFacts> facts(dictionary.entries.size());
-  for (size_t e = 0; e < dictionary.entries.size(); ++e) {
-    facts[e].word = isWord(dictionary.entries[e]);
-    facts[e].simplified = joined(dictionary.entries[e].simplified);
-  }
-  // How many words (and entries of any kind) write each pair.
-  PairMap<std::pair<int, int>> pairCounts;  // words, all entries
-  pairCounts.reserve(dictionary.entries.size());
+namespace {
+
+// How many entries of the dictionary write a pair: the words among them, and
+// all of them; more words first, then more entries.
+struct PairCount {
+  int words = 0;
+  int entries = 0;
+  auto operator<=>(const PairCount&) const = default;
+};
+
+// What the dictionary says of its characters, for the numbering.
+struct CharacterCensus {
+  PairMap<PairCount> pairCounts;
   std::unordered_set<std::string> shortForms, longForms;
   std::unordered_map<std::string, int> entriesOf;  // entries a short form is part of
   std::set<std::string> ownEntry;                  // short forms with an entry of their own
   std::unordered_map<std::string, std::vector<Reading>> anyReadings;
+  // Each short form's pairs, the main one first, then those the most words use.
+  std::unordered_map<std::string, std::vector<Pair>> pairsOf;
+};
+
+CharacterCensus takeCensus(const Dictionary& dictionary, const std::vector<EntryFacts>& facts) {
+  CharacterCensus census;
+  census.pairCounts.reserve(dictionary.entries.size());
   for (size_t e = 0; e < dictionary.entries.size(); ++e) {
     const DictionaryEntry& entry = dictionary.entries[e];
-    const bool word = facts[e].word;
     if (entry.simplified.size() == 1)
-      ownEntry.insert(entry.simplified[0]);
+      census.ownEntry.insert(entry.simplified[0]);
     for (size_t i = 0; i < entry.simplified.size(); ++i) {
-      auto& counts = pairCounts[{entry.simplified[i], entry.traditional[i]}];
-      counts.first += word ? 1 : 0;
-      ++counts.second;
-      shortForms.insert(entry.simplified[i]);
+      PairCount& counts = census.pairCounts[{entry.simplified[i], entry.traditional[i]}];
+      counts.words += facts[e].word ? 1 : 0;
+      ++counts.entries;
+      census.shortForms.insert(entry.simplified[i]);
       if (entry.traditional[i] != entry.simplified[i])
-        longForms.insert(entry.traditional[i]);
-      ++entriesOf[entry.simplified[i]];
+        census.longForms.insert(entry.traditional[i]);
+      ++census.entriesOf[entry.simplified[i]];
       if (entry.syllablesLineUp) {
-        std::vector<Reading>& readings = anyReadings[entry.simplified[i]];
+        std::vector<Reading>& readings = census.anyReadings[entry.simplified[i]];
         const Reading r = readingOf(entry.syllables[i]);
         if (std::find(readings.begin(), readings.end(), r) == readings.end())
           readings.push_back(r);
       }
     }
   }
-  // Each short form's pairs, the main one first, then those the most words use.
-  std::unordered_map<std::string, std::vector<Pair>> pairsOf;
-  for (const auto& [pair, counts] : pairCounts) pairsOf[pair.first].push_back(pair);
-  for (auto& [shortForm, pairs] : pairsOf) {
+  for (const auto& [pair, counts] : census.pairCounts) census.pairsOf[pair.first].push_back(pair);
+  for (auto& [shortForm, pairs] : census.pairsOf) {
     std::sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) {
-      const auto& ca = pairCounts.at(a);
-      const auto& cb = pairCounts.at(b);
+      const PairCount& ca = census.pairCounts.at(a);
+      const PairCount& cb = census.pairCounts.at(b);
       if (ca != cb)
         return ca > cb;
       if ((a.second == a.first) != (b.second == b.first))
@@ -336,82 +345,143 @@ Numbering numberCharacters(const Dictionary& dictionary, const FrequencyList& li
       return a.second < b.second;
     });
   }
-  const PairMap<Usage> usage = usageOfPairs(dictionary, facts, frequencies);
+  return census;
+}
 
-  Numbering numbering;
-  numbering.pairs.assign(LAST_IMPORTED_NUMBER + 1, NumberedPair{});
-  auto give = [&](int number, const Pair& pair) {
-    const auto listed = list.readings.find(pair.first);
-    numbering.pairs[static_cast<size_t>(number)] = readingOfPair(
-        pair, listed == list.readings.end() ? nullptr : &listed->second, usage, anyReadings);
-    numbering.numberOfPair.emplace(pair, number);
-    numbering.numberOfShort.emplace(pair.first, number);
-  };
-  auto mainPair = [&](const std::string& shortForm) {
-    const auto found = pairsOf.find(shortForm);
-    return found == pairsOf.end() ? Pair{shortForm, shortForm} : found->second.front();
-  };
-
-  // 1. The ranks.
-  std::vector<std::pair<int, std::string>> ranked;
-  for (const auto& [character, rank] : list.ranks) ranked.push_back({rank, character});
-  std::sort(ranked.begin(), ranked.end());
-  std::vector<bool> taken(LAST_IMPORTED_NUMBER + 1, false);
-  std::vector<std::string> rankedShortForms;
-  for (const auto& [rank, character] : ranked) {
-    if (rank < 1 || rank > LAST_IMPORTED_NUMBER || taken[static_cast<size_t>(rank)])
-      continue;
-    const bool onlyLong = longForms.count(character) && !shortForms.count(character);
-    if (onlyLong || numbering.numberOfShort.count(character))
-      continue;
-    taken[static_cast<size_t>(rank)] = true;
-    give(rank, mainPair(character));
-    rankedShortForms.push_back(character);
+// Gives the numbers out: a number to a pair, with the reading it takes.
+class NumberGiver {
+ public:
+  NumberGiver(const CharacterCensus& census, const FrequencyList& list, const PairMap<Usage>& usage,
+              Numbering& numbering)
+      : census_(census), list_(list), usage_(usage), numbering_(numbering) {
+    numbering_.pairs.assign(LAST_IMPORTED_NUMBER + 1, NumberedPair{});
   }
-  // 2. The free numbers.
+
+  void give(int number, const Pair& pair) {
+    const auto listed = list_.readings.find(pair.first);
+    numbering_.pairs[static_cast<size_t>(number)] =
+        readingOfPair(pair, listed == list_.readings.end() ? nullptr : &listed->second, usage_,
+                      census_.anyReadings);
+    numbering_.numberOfPair.emplace(pair, number);
+    numbering_.numberOfShort.emplace(pair.first, number);
+  }
+
+  Pair mainPair(const std::string& shortForm) const {
+    const auto found = census_.pairsOf.find(shortForm);
+    return found == census_.pairsOf.end() ? Pair{shortForm, shortForm} : found->second.front();
+  }
+
+  bool numbered(const std::string& shortForm) const {
+    return numbering_.numberOfShort.count(shortForm) != 0;
+  }
+
+ private:
+  const CharacterCensus& census_;
+  const FrequencyList& list_;
+  const PairMap<Usage>& usage_;
+  Numbering& numbering_;
+};
+
+// 1. Each ranked character that has a short form of its own takes its rank;
+// the numbers taken, and those characters in rank order.
+struct Ranked {
+  std::vector<bool> taken;
+  std::vector<std::string> shortForms;
+};
+
+Ranked numberRanked(const CharacterCensus& census, const FrequencyList& list, NumberGiver& giver) {
+  std::vector<std::pair<int, std::string>> byRank;
+  for (const auto& [character, rank] : list.ranks) byRank.push_back({rank, character});
+  std::sort(byRank.begin(), byRank.end());
+  Ranked ranked{std::vector<bool>(LAST_IMPORTED_NUMBER + 1, false), {}};
+  for (const auto& [rank, character] : byRank) {
+    if (rank < 1 || rank > LAST_IMPORTED_NUMBER || ranked.taken[static_cast<size_t>(rank)])
+      continue;
+    const bool onlyLong = census.longForms.count(character) && !census.shortForms.count(character);
+    if (onlyLong || giver.numbered(character))
+      continue;
+    ranked.taken[static_cast<size_t>(rank)] = true;
+    giver.give(rank, giver.mainPair(character));
+    ranked.shortForms.push_back(character);
+  }
+  return ranked;
+}
+
+// 2. The free numbers, in order: the ranked characters' other pairs that
+// words use, the unranked characters with an entry of their own (those in the
+// most entries first), then their other pairs.
+void numberTheRest(const CharacterCensus& census, const Ranked& ranked, NumberGiver& giver) {
   std::vector<int> free;
   for (int n = 1; n <= LAST_IMPORTED_NUMBER; ++n)
-    if (!taken[static_cast<size_t>(n)])
+    if (!ranked.taken[static_cast<size_t>(n)])
       free.push_back(n);
   size_t next = 0;
   auto otherPairs = [&](const std::vector<std::string>& characters) {
     for (const std::string& character : characters) {
-      const auto found = pairsOf.find(character);
-      if (found == pairsOf.end())
+      const auto found = census.pairsOf.find(character);
+      if (found == census.pairsOf.end())
         continue;
       for (size_t i = 1; i < found->second.size() && next < free.size(); ++i)
-        if (pairCounts.at(found->second[i]).first > 0)
-          give(free[next++], found->second[i]);
+        if (census.pairCounts.at(found->second[i]).words > 0)
+          giver.give(free[next++], found->second[i]);
     }
   };
-  otherPairs(rankedShortForms);
+  otherPairs(ranked.shortForms);
   std::vector<std::string> unranked;
-  for (const std::string& character : ownEntry)
-    if (!numbering.numberOfShort.count(character))
+  for (const std::string& character : census.ownEntry)
+    if (!giver.numbered(character))
       unranked.push_back(character);
   std::sort(unranked.begin(), unranked.end(), [&](const std::string& a, const std::string& b) {
-    const int ea = entriesOf[a], eb = entriesOf[b];
+    const int ea = census.entriesOf.at(a), eb = census.entriesOf.at(b);
     return ea != eb ? ea > eb : a < b;
   });
   std::vector<std::string> numberedUnranked;
   for (const std::string& character : unranked) {
     if (next >= free.size())
       break;
-    give(free[next++], mainPair(character));
+    giver.give(free[next++], giver.mainPair(character));
     numberedUnranked.push_back(character);
   }
   otherPairs(numberedUnranked);
+}
 
-  // A long form stands for the pair of it that the most words use.
-  std::map<std::string, std::pair<std::pair<int, int>, int>> bestLong;
+// 3. A long form stands for the pair of it that the most words use (of two
+// alike, the lower number).
+void numberLongForms(const CharacterCensus& census, Numbering& numbering) {
+  struct Candidate {
+    PairCount count;
+    int negatedNumber;
+    auto operator<=>(const Candidate&) const = default;
+  };
+  std::map<std::string, Candidate> best;
   for (const auto& [pair, number] : numbering.numberOfPair) {
-    const auto key =
-        std::pair{pairCounts.count(pair) ? pairCounts.at(pair) : std::pair{0, 0}, -number};
-    auto [at, added] = bestLong.emplace(pair.second, key);
-    if (!added && key > at->second)
-      at->second = key;
+    const auto counted = census.pairCounts.find(pair);
+    const Candidate candidate{counted == census.pairCounts.end() ? PairCount{} : counted->second,
+                              -number};
+    auto [at, added] = best.emplace(pair.second, candidate);
+    if (!added && candidate > at->second)
+      at->second = candidate;
   }
-  for (const auto& [longForm, key] : bestLong) numbering.numberOfLong[longForm] = -key.second;
+  for (const auto& [longForm, candidate] : best)
+    numbering.numberOfLong[longForm] = -candidate.negatedNumber;
+}
+
+}  // namespace
+
+Numbering numberCharacters(const Dictionary& dictionary, const FrequencyList& list,
+                           const WordFrequencies& frequencies) {
+  std::vector<EntryFacts> facts(dictionary.entries.size());
+  for (size_t e = 0; e < dictionary.entries.size(); ++e) {
+    facts[e].word = isWord(dictionary.entries[e]);
+    facts[e].simplified = joined(dictionary.entries[e].simplified);
+  }
+  const CharacterCensus census = takeCensus(dictionary, facts);
+  const PairMap<Usage> usage = usageOfPairs(dictionary, facts, frequencies);
+  Numbering numbering;
+  NumberGiver giver(census, list, usage, numbering);
+  const Ranked ranked = numberRanked(census, list, giver);
+  numberTheRest(census, ranked, giver);
+  numberLongForms(census, numbering);
   return numbering;
 }
 

@@ -184,116 +184,27 @@ class WordReader {
       why = "more than four characters";
       return false;
     }
-    // Long forms or short ones: the line's own characters tell, else the
-    // lines before it.
-    int longCharacters = 0, shortCharacters = 0;
-    for (const std::string& c : characters) {
-      const bool isShort = data_.numbering.numberOfShort.count(c) != 0;
-      const bool isLong = data_.numbering.numberOfLong.count(c) != 0;
-      const NumberedPair* pair = pairOf(data_, numberOfCharacter(data_.numbering, c));
-      longCharacters += isLong && !isShort;
-      shortCharacters += isShort && !isLong && pair != nullptr && pair->longForm != c;
-    }
-    if (longCharacters != shortCharacters)
-      (longCharacters > shortCharacters ? longLines_ : shortLines_) += 1;
-    const bool longForms = longCharacters != shortCharacters ? longCharacters > shortCharacters
-                                                             : longLines_ > shortLines_;
-    const std::vector<const DictionaryEntry*> entries = entriesOf(data_, word.text, longForms);
+    const std::vector<const DictionaryEntry*> entries =
+        entriesOf(data_, word.text, writesLongForms(characters));
     const std::string givenPinyin = fields.size() > 1 ? trimmed(fields[1]) : "";
     const std::string givenMeaning = fields.size() > 2 ? trimmed(fields[2]) : "";
-    std::vector<Syllable> syllables;
-    const DictionaryEntry* chosen = nullptr;
-    // Our own table of the commonest words: the reading and meaning a
-    // teacher gives first, where the list does not say.
-    const TaughtWord* taught = nullptr;
-    std::vector<Syllable> taughtSyllables;
-    if (!entries.empty()) {
-      std::string simplified;
-      for (const std::string& c : entries.front()->simplified) simplified += c;
-      taught = taughtWord(simplified);
-      if (taught != nullptr)
-        for (const std::string& piece : splitOn(std::string(taught->pinyin), ' ')) {
-          Syllable s;
-          if (parseSyllable(piece, s))
-            taughtSyllables.push_back(s);
-        }
-    }
-    if (givenPinyin.empty() && !taughtSyllables.empty()) {
-      for (const DictionaryEntry* entry : entries)
-        if (entry->syllablesLineUp && entry->syllables == taughtSyllables) {
-          chosen = entry;
-          syllables = taughtSyllables;
-          break;
-        }
-    }
-    if (chosen != nullptr) {
-      // the table's reading
-    } else if (!givenPinyin.empty()) {
-      if (!syllablesOfPinyin(givenPinyin, characters.size(), known_, syllables)) {
-        why = "the PinYin \"" + givenPinyin + "\" does not make " +
-              std::to_string(characters.size()) + " syllable" + (characters.size() == 1 ? "" : "s");
-        return false;
-      }
-      for (const DictionaryEntry* entry : entries) {
-        if (entry->syllablesLineUp && entry->syllables == syllables) {
-          chosen = entry;
-          break;
-        }
-      }
-    } else {
-      // The word's own entry, never its characters one by one.
-      for (const DictionaryEntry* entry : entries) {
-        if (entry->syllablesLineUp) {
-          chosen = entry;
-          break;
-        }
-      }
-      if (chosen == nullptr) {
-        why = entries.empty() ? "no PinYin given and the dictionary does not have the word"
-                              : "no PinYin given and the dictionary gives the word no reading";
-        return false;
-      }
-      syllables = chosen->syllables;
-    }
+    const TaughtReading taught = taughtReadingOf(entries);
+    ChosenReading chosen;
+    if (!chooseReading(entries, givenPinyin, characters.size(), taught, chosen, why))
+      return false;
     // The numbers: the pairs of the word's entry (the long forms it writes),
     // else each character's own.
-    const DictionaryEntry* spelling = chosen != nullptr ? chosen
-                                      : entries.empty() ? nullptr
-                                                        : entries.front();
-    for (size_t i = 0; i < characters.size(); ++i) {
-      const std::string& c = characters[i];
-      const int number =
-          spelling != nullptr && spelling->simplified.size() == characters.size()
-              ? numberOfPair(data_.numbering, spelling->simplified[i], spelling->traditional[i])
-              : numberOfCharacter(data_.numbering, c);
-      std::string lacking;
-      if (number == 0 || !importable(number, lacking)) {
-        why =
-            "the character " + c + " is not in the data" + (lacking.empty() ? "" : ": " + lacking);
-        return false;
-      }
-      word.numbers.push_back(number);
-    }
-    word.syllables = syllables;
-    if (!soundOfWord(syllables, word.sound)) {
+    const DictionaryEntry* spelling = chosen.entry != nullptr ? chosen.entry
+                                      : entries.empty()       ? nullptr
+                                                              : entries.front();
+    if (!numbersOf(characters, spelling, word, why))
+      return false;
+    word.syllables = chosen.syllables;
+    if (!soundOfWord(chosen.syllables, word.sound)) {
       why = "its sound " + word.sound.text + " is longer than 15 letters";
       return false;
     }
-    std::string meaning = givenMeaning;
-    if (meaning.empty() && taught != nullptr && !taught->meaning.empty() &&
-        syllables == taughtSyllables)
-      meaning = taught->meaning;
-    if (meaning.empty() && chosen != nullptr)
-      meaning = beginnerMeaning(data_.dictionary, *chosen);
-    if (meaning.empty()) {
-      // Another entry of the same reading.
-      for (const DictionaryEntry* entry : entries) {
-        if (entry->syllablesLineUp && entry->syllables == syllables)
-          meaning = beginnerMeaning(data_.dictionary, *entry);
-        if (!meaning.empty())
-          break;
-      }
-    }
+    const std::string meaning = meaningOf(givenMeaning, taught, chosen, entries);
     if (meaning.empty()) {
       why = entries.empty() ? "no meaning given and none in the dictionary"
                             : "no meaning given and the dictionary's only refers to other words";
@@ -308,6 +219,134 @@ class WordReader {
   }
 
  private:
+  // Our own table of the commonest words: the reading and meaning a teacher
+  // gives first, where the list does not say.
+  struct TaughtReading {
+    const TaughtWord* word = nullptr;
+    std::vector<Syllable> syllables;
+  };
+  // The entry whose reading the word takes (none: the list's own PinYin that
+  // no entry has), and that reading.
+  struct ChosenReading {
+    const DictionaryEntry* entry = nullptr;
+    std::vector<Syllable> syllables;
+  };
+
+  // Long forms or short ones: the line's own characters tell, else the lines
+  // before it.
+  bool writesLongForms(const std::vector<std::string>& characters) {
+    int longCharacters = 0, shortCharacters = 0;
+    for (const std::string& c : characters) {
+      const bool isShort = data_.numbering.numberOfShort.count(c) != 0;
+      const bool isLong = data_.numbering.numberOfLong.count(c) != 0;
+      const NumberedPair* pair = pairOf(data_, numberOfCharacter(data_.numbering, c));
+      longCharacters += isLong && !isShort;
+      shortCharacters += isShort && !isLong && pair != nullptr && pair->longForm != c;
+    }
+    if (longCharacters != shortCharacters)
+      (longCharacters > shortCharacters ? longLines_ : shortLines_) += 1;
+    return longCharacters != shortCharacters ? longCharacters > shortCharacters
+                                             : longLines_ > shortLines_;
+  }
+
+  static TaughtReading taughtReadingOf(const std::vector<const DictionaryEntry*>& entries) {
+    TaughtReading taught;
+    if (entries.empty())
+      return taught;
+    std::string simplified;
+    for (const std::string& c : entries.front()->simplified) simplified += c;
+    taught.word = taughtWord(simplified);
+    if (taught.word != nullptr)
+      for (const std::string& piece : splitOn(std::string(taught.word->pinyin), ' ')) {
+        Syllable s;
+        if (parseSyllable(piece, s))
+          taught.syllables.push_back(s);
+      }
+    return taught;
+  }
+
+  // The first entry that reads as `syllables` (any reading when empty), or nullptr.
+  static const DictionaryEntry* entryReading(const std::vector<const DictionaryEntry*>& entries,
+                                             const std::vector<Syllable>* syllables) {
+    for (const DictionaryEntry* entry : entries)
+      if (entry->syllablesLineUp && (syllables == nullptr || entry->syllables == *syllables))
+        return entry;
+    return nullptr;
+  }
+
+  // The reading: the table's where the list gives none and an entry has it,
+  // else the list's PinYin, else the word's own entry (never its characters
+  // one by one).
+  bool chooseReading(const std::vector<const DictionaryEntry*>& entries,
+                     const std::string& givenPinyin, size_t characters, const TaughtReading& taught,
+                     ChosenReading& chosen, std::string& why) const {
+    if (givenPinyin.empty() && !taught.syllables.empty()) {
+      chosen.entry = entryReading(entries, &taught.syllables);
+      if (chosen.entry != nullptr) {
+        chosen.syllables = taught.syllables;
+        return true;
+      }
+    }
+    if (!givenPinyin.empty()) {
+      if (!syllablesOfPinyin(givenPinyin, characters, known_, chosen.syllables)) {
+        why = "the PinYin \"" + givenPinyin + "\" does not make " + std::to_string(characters) +
+              " syllable" + (characters == 1 ? "" : "s");
+        return false;
+      }
+      chosen.entry = entryReading(entries, &chosen.syllables);
+      return true;
+    }
+    chosen.entry = entryReading(entries, nullptr);
+    if (chosen.entry == nullptr) {
+      why = entries.empty() ? "no PinYin given and the dictionary does not have the word"
+                            : "no PinYin given and the dictionary gives the word no reading";
+      return false;
+    }
+    chosen.syllables = chosen.entry->syllables;
+    return true;
+  }
+
+  // Each character's number, by the spelling entry's pairs where it writes
+  // them all; false when one is not in the data.
+  bool numbersOf(const std::vector<std::string>& characters, const DictionaryEntry* spelling,
+                 Word& word, std::string& why) const {
+    for (size_t i = 0; i < characters.size(); ++i) {
+      const std::string& c = characters[i];
+      const int number =
+          spelling != nullptr && spelling->simplified.size() == characters.size()
+              ? numberOfPair(data_.numbering, spelling->simplified[i], spelling->traditional[i])
+              : numberOfCharacter(data_.numbering, c);
+      std::string lacking;
+      if (number == 0 || !importable(number, lacking)) {
+        why =
+            "the character " + c + " is not in the data" + (lacking.empty() ? "" : ": " + lacking);
+        return false;
+      }
+      word.numbers.push_back(number);
+    }
+    return true;
+  }
+
+  // The meaning: the list's, the table's for its own reading, the chosen
+  // entry's, another entry's of the same reading; empty when none has one.
+  std::string meaningOf(const std::string& givenMeaning, const TaughtReading& taught,
+                        const ChosenReading& chosen,
+                        const std::vector<const DictionaryEntry*>& entries) const {
+    std::string meaning = givenMeaning;
+    if (meaning.empty() && taught.word != nullptr && !taught.word->meaning.empty() &&
+        chosen.syllables == taught.syllables)
+      meaning = taught.word->meaning;
+    if (meaning.empty() && chosen.entry != nullptr)
+      meaning = beginnerMeaning(data_.dictionary, *chosen.entry);
+    for (const DictionaryEntry* entry : entries) {
+      if (!meaning.empty())
+        break;
+      if (entry->syllablesLineUp && entry->syllables == chosen.syllables)
+        meaning = beginnerMeaning(data_.dictionary, *entry);
+    }
+    return meaning;
+  }
+
   // Whether the data draw both forms of the number's pair.
   bool importable(int number, std::string& why) const {
     const NumberedPair* pair = pairOf(data_, number);
@@ -651,33 +690,43 @@ bool makeLessons(const std::string& listText, const CharacterData& data, const L
   return makeLessons(list, data, plan, lessons, error);
 }
 
-bool makeLessons(std::istream& list, const CharacterData& data, const LessonPlan& plan,
-                 LessonSet& lessons, std::string& error) {
-  lessons = {};
+namespace {
+
+// A line of the list as it is read: without its byte-order mark (line 1),
+// cut at a character's end when it was too long, without its CR.
+bool cleanLine(std::string& line, int lineNumber, bool tooLong, std::string& error) {
+  if (lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+    line.erase(0, 3);  // a byte-order mark
+  if (tooLong) {
+    // Cut at a character's end for the echo.
+    while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
+      line.pop_back();
+    if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0)
+      line.pop_back();
+  }
+  if (!validUtf8(line)) {
+    error = "line " + std::to_string(lineNumber) +
+            " is not UTF-8 text (save the list as UTF-8); nothing written";
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  return true;
+}
+
+// The words of the list in its order, each once a reading; the lines left
+// out, with why. False with `error` when the list cannot make lessons at all.
+bool readWords(std::istream& list, const CharacterData& data, std::vector<Word>& words,
+               std::vector<LeftOut>& leftOut, std::string& error) {
   WordReader reader(data);
-  std::vector<Word> words;
   std::map<std::string, std::vector<size_t>> byText;  // the words of each text
   int lineNumber = 0;
   std::string line;
   bool tooLong = false;
   while (nextLine(list, line, tooLong)) {
     ++lineNumber;
-    if (lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
-      line.erase(0, 3);  // a byte-order mark
-    if (tooLong) {
-      // Cut at a character's end for the echo.
-      while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
-        line.pop_back();
-      if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0)
-        line.pop_back();
-    }
-    if (!validUtf8(line)) {
-      error = "line " + std::to_string(lineNumber) +
-              " is not UTF-8 text (save the list as UTF-8); nothing written";
+    if (!cleanLine(line, lineNumber, tooLong, error))
       return false;
-    }
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
     const std::vector<std::string> fields = splitOn(line, '\t');
     Word word;
     word.line = lineNumber;
@@ -706,13 +755,56 @@ bool makeLessons(std::istream& list, const CharacterData& data, const LessonPlan
       words.push_back(word);
       continue;
     }
-    lessons.leftOut.push_back({lineNumber, echoed(word.text), echoed(why)});
+    leftOut.push_back({lineNumber, echoed(word.text), echoed(why)});
   }
   if (words.size() < 4) {
     error = "a lesson needs at least four words (the word and three wrong alternatives); " +
             std::to_string(words.size()) + " could be used";
     return false;
   }
+  return true;
+}
+
+// One lesson file of a group of words in one romanization method: the words
+// as the method spells them, the screens and their alternatives only from
+// those it can.
+LessonFile lessonOfMethod(const std::vector<Word>& group, char method, const std::string& fileName,
+                          int characterCount, SplitMix& random) {
+  std::vector<Word> lesson = group;
+  std::vector<size_t> pool;
+  for (size_t i = 0; i < lesson.size(); ++i)
+    if (method == 'P' || soundOfWord(lesson[i].syllables, lesson[i].sound, method))
+      pool.push_back(i);
+  LessonFile file;
+  file.fileName = fileName;
+  file.characterCount = characterCount;
+  file.screensLeftOut = static_cast<int>(lesson.size() - pool.size());
+  for (size_t k : pool) {
+    common::LessonScreen screen;
+    common::clearLessonScreen(screen);
+    screen.screenNumber = static_cast<int16_t>(file.screens.size() + 1);
+    setChoice(screen, 1, lesson[k]);
+    const std::vector<size_t> alternatives = alternativesFor(lesson, pool, k, random);
+    bool sameLength = alternatives.size() == 3;
+    for (size_t c = 0; c < alternatives.size(); ++c) {
+      setChoice(screen, static_cast<int>(c + 2), lesson[alternatives[c]]);
+      sameLength =
+          sameLength && lesson[alternatives[c]].syllables.size() == lesson[k].syllables.size();
+    }
+    file.screensOfOneLength += sameLength ? 1 : 0;
+    file.screens.push_back(screen);
+  }
+  return file;
+}
+
+}  // namespace
+
+bool makeLessons(std::istream& list, const CharacterData& data, const LessonPlan& plan,
+                 LessonSet& lessons, std::string& error) {
+  lessons = {};
+  std::vector<Word> words;
+  if (!readWords(list, data, words, lessons.leftOut, error))
+    return false;
   const std::vector<std::vector<Word>> groups = groupIntoLessons(words);
   if (groups.size() > 99) {
     error = "more words than 99 lessons hold";
@@ -725,39 +817,14 @@ bool makeLessons(std::istream& list, const CharacterData& data, const LessonPlan
   std::vector<SplitMix> randoms;
   for (size_t m = 0; m < 3; ++m) randoms.emplace_back(plan.seed + 0x100000000ull * m);
   for (size_t g = 0; g < groups.size(); ++g) {
-    const std::vector<Word>& group = groups[g];
-    const std::set<int> characters = charactersOf(group);
+    const std::set<int> characters = charactersOf(groups[g]);
     all.insert(characters.begin(), characters.end());
     char number[8];
     std::snprintf(number, sizeof number, "%02d", static_cast<int>(g + 1));
     for (size_t m = 0; m < 3; ++m) {
-      const char method = METHODS[m];
-      // The words as this method spells them; the screens and their
-      // alternatives only from those it can.
-      std::vector<Word> lesson = group;
-      std::vector<size_t> pool;
-      for (size_t i = 0; i < lesson.size(); ++i)
-        if (method == 'P' || soundOfWord(lesson[i].syllables, lesson[i].sound, method))
-          pool.push_back(i);
-      LessonFile file;
-      file.fileName = plan.name + number + "." + common::lessonFileExtension(method);
-      file.characterCount = static_cast<int>(characters.size());
-      file.screensLeftOut = static_cast<int>(lesson.size() - pool.size());
-      for (size_t k : pool) {
-        common::LessonScreen screen;
-        common::clearLessonScreen(screen);
-        screen.screenNumber = static_cast<int16_t>(file.screens.size() + 1);
-        setChoice(screen, 1, lesson[k]);
-        const std::vector<size_t> alternatives = alternativesFor(lesson, pool, k, randoms[m]);
-        bool sameLength = alternatives.size() == 3;
-        for (size_t c = 0; c < alternatives.size(); ++c) {
-          setChoice(screen, static_cast<int>(c + 2), lesson[alternatives[c]]);
-          sameLength =
-              sameLength && lesson[alternatives[c]].syllables.size() == lesson[k].syllables.size();
-        }
-        file.screensOfOneLength += sameLength ? 1 : 0;
-        file.screens.push_back(screen);
-      }
+      LessonFile file = lessonOfMethod(
+          groups[g], METHODS[m], plan.name + number + "." + common::lessonFileExtension(METHODS[m]),
+          static_cast<int>(characters.size()), randoms[m]);
       if (!file.screens.empty())
         lessons.files.push_back(std::move(file));
     }

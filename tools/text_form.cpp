@@ -668,22 +668,125 @@ std::string dumpText(const std::string& fileName, FileKind kind, const std::vect
   return out.str();
 }
 
+namespace {
+
+// The records of a text form as its lines come, one line a step; each step
+// false with its message (the caller puts the place before it).
+class TextPacker {
+ public:
+  TextPacker(FileKind& kind, std::vector<uint8_t>& bytes) : kind_(kind), bytes_(bytes) {
+    bytes_.clear();
+  }
+
+  bool typed() const { return typed_; }
+
+  bool line(const std::vector<Token>& tokens, Place& place, std::string& error) {
+    const std::string& word = tokens[0].text;
+    if (ended_) {
+      error = "nothing may follow the trailing bytes";
+      return false;
+    }
+    if (!typed_)
+      return typeLine(tokens, error);
+    if (word == "type") {
+      error = "type is given twice";
+      return false;
+    }
+    if (word == "record" || word == "header")
+      return recordLine(tokens, place, error);
+    if (word == "trailing")
+      return trailingLine(tokens, place, error);
+    if (!record_) {
+      error = word + " stands outside a record (begin one with: record)";
+      return false;
+    }
+    return record_->field(tokens, error);
+  }
+
+  // The record being built, into the bytes.
+  void finish() {
+    if (!record_)
+      return;
+    const std::vector<uint8_t> b = record_->bytes();
+    bytes_.insert(bytes_.end(), b.begin(), b.end());
+    record_.reset();
+    ++index_;
+  }
+
+ private:
+  bool typeLine(const std::vector<Token>& tokens, std::string& error) {
+    if (tokens[0].text != "type" || tokens.size() != 2 || !kindFromWord(tokens[1].text, kind_)) {
+      error = "the first line must be: type characters, type lesson or type settings";
+      return false;
+    }
+    typed_ = true;
+    return true;
+  }
+
+  // header: the standard header record; record [INDEX]: a new record.
+  bool recordLine(const std::vector<Token>& tokens, Place& place, std::string& error) {
+    finish();
+    place.record = index_;
+    if (tokens[0].text == "header") {
+      if (tokens.size() != 1) {
+        error = "header stands alone on its line";
+        return false;
+      }
+      const std::vector<uint8_t> header = standardHeader(kind_);
+      if (header.empty()) {
+        error = "a settings file has no header record";
+        return false;
+      }
+      bytes_.insert(bytes_.end(), header.begin(), header.end());
+      ++index_;
+      return true;
+    }
+    long number = 0;
+    if (tokens.size() > 2 || (tokens.size() == 2 && !parseInteger(tokens[1], 0, 1000000, number))) {
+      error = "record takes at most its index";
+      return false;
+    }
+    if (tokens.size() == 2 && number != index_) {
+      error = "this is record " + std::to_string(index_) + ", not " + std::to_string(number) +
+              " (records are numbered from 0 in file order)";
+      return false;
+    }
+    record_ = std::make_unique<RecordBuilder>(kind_);
+    return true;
+  }
+
+  // trailing "BYTES": the bytes after the last whole record, the last line.
+  bool trailingLine(const std::vector<Token>& tokens, Place& place, std::string& error) {
+    finish();
+    place.record = -1;
+    if (tokens.size() != 2 || !tokens[1].quoted) {
+      error = "trailing needs its bytes in double quotes";
+      return false;
+    }
+    if (tokens[1].text.size() >= static_cast<size_t>(recordSize(kind_))) {
+      error = "trailing bytes must be fewer than a whole record (" +
+              std::to_string(recordSize(kind_)) + ")";
+      return false;
+    }
+    bytes_.insert(bytes_.end(), tokens[1].text.begin(), tokens[1].text.end());
+    ended_ = true;
+    return true;
+  }
+
+  FileKind& kind_;
+  std::vector<uint8_t>& bytes_;
+  bool typed_ = false;
+  bool ended_ = false;  // after the trailing bytes nothing may follow
+  std::unique_ptr<RecordBuilder> record_;
+  long index_ = 0;  // of the record being built
+};
+
+}  // namespace
+
 bool packText(const std::string& sourceName, const std::string& text, FileKind& kind,
               std::vector<uint8_t>& bytes, std::string& error) {
-  bytes.clear();
-  bool typed = false;
-  bool ended = false;  // after the trailing bytes nothing may follow
-  std::unique_ptr<RecordBuilder> record;
-  long index = 0;  // of the record being built
+  TextPacker packer(kind, bytes);
   Place place{sourceName};
-  auto finish = [&]() {
-    if (!record)
-      return;
-    const std::vector<uint8_t> b = record->bytes();
-    bytes.insert(bytes.end(), b.begin(), b.end());
-    record.reset();
-    ++index;
-  };
   std::istringstream in(text);
   std::string line;
   std::vector<Token> tokens;
@@ -692,93 +795,18 @@ bool packText(const std::string& sourceName, const std::string& text, FileKind& 
     const auto first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#')
       continue;
-    if (!tokenize(line, tokens, error)) {
-      error = where(place) + error;
-      return false;
-    }
-    if (tokens.empty())
-      continue;
-    const std::string& word = tokens[0].text;
-    if (ended) {
-      error = where(place) + "nothing may follow the trailing bytes";
-      return false;
-    }
-    if (!typed) {
-      if (word != "type" || tokens.size() != 2 || !kindFromWord(tokens[1].text, kind)) {
-        error =
-            where(place) + "the first line must be: type characters, type lesson or type settings";
-        return false;
-      }
-      typed = true;
-      continue;
-    }
-    if (word == "type") {
-      error = where(place) + "type is given twice";
-      return false;
-    }
-    if (word == "record" || word == "header") {
-      finish();
-      place.record = index;
-      if (word == "header") {
-        if (tokens.size() != 1) {
-          error = where(place) + "header stands alone on its line";
-          return false;
-        }
-        const std::vector<uint8_t> header = standardHeader(kind);
-        if (header.empty()) {
-          error = where(place) + "a settings file has no header record";
-          return false;
-        }
-        bytes.insert(bytes.end(), header.begin(), header.end());
-        ++index;
-        continue;
-      }
-      long number = 0;
-      if (tokens.size() > 2 ||
-          (tokens.size() == 2 && !parseInteger(tokens[1], 0, 1000000, number))) {
-        error = where(place) + "record takes at most its index";
-        return false;
-      }
-      if (tokens.size() == 2 && number != index) {
-        error = where(place) + "this is record " + std::to_string(index) + ", not " +
-                std::to_string(number) + " (records are numbered from 0 in file order)";
-        return false;
-      }
-      record = std::make_unique<RecordBuilder>(kind);
-      continue;
-    }
-    if (word == "trailing") {
-      finish();
-      place.record = -1;
-      if (tokens.size() != 2 || !tokens[1].quoted) {
-        error = where(place) + "trailing needs its bytes in double quotes";
-        return false;
-      }
-      if (tokens[1].text.size() >= static_cast<size_t>(recordSize(kind))) {
-        error = where(place) + "trailing bytes must be fewer than a whole record (" +
-                std::to_string(recordSize(kind)) + ")";
-        return false;
-      }
-      bytes.insert(bytes.end(), tokens[1].text.begin(), tokens[1].text.end());
-      ended = true;
-      continue;
-    }
-    if (!record) {
-      error = where(place) + word + " stands outside a record (begin one with: record)";
-      return false;
-    }
-    if (!record->field(tokens, error)) {
+    if (!tokenize(line, tokens, error) || (!tokens.empty() && !packer.line(tokens, place, error))) {
       error = where(place) + error;
       return false;
     }
   }
-  if (!typed) {
+  if (!packer.typed()) {
     error = sourceName +
             ": empty source (the first line must be: type characters, type lesson or "
             "type settings)";
     return false;
   }
-  finish();
+  packer.finish();
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/pointer_queue.h"
 #include "platform/backend/pointer_script.h"
 #include "platform/backend/screen_geometry.h"
 #include "platform/backends/headless/headless.h"
@@ -201,6 +202,41 @@ TEST(ScreenPoint, AWindowPointFallsOnTheScreenPixelUnderItWhateverTheBars) {
     EXPECT_EQ(p.x, c.sx) << c.x << "," << c.y;
     EXPECT_EQ(p.y, c.sy) << c.x << "," << c.y;
     EXPECT_EQ(p.inside, c.inside) << c.x << "," << c.y;
+  }
+}
+
+TEST(PointerQueue, APressCountsOnThePictureOnlyAndOnePointerAtATime) {
+  using A = PointerAction;
+  const platform::ScreenPoint on{10, 20, true}, off{0, 20, false}, other{30, 40, true};
+  const struct {
+    const char* what;
+    std::vector<std::pair<A, platform::ScreenPoint>> taken;
+    std::string queued;
+  } cases[] = {
+      {"a tap", {{A::down, on}, {A::up, on}}, "down:10,20 up:10,20"},
+      {"a press on the bars", {{A::down, off}, {A::move, on}, {A::up, on}}, ""},
+      {"a stroke off the picture and back",
+       {{A::down, on}, {A::move, off}, {A::up, other}},
+       "down:10,20 move:0,20 up:30,40"},
+      {"the same pixel again",
+       {{A::down, on}, {A::move, other}, {A::move, other}, {A::up, other}},
+       "down:10,20 move:30,40 up:30,40"},
+      {"a second press while down",
+       {{A::down, on}, {A::down, other}, {A::up, on}},
+       "down:10,20 up:10,20"},
+      {"a hover", {{A::move, on}, {A::up, on}}, ""},
+  };
+  for (const auto& c : cases) {
+    platform::PointerQueue queue;
+    for (const auto& [action, at] : c.taken) queue.take(action, at);
+    std::string queued;
+    while (!queue.empty()) {
+      const platform::PointerEvent e = queue.pop();
+      queued += std::string(queued.empty() ? "" : " ") + platform::pointerActionName(e.action) +
+                ":" + std::to_string(e.x) + "," + std::to_string(e.y);
+    }
+    EXPECT_EQ(queued, c.queued) << c.what;
+    EXPECT_FALSE(queue.pressed()) << c.what;
   }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/backend/key_queue.h"
+#include "platform/backend/pointer_queue.h"
 #include "platform/backend/screen_geometry.h"
 #include "platform/backends/sdl/sdl_keys.h"
 #include "platform/backends/sdl/speaker_synth.h"
@@ -47,9 +48,7 @@ constexpr int AUDIO_FRAMES = 256;         // 5.3 ms blocks: tone changes land on
 constexpr int64_t SLEEP_SLACK_US = 2000;  // the end of a pause is slept precisely
 constexpr int BEEP_HZ = 880;              // a key into a full queue
 constexpr int BEEP_MS = 40;
-constexpr int TITLE_NOTICE_MS = 2000;
-constexpr size_t POINTER_QUEUE_MAX =
-    1024;  // moves beyond it are dropped  // "Screenshot saved: NAME" in the title bar
+constexpr int TITLE_NOTICE_MS = 2000;  // "Screenshot saved: NAME" in the title bar
 
 // Whether the environment variable names `driver` (any when empty) in its
 // comma-separated list of driver names.
@@ -465,8 +464,7 @@ class SdlBackend : public Backend {
       }
       if (pointer && !pointer_.empty()) {
         input.isPointer = true;
-        input.pointer = pointer_.front();
-        pointer_.pop_front();
+        input.pointer = pointer_.pop();
         return true;
       }
       if (!window_) {
@@ -496,32 +494,15 @@ class SdlBackend : public Backend {
     return settings_.scaling == Scaling::integer ? integerRect(outW, outH) : aspectRect(outW, outH);
   }
 
-  // A press starts only on the picture; its moves and release follow to the
-  // edges. One pointer at a time: a second finger is passed over.
+  // One pointer at a time (see PointerQueue).
   void pointerAt(PointerAction action, double wx, double wy) {
-    if (!window_ || !renderer_)
-      return;
-    const ScreenPoint at = screenPoint(wx, wy);
-    if (action == PointerAction::down) {
-      if (!at.inside || pressed_)
-        return;
-      pressed_ = true;
-    } else if (!pressed_) {
-      return;
-    } else if (action == PointerAction::up) {
-      pressed_ = false;
-    } else if (!pointer_.empty() && pointer_.back().action == PointerAction::move &&
-               pointer_.back().x == at.x && pointer_.back().y == at.y) {
-      return;  // the same screen pixel again
-    }
-    if (pointer_.size() >= POINTER_QUEUE_MAX && action == PointerAction::move)
-      return;
-    pointer_.push_back({action, at.x, at.y});
+    if (window_ && renderer_)
+      pointer_.take(action, screenPoint(wx, wy));
   }
 
   void fingerAt(PointerAction action, const SDL_TouchFingerEvent& finger) {
     if (action == PointerAction::down) {
-      if (pressed_)
+      if (pointer_.pressed())
         return;
       finger_ = finger.fingerId;
     } else if (finger.fingerId != finger_) {
@@ -981,9 +962,8 @@ class SdlBackend : public Backend {
   bool closed_ = false;
   int64_t lastPresent_us_ = -1000000;
   KeyQueue keys_;
-  std::deque<PointerEvent> pointer_;  // since the program last took one
-  bool pressed_ = false;              // the pointer is down
-  SDL_FingerID finger_ = 0;           // the finger that pressed
+  PointerQueue pointer_;     // since the program last took one
+  SDL_FingerID finger_ = 0;  // the finger that pressed
   platform::sdl::KeyTranslator translator_;
   SDL_AudioDeviceID audioDevice_ = 0;
   std::unique_ptr<AudioState> audio_;

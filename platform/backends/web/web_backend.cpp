@@ -16,11 +16,12 @@
 #include "platform/backend/key_queue.h"
 #include "platform/backend/machine.h"
 #include "platform/backend/pc_keys.h"
+#include "platform/backend/pointer_queue.h"
 #include "platform/backend/screen_geometry.h"
 #include "platform/backend/speaker_filter.h"
 #include "platform/backend/voice_input.h"
-#include "platform/graphics.h"
 #include "platform/core/machine_core.h"
+#include "platform/graphics.h"
 #include "platform/internal/system_calls.h"
 #include "platform/platform.h"
 
@@ -101,7 +102,6 @@ namespace {
 constexpr int MIN_FRAME_MS = 10;  // painted while pausing at most every 10 ms
 // A change this long after a pause's deadline still belongs to its end.
 constexpr uint64_t MAX_LATE_MS = 100;
-constexpr size_t POINTER_QUEUE_MAX = 1024;  // moves beyond it are dropped
 
 class WebBackend;
 WebBackend* current = nullptr;
@@ -155,26 +155,10 @@ class WebBackend : public Backend {
 
   bool waitInput(Input& input, int& exitCode) override { return waitFor(true, input, exitCode); }
 
-  // The page's pointer on its stage, in CSS pixels from the stage's corner. A
-  // press starts only on the picture; its moves and release follow to the edges.
+  // The page's pointer on its stage, in device pixels from the stage's corner (as
+  // stageSize gives the stage), queued as PointerQueue takes it.
   void pointer(PointerAction action, double stageX, double stageY) {
-    const ScreenPoint at = screenPointAt(shown_, stageX, stageY);
-    if (action == PointerAction::down) {
-      if (!at.inside || pressed_)
-        return;
-      pressed_ = true;
-    } else if (!pressed_) {
-      return;
-    } else if (action == PointerAction::up) {
-      pressed_ = false;
-    } else if (!pointer_.empty() && pointer_.back().action == PointerAction::move &&
-               pointer_.back().x == at.x && pointer_.back().y == at.y) {
-      return;  // the same screen pixel again
-    }
-    if (pointer_.size() >= POINTER_QUEUE_MAX && action == PointerAction::move)
-      return;
-    pointer_.push_back({action, at.x, at.y});
-    if (sleepingForKey_)
+    if (pointer_.take(action, screenPointAt(shown_, stageX, stageY)) && sleepingForKey_)
       pageWake();
   }
 
@@ -302,8 +286,7 @@ class WebBackend : public Backend {
       return true;
     }
     input.isPointer = true;
-    input.pointer = pointer_.front();
-    pointer_.pop_front();
+    input.pointer = pointer_.pop();
     return true;
   }
 
@@ -418,9 +401,8 @@ class WebBackend : public Backend {
   uint64_t lastPaint_ms_ = 0;
   int screenshots_ = 0;
   KeyQueue keys_;
-  std::deque<PointerEvent> pointer_;  // since the program last took one
-  bool pressed_ = false;              // the pointer is down
-  ScreenRect shown_;                  // where the picture stands on the stage
+  PointerQueue pointer_;  // since the program last took one
+  ScreenRect shown_;      // where the picture stands on the stage
   std::vector<uint32_t> rgba_;
 };
 
@@ -492,7 +474,7 @@ EMSCRIPTEN_KEEPALIVE void webLeave() {
   if (platform::current != nullptr)
     platform::current->leave();
 }
-// The pointer on the stage (0 down, 1 move, 2 up), in CSS pixels from its corner.
+// The pointer on the stage (0 down, 1 move, 2 up), in device pixels from its corner.
 EMSCRIPTEN_KEEPALIVE void webPointer(int action, double stageX, double stageY) {
   if (platform::current != nullptr && action >= 0 && action <= 2)
     platform::current->pointer(static_cast<platform::PointerAction>(action), stageX, stageY);

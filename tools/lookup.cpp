@@ -24,7 +24,7 @@ namespace cardtool {
 
 namespace {
 
-constexpr std::string_view MAGIC = "cardtool lookup index 1";
+constexpr std::string_view MAGIC = "cardtool lookup index 2";
 
 // A hash of the index's body, eight bytes at a time: a damaged or cut index
 // is told from a whole one.
@@ -166,7 +166,13 @@ std::string toneKey(const std::vector<Syllable>& syllables, bool tones) {
 }  // namespace
 
 std::string dataStamp(const ImportSources& sources) {
-  std::string stamp;
+  // Our table of meanings is part of what the index holds: another table,
+  // another index.
+  std::string table;
+  for (const TaughtWord& row : taughtWords())
+    table += std::string(row.word) + "\t" + std::string(row.pinyin) + "\t" +
+             std::string(row.meaning) + "\n";
+  std::string stamp = "meanings:" + hexOf(bodyHash(table));
   for (const std::string* file : {&sources.dictionaryFile, &sources.wordFrequencyFile,
                                   &sources.decompositionFile, &sources.radicalFile}) {
     std::error_code failed;
@@ -207,8 +213,12 @@ std::string lookupIndexText(const CharacterData& data, const PartsTable& parts,
     const int r = rank == ranks.end() ? 0 : rank->second;
     // The commonest first; a variant that only points to its word after the
     // word, a name after both.
-    const long order = (r == 0 ? 10'000'000L : r) + (isWord(entry) ? 0 : 20'000'000L) +
-                       (entry.properNoun ? 40'000'000L : 0);
+    // Of a word's entries, the reading our table teaches first (累 lèi).
+    const TaughtWord* row = taughtWord(simplified);
+    const bool taught = row != nullptr && !row->meaning.empty() && row->meaning == meaning;
+    const long order = 2 * ((r == 0 ? 10'000'000L : r) + (isWord(entry) ? 0 : 20'000'000L) +
+                            (entry.properNoun ? 40'000'000L : 0)) +
+                       (taught ? 0 : 1);
     std::string digits, marks, partsLine;
     for (const Syllable& s : entry.syllables) {
       digits += (digits.empty() ? "" : " ") + s.letters + std::to_string(s.tone);

@@ -36,8 +36,9 @@ struct LookupEntry {
   std::string parts;         // "钱 = 钅 戋 (radical 钅 metal)", a character after another
 };
 
-// The data an index is made from, as a line: each source file's name, size
-// and time of its last change. Another stamp is another dictionary version.
+// The data an index is made from, as a line: a hash of our table of meanings
+// and each source file's name, size and time of its last change. Another
+// stamp is another dictionary version (or another table).
 std::string dataStamp(const ImportSources& sources);
 
 // The index's text for the data (the dictionary indexed by indexWords).

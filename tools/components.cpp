@@ -14,14 +14,10 @@ namespace cardtool {
 namespace {
 
 bool readFileText(const std::string& name, std::string& text, std::string& error) {
-  std::vector<uint8_t> bytes;
-  const platform::IoResult result = readWholeFile(name, bytes);
-  if (result != platform::IO_OK) {
+  const platform::IoResult result = readWholeText(name, text);
+  if (result != platform::IO_OK)
     error = cannotRead(name, result);
-    return false;
-  }
-  text.assign(bytes.begin(), bytes.end());
-  return true;
+  return result == platform::IO_OK;
 }
 
 // "钱:a(钅,戋)": the character (or a number of a part without a code point)

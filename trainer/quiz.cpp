@@ -219,138 +219,147 @@ void shuffleChoices(TibrenState& state) {
   shuffle(state.choiceOrder, CHOICE_SLOTS);
 }
 
-void runTest(TibrenState& state, common::DialogState& done) {
-  const common::SettingsRecord& settings = state.session.settings;
-  const TestKinds kinds = testKindsOf(state);
-  const bool drill = tibrenOptions().tones;
-  const char method = common::lessonMethod(settings.lessonFile.str());
-  const char givenKind = kinds.given;
-  const char selectKind = kinds.select;
+namespace {
 
-  // Small characters side by side read better in thin lines.
-  if (selectKind == 'C')
-    platform::setLineThickness(1);
-  state.studyList[1] = END_MARK;
-  int q = 0;
-  int m = 0;
-  platform::randomize();
-  // With --review the questions are the screens due and the day's new ones.
-  const bool review = state.review.on;
-  int questions = state.screenCount;
-  if (review) {
-    int64_t nextDue_ms = 0;
-    questions = planReview(state, platform::utcNow_ms(), nextDue_ms);
-    if (questions == 0) {
-      platform::setLineThickness(common::lineThickness(settings));
-      endReviewSession(state);
-      showNothingDue(nextDue_ms);
-      done = common::DialogState::done;
-      return;
-    }
-  } else {
-    shuffleQuestions(state);
-  }
+// One test as it runs: how it asks, where it stands, the screens missed.
+struct TestRun {
+  TestRun(TibrenState& s, const TibrenOptions& options)
+      : state(s),
+        kinds(testKindsOf(s)),
+        method(common::lessonMethod(s.session.settings.lessonFile.str())),
+        drill(options.tones),
+        writing(options.write),
+        review(s.review.on) {}
+
+  TibrenState& state;
+  TestKinds kinds;
+  char method;
+  bool drill;    // --tones
+  bool writing;  // --write
+  bool review;   // --review: the questions due, every answer logged
+  int questions = 0;
+  int q = 0;       // the question asked last, 1..questions
+  int missed = 0;  // screens in studyList
   AnswerQueue answers;
-  // The answer is in the log, on the disk, before anything else is shown;
-  // one that cannot be written yet waits, in order, for the next answer.
-  auto logged = [&](bool written) {
-    if (!written && !answers.told) {
-      answers.told = true;
-      common::showMessage(state.session, "  Answers wait to be saved  ");
-    }
-  };
-  auto missed = [&](int k) {
-    m = m + 1;
-    state.studyList[m] = static_cast<int16_t>(k);
-    state.studyList[m + 1] = END_MARK;
-  };
-  const bool writing = tibrenOptions().write;
-  // A folder whose lock the plan waited for in vain is not waited for again.
-  answers.lockMissed = review && state.reviewSession.lessonUnread;
   // With --review: the question of the last answer, which U takes back.
   struct Answer {
     int q = 0;
     uint64_t id = 0;
     bool wrong = false;
   } last;
-  std::vector<const common::LessonScreen*> words;
-  for (const common::LessonScreen& word : state.reviewSession.words) words.push_back(&word);
+  std::vector<const common::LessonScreen*> words;  // the course's, for fresh choices
 
-  // A table without screens has no question to ask.
-  bool over = questions == 0;
-  while (!over) {
-    q = q + 1;
-    const int k = state.questionOrder[q];
-    common::LessonScreen asked = state.lessonTable[k];
-    // A word without a syllable to ask is left out of the drill.
-    if (drill && !toneDrillScreen(state.lessonTable[k], method, asked, drillContext(state))) {
-      over = q == questions;
-      continue;
-    }
-    // Writing practice: the word is written, not chosen; one that cannot be
-    // written (no character loaded) is left out.
-    if (writing) {
-      const WrittenWord written = writeWord(state, k);
-      if (written.asked && !written.quit) {
-        if (review)
-          logged(logWrittenWord(state, answers, k, kinds, written));
-        if (written.grade == common::Grade::again)
-          missed(k);
-      }
-      over = written.quit || q == questions;
-      continue;
-    }
-    // The review draws the wrong choices afresh from the course's words.
-    if (review && !drill)
-      common::drawFreshChoices(asked, words, &platform::random);
-    platform::clearDevice();
-    drawGivenItem(state, asked, givenKind);
-    drawOfferedItems(state, asked, selectKind);
-    platform::outTextXY(10, 190, TEST_PROMPT);
-    const uint64_t asked_ms = platform::now_ms();
-    const char key =
-        givenKind == 'S'
-            ? readHeardAnswer(state, state.lessonTable[k], selectKind)
-            : common::readMenuKey(state.session, review ? "1234QU" : "1234Q",
-                                  "   Must  be  1 thru 4  or Q  ", offeredTaps(selectKind));
-    if (key == 'U') {
-      // The last answer taken back and its question asked again; with none,
-      // this question again.
-      if (last.id != 0) {
-        logUndo(state, answers, state.questionOrder[last.q], last.id);
-        if (last.wrong) {
-          m = m - 1;
-          state.studyList[m + 1] = END_MARK;
-        }
-        q = last.q - 1;
-        last = Answer{};
-      } else {
-        q = q - 1;
-      }
-      continue;
-    }
-    // The right answer is heard after every answer, over the wrong answer's tones.
-    if (key != 'Q')
-      common::sayChoice(state.lessonTable[k], 1, settings.lessonFile.str());
-    if (review && key != 'Q') {
-      logged(logAnswer(state, answers, k, kinds, state.choiceOrder[key - '0'],
-                       static_cast<int64_t>(platform::now_ms() - asked_ms)));
-      last = {q, answers.lastId, state.choiceOrder[key - '0'] != 1};
-    }
-    if (key != 'Q' && state.choiceOrder[key - '0'] != 1) {
-      common::showWrongAnswer(state.session, "  Sorry that was wrong  ");
-      if (review)
-        showRightAnswer(state, asked, selectKind);
-      missed(k);
-    }
-    over = key == 'Q' || q == questions;
+  void miss(int k) {
+    missed = missed + 1;
+    state.studyList[missed] = static_cast<int16_t>(k);
+    state.studyList[missed + 1] = END_MARK;
   }
-  // What could not be written by the end of the test is said, and lost:
-  // nothing is said saved that is not.
-  if (review && !writeWaitingAnswers(answers))
-    common::showMessage(state.session, "  Answers cannot be saved  ");
+  // The answer is in the log, on the disk, before anything else is shown;
+  // one that cannot be written yet waits, in order, for the next answer.
+  void logged(bool written) {
+    if (!written && !answers.told) {
+      answers.told = true;
+      common::showMessage(state.session, "  Answers wait to be saved  ");
+    }
+  }
+};
 
-  platform::setLineThickness(common::lineThickness(settings));
+// The questions of the test into questionOrder: with --review the screens
+// due and the day's new ones, else every screen in random order. False when
+// a review has nothing due (it has said when the next is).
+bool planQuestions(TestRun& run) {
+  run.questions = run.state.screenCount;
+  if (!run.review) {
+    shuffleQuestions(run.state);
+    return true;
+  }
+  int64_t nextDue_ms = 0;
+  run.questions = planReview(run.state, platform::utcNow_ms(), nextDue_ms);
+  if (run.questions > 0)
+    return true;
+  platform::setLineThickness(common::lineThickness(run.state.session.settings));
+  endReviewSession(run.state);
+  showNothingDue(nextDue_ms);
+  return false;
+}
+
+// Writing practice: the word is written, not chosen; one that cannot be
+// written (no character loaded) is left out. True when the test is over.
+bool askWritten(TestRun& run, int k) {
+  const WrittenWord written = writeWord(run.state, k);
+  if (written.asked && !written.quit) {
+    if (run.review)
+      run.logged(logWrittenWord(run.state, run.answers, k, run.kinds, written));
+    if (written.grade == common::Grade::again)
+      run.miss(k);
+  }
+  return written.quit || run.q == run.questions;
+}
+
+// U: the last answer taken back and its question asked again; with none,
+// this question again.
+void takeBack(TestRun& run) {
+  if (run.last.id == 0) {
+    run.q = run.q - 1;
+    return;
+  }
+  logUndo(run.state, run.answers, run.state.questionOrder[run.last.q], run.last.id);
+  if (run.last.wrong) {
+    run.missed = run.missed - 1;
+    run.state.studyList[run.missed + 1] = END_MARK;
+  }
+  run.q = run.last.q - 1;
+  run.last = TestRun::Answer{};
+}
+
+// One question of four choices, asked and answered. True when the test is over.
+bool askChosen(TestRun& run, int k, common::LessonScreen& asked) {
+  TibrenState& state = run.state;
+  const common::SettingsRecord& settings = state.session.settings;
+  // The review draws the wrong choices afresh from the course's words.
+  if (run.review && !run.drill)
+    common::drawFreshChoices(asked, run.words, &platform::random);
+  platform::clearDevice();
+  drawGivenItem(state, asked, run.kinds.given);
+  drawOfferedItems(state, asked, run.kinds.select);
+  platform::outTextXY(10, 190, TEST_PROMPT);
+  const uint64_t asked_ms = platform::now_ms();
+  const char key =
+      run.kinds.given == 'S'
+          ? readHeardAnswer(state, state.lessonTable[k], run.kinds.select)
+          : common::readMenuKey(state.session, run.review ? "1234QU" : "1234Q",
+                                "   Must  be  1 thru 4  or Q  ", offeredTaps(run.kinds.select));
+  if (key == 'U') {
+    takeBack(run);
+    return false;
+  }
+  if (key == 'Q')
+    return true;
+  // The right answer is heard after every answer, over the wrong answer's tones.
+  common::sayChoice(state.lessonTable[k], 1, settings.lessonFile.str());
+  const int choice = state.choiceOrder[key - '0'];
+  if (run.review) {
+    run.logged(logAnswer(state, run.answers, k, run.kinds, choice,
+                         static_cast<int64_t>(platform::now_ms() - asked_ms)));
+    run.last = {run.q, run.answers.lastId, choice != 1};
+  }
+  if (choice != 1) {
+    common::showWrongAnswer(state.session, "  Sorry that was wrong  ");
+    if (run.review)
+      showRightAnswer(state, asked, run.kinds.select);
+    run.miss(k);
+  }
+  return run.q == run.questions;
+}
+
+// After the last question: the answers still waiting written (what cannot be
+// is said, and lost), then the missed screens studied, or the whole lesson
+// made the study list again.
+void endTest(TestRun& run) {
+  TibrenState& state = run.state;
+  if (run.review && !writeWaitingAnswers(run.answers))
+    common::showMessage(state.session, "  Answers cannot be saved  ");
+  platform::setLineThickness(common::lineThickness(state.session.settings));
   platform::clearDevice();
   common::drawCornerFrame();
   if (state.studyList[1] != END_MARK) {
@@ -363,8 +372,42 @@ void runTest(TibrenState& state, common::DialogState& done) {
     platform::delay_ms(END_SCREEN_MS);
     studyWholeLesson(state);
   }
-  if (review)
+  if (run.review)
     endReviewSession(state);
+}
+
+}  // namespace
+
+void runTest(TibrenState& state, common::DialogState& done) {
+  TestRun run(state, tibrenOptions());
+  // Small characters side by side read better in thin lines.
+  if (run.kinds.select == 'C')
+    platform::setLineThickness(1);
+  state.studyList[1] = END_MARK;
+  platform::randomize();
+  if (!planQuestions(run)) {
+    done = common::DialogState::done;
+    return;
+  }
+  // A folder whose lock the plan waited for in vain is not waited for again.
+  run.answers.lockMissed = run.review && state.reviewSession.lessonUnread;
+  for (const common::LessonScreen& word : state.reviewSession.words) run.words.push_back(&word);
+
+  // A table without screens has no question to ask.
+  bool over = run.questions == 0;
+  while (!over) {
+    run.q = run.q + 1;
+    const int k = state.questionOrder[run.q];
+    common::LessonScreen asked = state.lessonTable[k];
+    // A word without a syllable to ask is left out of the drill.
+    if (run.drill &&
+        !toneDrillScreen(state.lessonTable[k], run.method, asked, drillContext(state))) {
+      over = run.q == run.questions;
+      continue;
+    }
+    over = run.writing ? askWritten(run, k) : askChosen(run, k, asked);
+  }
+  endTest(run);
   done = common::DialogState::done;
 }
 

@@ -76,7 +76,7 @@ class Window:
 
     def shown(self):
         """Waits for the window, and for the window manager to be done with it."""
-        deadline = time.monotonic() + 30  # a loaded machine may take its time
+        deadline = time.monotonic() + 90  # a loaded machine may take its time (a load of 30 took 30 s)
         while time.monotonic() < deadline:
             ids = output("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
                          env=self.env).split()

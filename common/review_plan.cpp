@@ -41,6 +41,24 @@ CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Sche
 
 ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
                        const Scheduler& scheduler, int64_t now_ms, int newLeft, int newPerDay) {
+  PlanRules rules;
+  rules.newLeft = newLeft;
+  rules.newPerDay = newPerDay;
+  return planReviews(cards, memory, scheduler, now_ms, rules);
+}
+
+bool isDueOn(const CardMemory& card, int64_t now_ms, const platform::DayRule& day) {
+  if (card.state == CardState::fresh || card.due_ms <= now_ms)
+    return true;
+  return card.scheduledDays > 0 && dayNumber(card.due_ms, day) <= dayNumber(now_ms, day);
+}
+
+bool isLeech(const CardMemory& card, const PlanRules& rules) {
+  return rules.leechLapses > 0 && card.lapses >= rules.leechLapses;
+}
+
+ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
+                       const Scheduler& scheduler, int64_t now_ms, const PlanRules& rules) {
   struct Due {
     int index;
     double recall;
@@ -56,21 +74,25 @@ ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories
   for (size_t i = 0; i < cards.size(); ++i) {
     const auto found = memory.find(cards[i]);
     if (found == memory.end()) {
-      if (static_cast<int>(fresh.size()) < newLeft)
+      if (static_cast<int>(fresh.size()) < rules.newLeft)
         fresh.push_back(static_cast<int>(i));
       else
         freshWaiting = true;
       continue;
     }
     const CardMemory& card = found->second;
-    if (isDue(card, now_ms))
+    if (isLeech(card, rules) && !rules.leechesAsked) {
+      ++plan.leeches;
+      continue;
+    }
+    if (isDueOn(card, now_ms, rules.day))
       due.push_back({static_cast<int>(i), scheduler.retrievabilityAt(card, now_ms)});
     else
-      later(card.scheduledDays > 0 ? utcDayStart(card.due_ms) : card.due_ms);
+      later(card.scheduledDays > 0 ? dayStart(card.due_ms, rules.day) : card.due_ms);
   }
   // New cards wait for tomorrow's allowance.
-  if (freshWaiting && newPerDay > 0)
-    later(utcDayStart(now_ms) + MS_PER_DAY);
+  if (freshWaiting && rules.newPerDay > 0)
+    later(nextDayStart(now_ms, rules.day));
   std::stable_sort(due.begin(), due.end(),
                    [](const Due& a, const Due& b) { return a.recall < b.recall; });
   for (const Due& d : due) plan.order.push_back(d.index);
@@ -78,12 +100,13 @@ ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories
   return plan;
 }
 
-int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms) {
-  const int64_t today = utcDayStart(now_ms);
+int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms,
+                 const platform::DayRule& day) {
+  const int64_t today = dayNumber(now_ms, day);
   std::unordered_set<std::string_view> begun;
   int count = 0;
   for (const ReviewEntry& e : sortedEntries)
-    if (begun.insert(e.card).second && utcDayStart(e.time_ms) == today)
+    if (begun.insert(e.card).second && dayNumber(e.time_ms, day) == today)
       ++count;
   return count;
 }

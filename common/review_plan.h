@@ -29,11 +29,28 @@ CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Sche
 struct ReviewPlan {
   std::vector<int> order;
   int64_t nextDue_ms = 0;
+  int leeches = 0;  // cards left out as leeches
 };
-// `newPerDay` 0: new cards never come, so they are no next time.
+struct PlanRules {
+  int newLeft = 0;            // new cards still allowed today
+  int newPerDay = 1;          // 0: new cards never come, so they are no next time
+  platform::DayRule day;      // when a day begins: "due today", tomorrow's allowance
+  int leechLapses = 0;        // a card forgotten this often is a leech, left out (0: never)
+  bool leechesAsked = false;  // the leeches put back into the queue
+};
+ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
+                       const Scheduler& scheduler, int64_t now_ms, const PlanRules& rules);
+// The same by UTC days, without leeches.
 ReviewPlan planReviews(const std::vector<std::string>& cards, const CardMemories& memory,
                        const Scheduler& scheduler, int64_t now_ms, int newLeft, int newPerDay = 1);
-// How many cards had their first answer on the UTC day of `now_ms`.
-int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms);
+
+// Due at `now_ms`: a learning step when its minute has come, a review on the
+// whole day (by the rule) that it falls on.
+bool isDueOn(const CardMemory& card, int64_t now_ms, const platform::DayRule& day);
+bool isLeech(const CardMemory& card, const PlanRules& rules);
+
+// How many cards had their first answer on the day (by the rule) of `now_ms`.
+int cardsBegunOn(const std::vector<ReviewEntry>& sortedEntries, int64_t now_ms,
+                 const platform::DayRule& day = {});
 
 }  // namespace common

@@ -8,20 +8,23 @@ namespace common {
 
 ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
                                   const Scheduler& scheduler, int64_t now_ms,
-                                  const std::vector<std::string>& cards) {
+                                  const std::vector<std::string>& cards,
+                                  const StatisticsRules& rules) {
   ReviewStatistics stats;
-  stats.today_ms = utcDayStart(now_ms);
+  stats.today_ms = dayStart(now_ms, rules.day);
+  stats.todayNumber = dayNumber(now_ms, rules.day);
   stats.answersPerDay.assign(STATISTICS_DAYS, 0);
   stats.reviewAnswersPerDay.assign(STATISTICS_DAYS, 0);
   stats.reviewPassedPerDay.assign(STATISTICS_DAYS, 0);
   stats.duePerDay.assign(DUE_DAYS, 0);
-  const int64_t firstDay = stats.today_ms - (STATISTICS_DAYS - 1) * MS_PER_DAY;
+  const int64_t firstDay = stats.todayNumber - (STATISTICS_DAYS - 1);
 
   CardMemories memory;
   for (const ReviewEntry& e : sortedEntries) {
     CardMemory& card = memory[e.card];
-    if (e.time_ms >= firstDay && e.time_ms < stats.today_ms + MS_PER_DAY) {
-      const size_t day = static_cast<size_t>((utcDayStart(e.time_ms) - firstDay) / MS_PER_DAY);
+    const int64_t number = dayNumber(e.time_ms, rules.day);
+    if (number >= firstDay && number <= stats.todayNumber) {
+      const size_t day = static_cast<size_t>(number - firstDay);
       ++stats.answersPerDay[day];
       if (card.state == CardState::review) {
         ++stats.reviewAnswersPerDay[day];
@@ -33,7 +36,9 @@ ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
     ++stats.answers;
   }
 
-  auto count = [&](const CardMemory& card) {
+  auto count = [&](const std::string& key, const CardMemory& card) {
+    if (rules.leechLapses > 0 && card.lapses >= rules.leechLapses)
+      stats.leeches.push_back(key);
     switch (card.state) {
       case CardState::fresh:
         ++stats.fresh;
@@ -48,19 +53,20 @@ ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
         ++stats.relearning;
         break;
     }
-    const int64_t day = std::max(utcDayStart(card.due_ms), stats.today_ms);
-    const int64_t index = (day - stats.today_ms) / MS_PER_DAY;
+    const int64_t index =
+        std::max<int64_t>(0, dayNumber(card.due_ms, rules.day) - stats.todayNumber);
     if (index < DUE_DAYS)
       ++stats.duePerDay[static_cast<size_t>(index)];
   };
   if (cards.empty()) {
-    for (const auto& [key, card] : memory) count(card);
+    for (const auto& [key, card] : memory) count(key, card);
   } else {
     for (const std::string& key : cards) {
       const auto found = memory.find(key);
-      count(found == memory.end() ? CardMemory{} : found->second);
+      count(key, found == memory.end() ? CardMemory{} : found->second);
     }
   }
+  std::sort(stats.leeches.begin(), stats.leeches.end());
   return stats;
 }
 

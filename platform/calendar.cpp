@@ -134,6 +134,25 @@ int64_t learnerDayStart(int64_t ms, int startHour) {
   return start_ms <= ms ? start_ms : ms;
 }
 
+int64_t dayNumber(int64_t ms, const DayRule& rule) {
+  if (!rule.local)
+    return floorDiv(ms - rule.startHour * MS_PER_HOUR, MS_PER_DAY);
+  const std::tm date = localTime(floorDiv(ms, MS_PER_SECOND) - rule.startHour * 3600);
+  return daysFromCivil(date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
+}
+
+int64_t dayStart(int64_t ms, const DayRule& rule) {
+  if (!rule.local)
+    return floorDiv(ms - rule.startHour * MS_PER_HOUR, MS_PER_DAY) * MS_PER_DAY +
+           rule.startHour * MS_PER_HOUR;
+  return learnerDayStart(ms, rule.startHour);
+}
+
+int64_t nextDayStart(int64_t ms, const DayRule& rule) {
+  // A local day is 23 to 25 hours long; 26 hours on is within the next.
+  return dayStart(dayStart(ms, rule) + 26 * MS_PER_HOUR, rule);
+}
+
 std::string formatLocalMinute(int64_t ms) {
   const std::tm local = localTime(floorDiv(ms, MS_PER_SECOND));
   CivilTime c;

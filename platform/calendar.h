@@ -43,6 +43,18 @@ int utcDaysBetween(int64_t earlier_ms, int64_t later_ms);
 // runs from 04:00 to 04:00, so that a late evening's answers count to it).
 // Returns the UTC time at which the local day holding `ms` began.
 int64_t learnerDayStart(int64_t ms, int startHour);
+
+// How days are counted: from `startHour` o'clock local time, or (not local)
+// from midnight UTC, as the scheduler itself counts them.
+struct DayRule {
+  int startHour = 0;
+  bool local = false;
+};
+// The day's number (days since 1970-01-01 of its date), its start and the
+// next day's start, each by the rule.
+int64_t dayNumber(int64_t ms, const DayRule& rule);
+int64_t dayStart(int64_t ms, const DayRule& rule);
+int64_t nextDayStart(int64_t ms, const DayRule& rule);
 // The local time as 2026-12-20 18:05.
 std::string formatLocalMinute(int64_t ms);
 

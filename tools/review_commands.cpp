@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <set>
+#include <tuple>
 
 #include "common/lesson_file.h"
 #include "common/review_plan.h"
@@ -31,6 +32,8 @@ struct ReviewLine {
   double retention = 0.9;
   int64_t now_ms = 0;
   bool removeCopies = false;
+  int dayStartHour = 4;  // --day-starts: the learner's day, local time
+  int leechLapses = 8;   // --leech-after
 };
 
 int64_t systemNow() {
@@ -60,6 +63,20 @@ bool parseLine(const std::vector<std::string>& args, const std::vector<std::stri
       error = "--retention needs a number 0.70..0.99: " + value;
       return false;
     }
+  }
+  for (const auto& [option, most, value] : {std::tuple{"--day-starts", 23, &line.dayStartHour},
+                                            std::tuple{"--leech-after", 99, &line.leechLapses}}) {
+    if (!read.values.count(option))
+      continue;
+    const std::string text = read.values.at(option);
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || number < 0 || number > most) {
+      error = std::string(option) + " needs a whole number from 0 to " + std::to_string(most) +
+              ": " + text;
+      return false;
+    }
+    *value = static_cast<int>(number);
   }
   if (read.values.count("--now") &&
       !platform::parseClockStart(read.values.at("--now"), line.now_ms)) {
@@ -127,8 +144,9 @@ bool lessonCards(const std::string& lesson, const common::LogReading& reading,
   return true;
 }
 
-std::string day(int64_t ms) {
-  return common::formatUtcTime(ms).substr(0, 10);
+// The date of a day's number.
+std::string day(int64_t number) {
+  return platform::formatUtcDate(number * common::MS_PER_DAY);
 }
 
 std::string padded(const std::string& text, size_t width) {
@@ -150,7 +168,8 @@ int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   parameters.desiredRetention = line.retention;
   const common::Scheduler scheduler(parameters);
   const common::ReviewStatistics s =
-      common::reviewStatistics(reading.entries, scheduler, line.now_ms, cards);
+      common::reviewStatistics(reading.entries, scheduler, line.now_ms, cards,
+                               {{line.dayStartHour, true}, line.leechLapses});
 
   out << plural(static_cast<int>(reading.entries.size()), "answer", "answers");
   const std::string left = skipped(reading);
@@ -162,7 +181,13 @@ int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
     out << "; " << plural(reading.undone, "answer", "answers") << " taken back";
   out << "\n";
   out << "cards: new " << s.fresh << ", learning " << s.learning << ", review " << s.review
-      << ", relearning " << s.relearning << "\n\n";
+      << ", relearning " << s.relearning << "\n";
+  if (!s.leeches.empty()) {
+    out << "leeches (forgotten " << line.leechLapses << " times or more):";
+    for (const std::string& key : s.leeches) out << " " << key;
+    out << "\n";
+  }
+  out << "\n";
   out << "day         answers  in review  recalled  true retention\n";
   for (int d = 0; d < common::STATISTICS_DAYS; ++d) {
     const int asked = s.reviewAnswersPerDay[d];
@@ -170,16 +195,15 @@ int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
     if (asked > 0)
       std::snprintf(retention, sizeof retention, "%8.3f",
                     static_cast<double>(s.reviewPassedPerDay[d]) / asked);
-    out << day(s.today_ms - (common::STATISTICS_DAYS - 1 - d) * common::MS_PER_DAY) << "  "
+    out << day(s.todayNumber - (common::STATISTICS_DAYS - 1 - d)) << "  "
         << padded(std::to_string(s.answersPerDay[d]), 7) << "  " << padded(std::to_string(asked), 9)
         << "  " << padded(std::to_string(s.reviewPassedPerDay[d]), 8) << "  "
         << padded(retention, 14) << "\n";
   }
   out << "\nday         due\n";
   for (int d = 0; d < common::DUE_DAYS; ++d) {
-    out << day(s.today_ms + d * common::MS_PER_DAY) << "  "
-        << padded(std::to_string(s.duePerDay[d]), 4) << (d == 0 ? "  (with the overdue)" : "")
-        << "\n";
+    out << day(s.todayNumber + d) << "  " << padded(std::to_string(s.duePerDay[d]), 4)
+        << (d == 0 ? "  (with the overdue)" : "") << "\n";
   }
   const std::string png = line.plots + ".png";
   const std::string svg = line.plots + ".svg";
@@ -314,7 +338,7 @@ int runReviewCommand(const std::vector<std::string>& args, std::ostream& out, st
   const std::string& verb = args[0];
   std::vector<std::string> allowed;
   if (verb == "stats")
-    allowed = {"--lesson", "--retention", "--now", "--plots"};
+    allowed = {"--lesson", "--retention", "--now", "--plots", "--day-starts", "--leech-after"};
   else if (verb == "merge-log")
     allowed = {"-o", "--now"};
   else

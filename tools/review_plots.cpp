@@ -62,8 +62,9 @@ std::string barPlot(const std::string& title, int y, const std::vector<double>& 
   return svg;
 }
 
-std::string dayOf(int64_t ms) {
-  return common::formatUtcTime(ms).substr(0, 10);
+// The date of a day's number.
+std::string dayOf(int64_t number) {
+  return platform::formatUtcDate(number * common::MS_PER_DAY);
 }
 
 }  // namespace
@@ -84,9 +85,8 @@ std::string statisticsSvg(const common::ReviewStatistics& stats, double desiredR
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" height=\"420\" "
       "viewBox=\"0 0 640 420\" font-family=\"monospace\" font-size=\"14\" fill=\"#ffff55\">\n"
       "<rect width=\"640\" height=\"420\" fill=\"#0000aa\"/>\n";
-  const std::string today = dayOf(stats.today_ms);
-  const std::string monthAgo =
-      dayOf(stats.today_ms - (common::STATISTICS_DAYS - 1) * common::MS_PER_DAY);
+  const std::string today = dayOf(stats.todayNumber);
+  const std::string monthAgo = dayOf(stats.todayNumber - (common::STATISTICS_DAYS - 1));
   svg += barPlot("Answers a day, last 30 days", 20, answers, mostAnswers, 19, 13,
                  "max " + number(mostAnswers), false, monthAgo, today);
   svg += barPlot("True retention a day", 144, retention, 1, 19, 13,
@@ -95,7 +95,7 @@ std::string statisticsSvg(const common::ReviewStatistics& stats, double desiredR
   svg += "<line x1=\"28\" y1=\"" + number(goal) + "\" x2=\"612\" y2=\"" + number(goal) +
          "\" stroke=\"#ffff55\" stroke-dasharray=\"2 6\"/>\n";
   svg += barPlot("Due, today and 13 days on", 268, due, mostDue, 41, 27, "max " + number(mostDue),
-                 false, today, dayOf(stats.today_ms + (common::DUE_DAYS - 1) * common::MS_PER_DAY));
+                 false, today, dayOf(stats.todayNumber + (common::DUE_DAYS - 1)));
   svg += "<text x=\"16\" y=\"410\">New " + std::to_string(stats.fresh) + "  Learning " +
          std::to_string(stats.learning) + "  Review " + std::to_string(stats.review) +
          "  Relearning " + std::to_string(stats.relearning) + "</text>\n";

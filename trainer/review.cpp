@@ -34,6 +34,10 @@ common::Scheduler schedulerOf(const ReviewOptions& o) {
   return common::Scheduler(parameters);
 }
 
+platform::DayRule dayRuleOf(const ReviewOptions& o) {
+  return {o.dayStartHour, true};
+}
+
 std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -192,15 +196,19 @@ int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms) {
     const int lesson = static_cast<int>(l);
     for (auto& [key, card] : common::replayLog(course.logs[l].entries, scheduler))
       memory.emplace(planKey(lesson, key), card);
-    begun += common::cardsBegunOn(course.logs[l].entries, now_ms);
+    begun += common::cardsBegunOn(course.logs[l].entries, now_ms, dayRuleOf(options));
     for (const common::LessonScreen& screen : course.screens[l]) {
       keys.push_back(planKey(lesson, common::cardKey(screen, kinds.given, kinds.card)));
       cards.push_back({lesson, &screen});
     }
   }
-  const int newLeft = std::max(0, options.newPerDay - begun);
-  const common::ReviewPlan plan =
-      common::planReviews(keys, memory, scheduler, now_ms, newLeft, options.newPerDay);
+  common::PlanRules rules;
+  rules.newLeft = std::max(0, options.newPerDay - begun);
+  rules.newPerDay = options.newPerDay;
+  rules.day = dayRuleOf(options);
+  rules.leechLapses = options.leechLapses;
+  rules.leechesAsked = options.leechesAsked;
+  const common::ReviewPlan plan = common::planReviews(keys, memory, scheduler, now_ms, rules);
   nextDue_ms = plan.nextDue_ms;
 
   // The session stands in the lesson's tables until the test ends.
@@ -363,7 +371,7 @@ void showNothingDue(int64_t nextDue_ms) {
   common::drawCornerFrame();
   platform::outTextXY(100, 100, "Nothing due for review");
   if (nextDue_ms != 0)
-    platform::outTextXY(32, 120, "Next review " + common::formatUtcMinute(nextDue_ms) + " UTC");
+    platform::outTextXY(32, 120, "Next review " + platform::formatLocalMinute(nextDue_ms));
   platform::delay_ms(END_SCREEN_MS);
 }
 
@@ -384,10 +392,15 @@ void showReviewStatistics(TibrenState& state) {
       cards.push_back(planKey(lesson, common::cardKey(screen, kinds.given, kinds.card)));
   }
   const common::ReviewStatistics stats =
-      common::reviewStatistics(entries, schedulerOf(state.review), now, cards);
+      common::reviewStatistics(entries, schedulerOf(state.review), now, cards,
+                               {dayRuleOf(state.review), state.review.leechLapses});
 
   common::drawReviewStatistics(stats, state.review.retention);
-  platform::outTextXY(56, 190, "Press any key for the menu");
+  if (stats.leeches.empty())
+    platform::outTextXY(56, 190, "Press any key for the menu");
+  else
+    platform::outTextXY(
+        32, 190, "Leeches " + std::to_string(stats.leeches.size()) + ", any key for the menu");
   common::pressAnyKey();
   platform::setLineThickness(common::lineThickness(state.session.settings));
 }

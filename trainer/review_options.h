@@ -10,11 +10,15 @@ struct ReviewOptions {
   bool on = false;
   int newPerDay = 10;
   double retention = 0.9;
-  bool oneLesson = false;  // --one-lesson: the loaded lesson alone, not its course
+  bool oneLesson = false;     // --one-lesson: the loaded lesson alone, not its course
+  int dayStartHour = 4;       // --day-starts: the learner's day, local time
+  int leechLapses = 8;        // --leech-after (0: never)
+  bool leechesAsked = false;  // --leeches-back
 };
 
 inline ReviewOptions reviewOptionsOf(const TibrenOptions& choices) {
-  return {choices.review, choices.newPerDay, choices.retention, choices.oneLesson};
+  return {choices.review,       choices.newPerDay,   choices.retention,   choices.oneLesson,
+          choices.dayStartHour, choices.leechLapses, choices.leechesAsked};
 }
 
 }  // namespace trainer

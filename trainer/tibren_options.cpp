@@ -34,6 +34,26 @@ bool takeNewPerDay(std::any& options, const std::string& value, std::string& err
   return true;
 }
 
+bool takeDayStart(std::any& options, const std::string& value, std::string& error) {
+  uint32_t hour = 0;
+  if (!platform::parseWholeNumber(value, hour) || hour > 23) {
+    error = "--day-starts needs an hour from 0 to 23: " + value;
+    return false;
+  }
+  own(options).dayStartHour = static_cast<int>(hour);
+  return true;
+}
+
+bool takeLeechAfter(std::any& options, const std::string& value, std::string& error) {
+  uint32_t lapses = 0;
+  if (!platform::parseWholeNumber(value, lapses) || lapses > 99) {
+    error = "--leech-after needs a whole number from 0 to 99: " + value;
+    return false;
+  }
+  own(options).leechLapses = static_cast<int>(lapses);
+  return true;
+}
+
 bool takeRetention(std::any& options, const std::string& value, std::string& error) {
   char* end = nullptr;
   const double retention = std::strtod(value.c_str(), &end);
@@ -113,6 +133,17 @@ const platform::ProgramOptions& tibrenOptionList() {
                 takeRetention},
                {"--review-clock", "TIME", "the log's clock starts at TIME (2026-01-05T09:00:00Z)",
                 takeReviewClock},
+               {"--day-starts", "H",
+                "the day of the review begins at H o'clock local time, 0..23 (4)", takeDayStart},
+               {"--leech-after", "N",
+                "a card forgotten N times is a leech, left out of the test,\n"
+                "0..99 (8; 0: never)",
+                takeLeechAfter},
+               {"--leeches-back", nullptr, "the test asks the leeches again",
+                [](std::any& o, const std::string&, std::string&) {
+                  own(o).leechesAsked = true;
+                  return true;
+                }},
                {"--one-lesson", nullptr,
                 "the review asks the loaded lesson alone, not the course of\n"
                 "every lesson of its romanization in its folder",

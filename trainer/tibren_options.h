@@ -17,7 +17,10 @@ struct TibrenOptions {
   int newPerDay = 10;      // --new-per-day, 0..999
   double retention = 0.9;  // --retention, 0.70..0.99
   std::optional<int64_t> reviewClockStart_ms;  // --review-clock: the log's clock starts there
-  bool oneLesson = false;  // --one-lesson: the review asks the loaded lesson, not its course
+  int dayStartHour = 4;       // --day-starts: the learner's day begins at this hour, local time
+  int leechLapses = 8;        // --leech-after: forgotten this often, a card is a leech (0: never)
+  bool leechesAsked = false;  // --leeches-back: the leeches are asked again
+  bool oneLesson = false;     // --one-lesson: the review asks the loaded lesson, not its course
 };
 
 // The options as TIBREN registers them with the platform (runProgram).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "common/review_plan.h"
+#include "common/review_statistics.h"
 #include "common/synonym_rule.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
@@ -266,6 +268,92 @@ TEST(Course, UndoTakesTheLastAnswerBackAndAsksItAgain) {
   EXPECT_EQ(memory.at(reading.entries[0].card).reps, 1);
   // Nothing missed: the answer taken back is not studied at the end.
   EXPECT_TRUE(trainertest::drewAt(*f.machine, 100, 100, "You made no mistakes !"));
+}
+
+}  // namespace
+
+namespace {
+
+// A log line of the course's first lesson.
+std::string courseLine(uint64_t id, int64_t time, int number, common::Grade grade) {
+  common::ReviewEntry e;
+  e.id = id;
+  e.time_ms = time;
+  e.lesson = "COURSE01.PIN";
+  e.screen = number;
+  e.card = common::cardKey(word(number, COURSE[0][static_cast<size_t>(number - 1)]), 'R', 'E');
+  e.given = 'R';
+  e.select = 'E';
+  e.grade = grade;
+  e.choice = grade == common::Grade::again ? 2 : 1;
+  return common::encodeReviewEntry(e);
+}
+
+std::vector<std::string> plannedSounds(CourseDay& f, int64_t now) {
+  int64_t next = 0;
+  const int n = trainer::planReview(*f.state, now, next);
+  std::vector<std::string> sounds;
+  for (int k = 1; k <= n; ++k) sounds.push_back(trimmed(f.state->lessonTable[k].sound[0].str()));
+  trainer::endReviewSession(*f.state);
+  return sounds;
+}
+
+// The learner's day begins at 04:00 local time: in Beijing (UTC+8) the day's
+// new cards come again at 20:00 UTC, not at midnight UTC.
+TEST(Course, TheDayTurnsAtFourInTheMorningLocalTime) {
+  const char* before = std::getenv("TZ");
+  const std::string saved = before ? before : "";
+  ::setenv("TZ", "CST-8", 1);
+  ::tzset();
+  const int64_t evening = 20458 * DAY + 19 * 3600 * 1000;  // 03:00 on the 6th in Beijing
+  const std::string log = courseLine(1, evening, 1, common::Grade::good) +
+                          courseLine(2, evening + 1000, 2, common::Grade::good);
+  {
+    // 03:55 local: still the day that began the answers, its limit of 2 used.
+    CourseDay f({{"COURSE01.PIN.review.tsv", log}}, evening, 2);
+    EXPECT_EQ(plannedSounds(f, evening + 55 * 60 * 1000),
+              (std::vector<std::string>{"WORD1", "WORD2"}));
+    // 04:05 local: a new day, two new cards after the due ones.
+    EXPECT_EQ(plannedSounds(f, evening + 65 * 60 * 1000),
+              (std::vector<std::string>{"WORD1", "WORD2", "WORD3", "WORD4"}));
+    // --day-starts 0: that day began at midnight local time and goes on.
+    f.state->review.dayStartHour = 0;
+    EXPECT_EQ(plannedSounds(f, evening + 65 * 60 * 1000),
+              (std::vector<std::string>{"WORD1", "WORD2"}));
+    EXPECT_EQ(platform::dayNumber(evening, {4, true}), 20458);
+    EXPECT_EQ(platform::dayNumber(evening + 65 * 60 * 1000, {4, true}), 20459);
+    EXPECT_EQ(platform::dayStart(evening, {4, true}), 20457 * DAY + 20 * 3600 * 1000);
+  }
+  if (before)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+}
+
+// A card forgotten eight times is a leech: out of the queue (and listed by
+// the statistics) until the learner asks for the leeches again.
+TEST(Course, ALeechLeavesTheQueue) {
+  std::string log;
+  uint64_t id = 1;
+  int64_t t = MONDAY_9;
+  log += courseLine(id++, t, 1, common::Grade::good);
+  log += courseLine(id++, t += 10 * 60 * 1000, 1, common::Grade::good);
+  for (int lapse = 0; lapse < 8; ++lapse) {
+    log += courseLine(id++, t += 3 * DAY, 1, common::Grade::again);
+    log += courseLine(id++, t += 10 * 60 * 1000, 1, common::Grade::good);
+  }
+  const int64_t later = t + 30 * DAY;
+  CourseDay f({{"COURSE01.PIN.review.tsv", log}}, later, 0);
+  EXPECT_TRUE(plannedSounds(f, later).empty());
+  f.state->review.leechesAsked = true;
+  EXPECT_EQ(plannedSounds(f, later), std::vector<std::string>{"WORD1"});
+  common::LogReading reading;
+  common::readReviewLog(log, later, reading);
+  common::orderEntries(reading);
+  const common::ReviewStatistics stats =
+      common::reviewStatistics(reading.entries, common::Scheduler(), later, {}, {{4, true}, 8});
+  EXPECT_EQ(stats.leeches, std::vector<std::string>{reading.entries[0].card});
 }
 
 }  // namespace

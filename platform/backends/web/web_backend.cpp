@@ -79,9 +79,9 @@ EM_JS(void, pageSpeaker,
       (double amplitude, double ramp_s, double highPassA, double lowPassB, double rate),
       { Module.suite.speaker(amplitude, ramp_s, highPassA, lowPassB, rate); });
 EM_JS(double, pageSampleRate, (), { return Module.suite.sampleRate(); });
-EM_JS(void, pageSpeak, (const char* text, double volume), {
+EM_JS(void, pageSpeak, (const char* text, double volume, int wordsPerMinute, const char* voice), {
   if (Module.suite.speak)
-    Module.suite.speak(UTF8ToString(text), volume);
+    Module.suite.speak(UTF8ToString(text), volume, wordsPerMinute, UTF8ToString(voice));
 });
 EM_JS(void, pagePrepareSound, (), { Module.suite.prepareSound(); });
 EM_JS(void, pageToggleFullScreen, (), { Module.suite.toggleFullScreen(); });
@@ -109,7 +109,9 @@ WebBackend* current = nullptr;
 class WebBackend : public Backend {
  public:
   explicit WebBackend(const MachineOptions& options)
-      : programName_(options.programName), speechVolume_(options.speechVolume / 100.0) {
+      : programName_(options.programName),
+        speechVolume_(options.speechVolume / 100.0),
+        speechRate_(options.speechRate) {
     start_ms_ = emscripten_get_now();
     current = this;
   }
@@ -225,7 +227,8 @@ class WebBackend : public Backend {
 
   // The page's voice, in the background (speech.js); it plays beside the speaker.
   void speak(const std::string& text) override {
-    pageSpeak(voiceInput(text).c_str(), speechVolume_);
+    static const std::string voice = learnerVoiceDefinition();
+    pageSpeak(voiceInput(text).c_str(), speechVolume_, wordsPerMinute(speechRate_), voice.c_str());
   }
 
   void layout() {
@@ -389,6 +392,7 @@ class WebBackend : public Backend {
 
   std::string programName_;
   double speechVolume_;  // 0..1
+  int speechRate_;       // percent of the voice's normal rate
   double start_ms_ = 0;
   bool open_ = false;
   bool dirty_ = false;

@@ -1,6 +1,7 @@
 // The choices on the start screen, each an option given to the programs it
 // names when ticked (kept in this browser); and the voice that the choice
-// "speak" loads (speech.js and espeak-ng), only once it is ticked.
+// "speak" loads (speech.js and espeak-ng) behind a program that speaks, only
+// once it is ticked.
 'use strict';
 window.SuiteChoices = (function () {
   const $ = (id) => document.getElementById(id);
@@ -19,7 +20,7 @@ window.SuiteChoices = (function () {
       help: 'the test asks the words due for review, then new ones; ' +
             'the answers are kept beside the lesson (LESSON.review.tsv)' },
     { id: 'speak', label: 'Speak the words', programs: ['TIBREN', 'MELDOR'], args: ['--speak'],
-      help: 'Mandarin by espeak-ng: the voice loads once (18 MB) and is kept for offline use',
+      help: 'Mandarin by espeak-ng: the voice loads once (3 MB) and is kept for offline use',
       ticked: speechTicked },
     { id: 'listen', label: 'Test by ear', programs: ['TIBREN'], args: ['--speak', '--listen'],
       help: 'the test says the word and shows nothing of it: choose its characters or ' +
@@ -45,9 +46,32 @@ window.SuiteChoices = (function () {
         script.onload = () => resolve(window.SuiteSpeech);
         script.onerror = () => { speechScript = null; reject(new Error('cannot load speech.js')); };
         document.head.appendChild(script);
-      }).then((speech) => speech.load().then(() => speech));
+      }).then((speech) => {
+        speech.onProgress = showVoiceProgress;
+        return speech.load().then(() => {
+          showVoiceProgress(null);
+          for (const id of ['speak', 'listen']) {
+            const help = $('choice-' + id + '-help');
+            if (help && $('choice-' + id).checked) help.textContent = 'The voice is ready.';
+          }
+          return speech;
+        });
+      });
     }
     return speechScript;
+  }
+  // "Voice: 1.2 of 2.7 MB" beside the program and under the choice while it
+  // comes; nothing once it is there.
+  function megabytes(bytes) { return (bytes / 1048576).toFixed(1); }
+  function showVoiceProgress(got, total) {
+    const text = got === null ? '' : 'Voice: ' + megabytes(got) + (total ? ' of ' + megabytes(total) : '') + ' MB';
+    const status = $('voice-status');
+    if (status) {
+      status.textContent = text;
+      status.hidden = !text;
+    }
+    const help = $('choice-speak-help');
+    if (help && text) help.textContent = 'Loading the voice … ' + text.slice('Voice: '.length);
   }
   function speechTicked(on, help) {
     help.dataset.text = help.dataset.text || help.textContent;
@@ -55,9 +79,8 @@ window.SuiteChoices = (function () {
       help.textContent = help.dataset.text;
       return;
     }
-    help.textContent = 'Loading the voice (18 MB, once; kept for offline use) …';
-    loadSpeech().then(() => { help.textContent = 'The voice is ready.'; },
-                      () => { help.textContent = 'The voice could not be loaded.'; });
+    help.textContent = window.SuiteSpeech && window.SuiteSpeech.loaded ? 'The voice is ready.'
+        : 'The voice (3 MB, once; kept for offline use) comes as TIBREN or MELDOR starts.';
   }
 
   // ---- The boxes.

@@ -194,10 +194,8 @@
     const args = choices.argumentsFor(program);
     if (params.has('trace')) args.push('--trace', '/trace.jsonl');
     if (params.has('seed')) args.push('--seed', params.get('seed'));
-    if (choices.speechChosen() && program.speaks) {
-      await choices.loadSpeech().catch(() => null);  // the first word comes at once
-      if (!args.includes('--speak')) args.push('--speak');  // ?speak (tests)
-    }
+    if (choices.speechChosen() && program.speaks && !args.includes('--speak'))
+      args.push('--speak');  // ?speak (tests)
     return args;
   }
 
@@ -240,6 +238,10 @@
         update.stale();
         throw new Error(update.READY);
       }
+      // The voice comes behind the program, once the program's own bytes are
+      // in: the program starts as fast as without it, and its first words are
+      // said as soon as the voice is there.
+      if (choices.speechChosen() && program.speaks) choices.loadSpeech().catch(() => null);
       showLoading('Starting ' + program.name + '…');
       page.running = await create({
         arguments: args,

@@ -95,11 +95,24 @@ window.SuiteSound = (function () {
   }
 
   // The page's voice (speech.js) sounds beside the speaker on the same clock.
-  function speak(text, volume) {
-    if (!window.SuiteSpeech) return;
+  // Before its script is there (it loads in the background) the last word
+  // asked waits for it.
+  let waitingWord = null;
+  function speak(text, volume, wordsPerMinute, voice) {
+    if (!window.SuiteSpeech) {
+      waitingWord = [text, volume, wordsPerMinute, voice];
+      if (window.SuiteChoices) {
+        window.SuiteChoices.loadSpeech().then(() => {
+          const word = waitingWord;
+          waitingWord = null;
+          if (word) speak(...word);
+        }, () => { waitingWord = null; });
+      }
+      return;
+    }
     if (text) clearTimeout(audio.suspendTimer);
     window.SuiteSpeech.onQuiet = restSoon;
-    window.SuiteSpeech.speak(text, audio.context, volume).then(restSoon);
+    window.SuiteSpeech.speak(text, audio.context, volume, wordsPerMinute, voice).then(restSoon);
   }
 
   // The program waits (wakeUp) until a click or a key lets the page sound.

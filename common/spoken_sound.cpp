@@ -206,6 +206,44 @@ std::string SpokenSound::heard() const {
   return changed.text();
 }
 
+std::string markedPinyin(const SpokenSound& sound, const LessonScreen& screen, int choice) {
+  // The vowels with the marks of tones 1 to 4, in UTF-8.
+  static const char* const marked[6][4] = {
+      {"ā", "á", "ǎ", "à"}, {"ē", "é", "ě", "è"}, {"ī", "í", "ǐ", "ì"},
+      {"ō", "ó", "ǒ", "ò"}, {"ū", "ú", "ǔ", "ù"}, {"ǖ", "ǘ", "ǚ", "ǜ"},
+  };
+  static const std::string vowels = "aeiouv";
+  const std::string shown = screen.sound[static_cast<size_t>(choice - 1)].str();
+  std::string out;
+  int lastEnd = 0;
+  for (const SpokenSyllable& syllable : sound.syllables) {
+    // Syllables apart in the sound stay apart; joined ones join, with the
+    // apostrophe before a vowel (nǚ'ér).
+    const bool apart =
+        lastEnd > 0 && shown.substr(static_cast<size_t>(lastEnd),
+                                    static_cast<size_t>(syllable.first - 1 - lastEnd))
+                               .find(' ') != std::string::npos;
+    if (!out.empty() && apart)
+      out += ' ';
+    else if (!out.empty() && syllable.letters != "r" &&
+             vowels.find(syllable.letters[0]) != std::string::npos)
+      out += '\'';
+    lastEnd = syllable.last;
+    const size_t at = toneMarkLetter(syllable.letters);
+    for (size_t i = 0; i < syllable.letters.size(); ++i) {
+      const char c = syllable.letters[i];
+      const size_t vowel = vowels.find(c);
+      if (i == at && syllable.tone >= 1 && syllable.tone <= 4 && vowel != std::string::npos)
+        out += marked[vowel][syllable.tone - 1];
+      else if (c == 'v')
+        out += "ü";
+      else
+        out += c;
+    }
+  }
+  return out;
+}
+
 char lessonMethod(const std::string& lessonFile) {
   std::string name = lessonFile;
   while (!name.empty() && name.back() == ' ') name.pop_back();

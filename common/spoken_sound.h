@@ -45,6 +45,12 @@ struct SpokenSound {
 // letter of its name: P PinYin, Y Yale, W Wade-Giles, C other).
 SpokenSound spokenSound(const LessonScreen& screen, int choice, char method);
 
+// The sound as PinYin with its tone marks, as the lesson writes the tones
+// ("nǐ hǎo", "nǚ'ér", "nàr"), syllables of one word joined: for a screen
+// reader, which cannot see the marks drawn over the letters. Empty for a
+// sound that cannot be cut into syllables.
+std::string markedPinyin(const SpokenSound& sound, const LessonScreen& screen, int choice);
+
 // The romanization method of a lesson file name (its extension): P, Y, W or C;
 // '?' for a name without one of those.
 char lessonMethod(const std::string& lessonFile);

@@ -201,6 +201,16 @@ void outTextXY(int x, int y, const std::string& text) {
   changed(m);
 }
 
+bool drawingsDescribed() {
+  const Machine* m = currentMachine();
+  return m != nullptr && m->backend->describesDrawings();
+}
+
+void describeDrawing(int x, int y, const std::string& text) {
+  Machine& m = machine("describeDrawing");
+  m.backend->describeDrawing(x, y, text);
+}
+
 void outText(const std::string& text) {
   Machine& m = machine("outText");
   emitText(m, m.currentX, m.currentY, text);

@@ -38,6 +38,13 @@ void clearDevice();  // clears the whole screen to pixel value 0, position (0,0)
 void moveTo(int x, int y);
 // Text in the 8 x 8 font, top-left at (x, y); only glyph pixels are drawn, in colour 3.
 void outTextXY(int x, int y, const std::string& text);
+// For a screen reader, where one listens (the page's region of the screen's
+// texts): the words of a drawing at (x, y), such as a word's characters or
+// its tone marks. Nothing is drawn and nothing traced; a backend without a
+// screen reader takes none, and drawingsDescribed() says whether this one
+// does, so that a program looks the words up only then.
+bool drawingsDescribed();
+void describeDrawing(int x, int y, const std::string& text);
 void outText(const std::string& text);          // at the current position, which advances
 void drawLine(int x1, int y1, int x2, int y2);  // current colour and thickness
 unsigned imageSize(int x1, int y1, int x2, int y2);

@@ -17,6 +17,7 @@
 #include "trainer/quiz_defaults.h"
 #include "trainer/quiz_taps.h"
 #include "trainer/review.h"
+#include "trainer/screen_reading.h"
 #include "trainer/study.h"
 #include "trainer/tibren_options.h"
 #include "trainer/tone_drill.h"
@@ -127,6 +128,7 @@ void drawGivenItem(TibrenState& state, const common::LessonScreen& screen, char 
       shuffleChoices(state);
       common::drawToneMarkRow(60, 50, screen, 1);
       platform::outTextXY(60, 60, screen.sound[0].str());
+      describeToneMarks(state, 60, 60, screen, 1);
       break;
     case 'S':  // --listen: nothing of the word
       drawHeardQuestion();
@@ -137,6 +139,7 @@ void drawGivenItem(TibrenState& state, const common::LessonScreen& screen, char 
       shuffleChoices(state);
       common::drawCharacterRow(characterSource(state), wordStartX(screen), 40, GIVEN_SCALE, screen,
                                1);
+      describeCharacters(state, wordStartX(screen), 40, screen, 1);
       break;
   }
 }
@@ -150,11 +153,13 @@ void drawOfferedItems(TibrenState& state, const common::LessonScreen& screen, ch
         platform::outTextXY(CHARACTER_LABELS[p - 1].x, CHARACTER_LABELS[p - 1].y, label);
         common::drawCharacterRow(characterSource(state), CHARACTER_ITEMS[p - 1].x,
                                  CHARACTER_ITEMS[p - 1].y, OFFERED_SCALE, screen, c);
+        describeCharacters(state, CHARACTER_ITEMS[p - 1].x, CHARACTER_ITEMS[p - 1].y, screen, c);
         break;
       case 'R':
         platform::outTextXY(SOUND_LABELS[p - 1].x, SOUND_LABELS[p - 1].y, label);
         common::drawToneMarkRow(SOUND_MARKS[p - 1].x, SOUND_MARKS[p - 1].y, screen, c);
         platform::outTextXY(SOUND_ITEMS[p - 1].x, SOUND_ITEMS[p - 1].y, screen.sound[c - 1].str());
+        describeToneMarks(state, SOUND_ITEMS[p - 1].x, SOUND_ITEMS[p - 1].y, screen, c);
         break;
       default:  // E
         platform::outTextXY(ENGLISH_LABELS[p - 1].x, ENGLISH_LABELS[p - 1].y, label);

@@ -6,6 +6,7 @@
 #include "common/spoken_sound.h"
 #include "common/tap_areas.h"
 #include "platform/graphics.h"
+#include "trainer/screen_reading.h"
 #include "trainer/vocabulary.h"
 
 namespace trainer {
@@ -22,9 +23,11 @@ common::TapAreas showStudyScreen(const TibrenState& state, int k) {
   common::sayChoice(screen, 1, state.session.settings.lessonFile.str());
   const int x = wordStartX(screen);
   common::drawCharacterRow(characterSource(state), x, 40, 1.0, screen, 1);
+  describeCharacters(state, x, 40, screen, 1);
   platform::outTextXY(60, 150, screen.meaning[0].str());
   common::drawToneMarkRow(x, 120, screen, 1);
   platform::outTextXY(x, 130, screen.sound[0].str());
+  describeToneMarks(state, x, 130, screen, 1);
   common::TapAreas taps;
   common::addWordTaps(taps, 80, 190, "Next            Quit", "NQ", common::MENU_TAP_MARGIN);
   return taps;

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
@@ -39,6 +41,8 @@ struct TibrenState {
   bool vocabularyLoaded = false;
   ReviewOptions review;         // --review and its options, from the command line at start
   ReviewSession reviewSession;  // a review test of the course, while it runs
+  // The loaded characters' names, for a screen reader (screen_reading.h).
+  std::map<int, std::string> characterNames;
 };
 
 // The loaded characters as the renderer searches them: slots 1..190, with the

@@ -10,6 +10,7 @@
 #include "platform/program_end.h"
 #include "platform/storage/record_file.h"
 #include "platform/timer.h"
+#include "trainer/screen_reading.h"
 
 namespace trainer {
 
@@ -153,6 +154,7 @@ void loadVocabulary(TibrenState& state, bool& loaded) {
   if (readLesson(state)) {
     collectNeededCharacters(state);
     loaded = readCharacters(state);
+    loadCharacterNames(state);
   }
 
   for (int j = 1; j <= LESSON_SLOTS; ++j) state.studyList[j] = static_cast<int16_t>(j);

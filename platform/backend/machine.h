@@ -47,6 +47,14 @@ class Backend {
   // an empty text only stops what is being said. Backends without a voice
   // say nothing.
   virtual void speak(const std::string& text) { (void)text; }
+  // A screen reader's words for a drawing (see describeDrawing in
+  // platform/graphics.h); backends without a screen reader take none.
+  virtual bool describesDrawings() const { return false; }
+  virtual void describeDrawing(int x, int y, const std::string& text) {
+    (void)x;
+    (void)y;
+    (void)text;
+  }
 };
 
 // Options of the platform layer shared by every backend.

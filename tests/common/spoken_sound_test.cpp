@@ -117,6 +117,31 @@ TEST(SpokenSound, SaysTheToneChangesAndTheErhua) {
   }
 }
 
+// For a screen reader: the sound in PinYin with the tone marks the screen
+// draws (the written tones), words apart as the sound has them.
+TEST(SpokenSound, MarkedPinyin) {
+  struct Case {
+    const char* sound;
+    std::vector<Slot> slots;
+    const char* marked;
+    char method = 'P';
+  };
+  const Case cases[] = {
+      {"NI HAO", {{3, 2, 32}, {3, 5, 82}}, "nǐ hǎo"},
+      {"ZHONGGUO", {{1, 3, 1}, {2, 8, 2}}, "zhōngguó"},
+      {"XIEXIE", {{4, 3, 3}}, "xièxie"},
+      {"NUER", {{6, 2, 5}, {2, 3, 6}}, "nǚ'ér"},
+      {"NAR", {{3, 2, 652}, {5, 0, 192}}, "nǎr"},
+      {"YIGE", {{1, 2, 2}, {5, 0, 12}}, "yīge"},  // the written tone, not the said one
+      {"HSIEH-HSIEH", {{4, 3, 1}, {5, 0, 2}}, "xièxie", 'W'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sound);
+    const common::LessonScreen screen = screenWith(c.sound, c.slots);
+    EXPECT_EQ(common::markedPinyin(common::spokenSound(screen, 1, c.method), screen, 1), c.marked);
+  }
+}
+
 TEST(SpokenSound, WhatCannotBeSaidStaysSilentWithItsReason) {
   struct Case {
     const char* sound;

@@ -16,7 +16,7 @@ namespace platform {
 
 // Raised whenever the table or the entry changes: a library built for another
 // version is refused, not called.
-constexpr int WINDOW_HOST_VERSION = 5;
+constexpr int WINDOW_HOST_VERSION = 6;
 
 struct WindowHost {
   int version = WINDOW_HOST_VERSION;

@@ -226,6 +226,13 @@ class WebBackend : public Backend {
   }
 
   // The page's voice, in the background (speech.js); it plays beside the speaker.
+  // The words of a drawing go into the page's region of the screen's texts
+  // as a text at its place.
+  bool describesDrawings() const override { return true; }
+  void describeDrawing(int x, int y, const std::string& text) override {
+    pageScreenEvent("text", x, y, 0, 0, text.c_str());
+  }
+
   void speak(const std::string& text) override {
     static const std::string voice = learnerVoiceDefinition();
     pageSpeak(voiceInput(text).c_str(), speechVolume_, wordsPerMinute(speechRate_), voice.c_str());

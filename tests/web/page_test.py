@@ -218,11 +218,15 @@ def screen_reading(events):
 
 
 def check_reading(page, what):
-    """The region a screen reader announces holds the screen's texts."""
+    """The region a screen reader announces holds the screen's texts (and
+    the words of the drawings, read by speech_test.py: left out here)."""
+    drawn = page.eval("suitePage.screenReading(true)")
     region = page.eval("document.getElementById('screen-text').textContent")
     expected = screen_reading([json.loads(l) for l in page_trace(page)])
-    return check(region == expected, "%s: the screen reader's region is the screen's texts:\n%r\n%r"
-                 % (what, region[:300], expected[:300]))
+    check(region == page.eval("suitePage.screenReading()"),
+          "%s: the screen reader's region is not the page's reading: %r" % (what, region[:300]))
+    return check(drawn == expected, "%s: the screen reader's region is the screen's texts:\n%r\n%r"
+                 % (what, drawn[:300], expected[:300]))
 
 
 def type_script(page, codes, reading=None):

@@ -230,7 +230,7 @@ class WebBackend : public Backend {
   // as a text at its place.
   bool describesDrawings() const override { return true; }
   void describeDrawing(int x, int y, const std::string& text) override {
-    pageScreenEvent("text", x, y, 0, 0, text.c_str());
+    pageScreenEvent("describe", x, y, 0, 0, text.c_str());
   }
 
   void speak(const std::string& text) override {

@@ -3,20 +3,29 @@
 // glyphs, and change a text by drawing at its place again); a clear empties
 // the screen; a part taken (get) keeps its texts, and put back as a copy
 // brings them where it goes. Read in screen order: rows from the top, each
-// from the left, blanks dropped.
+// from the left, blanks dropped. A program's words for a drawing (a word's
+// characters, its sound with the tone marks: "describe") stand at their
+// place too, over the text there, until the screen is cleared or that place
+// written again.
 'use strict';
 window.SuiteScreenText = (function () {
   const SHOWN_AFTER_MS = 150;  // a burst of drawing is read once it is over
-  const screenText = { texts: [], taken: [], takenSize: null, timer: 0 };
+  const screenText = { texts: [], described: [], taken: [], takenSize: null, timer: 0 };
   const inside = (a, x1, y1, x2, y2) => a.x >= x1 && a.x < x2 && a.y >= y1 && a.y < y2;
 
   function event(kind, x1, y1, x2, y2, text) {
     const t = screenText;
+    const elsewhere = (a) => a.x !== x1 || a.y !== y1;
     if (kind === 'text') {
-      t.texts = t.texts.filter((a) => a.x !== x1 || a.y !== y1);
+      t.texts = t.texts.filter(elsewhere);
+      t.described = t.described.filter(elsewhere);
       t.texts.push({ x: x1, y: y1, s: text });
+    } else if (kind === 'describe') {
+      t.described = t.described.filter(elsewhere);
+      t.described.push({ x: x1, y: y1, s: text });
     } else if (kind === 'clear') {
       t.texts = [];
+      t.described = [];
     } else if (kind === 'get') {
       t.taken = t.texts.filter((a) => a.x >= x1 && a.y >= y1 && a.x + 8 * a.s.length <= x2 + 1 &&
                                       a.y + 8 <= y2 + 1)
@@ -33,9 +42,12 @@ window.SuiteScreenText = (function () {
     t.timer = setTimeout(show, SHOWN_AFTER_MS);
   }
 
-  function reading() {
+  // drawnOnly: the texts drawn, without the words for the drawings.
+  function reading(drawnOnly) {
     const rows = new Map();
-    for (const a of screenText.texts) {
+    const described = drawnOnly ? [] : screenText.described;
+    const shown = screenText.texts.filter((a) => !described.some((d) => d.x === a.x && d.y === a.y));
+    for (const a of shown.concat(described)) {
       const s = a.s.trim();
       if (!s) continue;
       if (!rows.has(a.y)) rows.set(a.y, []);
@@ -56,6 +68,7 @@ window.SuiteScreenText = (function () {
   // A new program starts on an empty screen.
   function reset() {
     screenText.texts = [];
+    screenText.described = [];
     screenText.taken = [];
     screenText.takenSize = null;
     document.getElementById('screen-text').textContent = '';

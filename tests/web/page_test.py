@@ -952,6 +952,17 @@ def test_site_files(site):
               sum(listed["files"][n][1] for n in program)))
 
 
+def site_in_worker_cache(page):
+    """The service worker registered and the site in its cache, the page
+    under its control."""
+    page.eval("suitePage.registerWorker()")
+    page.wait_for("navigator.serviceWorker.ready.then(async (r) => { const names = await"
+                  " caches.keys(); if (names.length !== 1) return false; const c = await"
+                  " caches.open(names[0]); return (await c.keys()).length > 10 &&"
+                  " !!navigator.serviceWorker.controller || (location.reload(), false); })",
+                  timeout=60, what="the site in the service worker's cache")
+
+
 def test_installable_and_offline(browser, site):
     """A manifest that makes the page installable; after a first visit the
     service worker keeps the site, and the page and a program work with the
@@ -962,12 +973,7 @@ def test_installable_and_offline(browser, site):
         page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen")
         errors = page.send("Page.getInstallabilityErrors").get("installabilityErrors", [])
         check(not errors, "the page is installable: %s" % errors)
-        page.eval("suitePage.registerWorker()")
-        page.wait_for("navigator.serviceWorker.ready.then(async (r) => { const names = await"
-                      " caches.keys(); if (names.length !== 1) return false; const c = await"
-                      " caches.open(names[0]); return (await c.keys()).length > 10 &&"
-                      " !!navigator.serviceWorker.controller || (location.reload(), false); })",
-                      timeout=60, what="the site in the service worker's cache")
+        site_in_worker_cache(page)
     finally:
         server.shutdown()
         server.server_close()

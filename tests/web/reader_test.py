@@ -6,16 +6,13 @@ answer it; the listening test shows nothing of its word.
 
 usage: reader_test.py SITE_DIR
 """
-import functools
-import http.server
 import os
 import re
 import sys
-import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium, Page  # noqa: E402
-from page_test import QuietHandler, check, failures, key_events, press, start_program  # noqa: E402
+from page_test import check, failures, key_events, press, serve, start_program  # noqa: E402
 
 CHINESE = re.compile("[\u4e00-\u9fff]")
 
@@ -41,11 +38,7 @@ def key(page, letter):
 
 
 def main():
-    site = os.path.abspath(sys.argv[1])
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = "http://127.0.0.1:%d/" % server.server_address[1]
+    server, url = serve(os.path.abspath(sys.argv[1]))
     browser = Chromium()
     try:
         page = Page(browser, url)
@@ -69,7 +62,6 @@ def main():
             check(CHINESE.search(first_row),
                   "question %d: the word asked is not heard: %r" % (question + 1, text[:200]))
             key(page, "1")
-            # A wrong answer's message waits for no key: wait for the next question.
         print("READER questions_heard=%d" % asked)
         check(asked >= 5, "only %d questions were heard" % asked)
     finally:

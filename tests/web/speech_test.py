@@ -19,7 +19,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium, Page  # noqa: E402
 from page_test import (QuietHandler, check, failures, key_events, page_trace, press,  # noqa: E402
-                       SLOW_LINE, start_program)
+                       SLOW_LINE, site_in_worker_cache, start_program)
 
 
 def voice_fetched(page):
@@ -64,12 +64,7 @@ def test_slow_line(browser, url):
         context = browser.send("Target.createBrowserContext")["browserContextId"]
         page = Page(browser, url, context=context)
         page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen")
-        page.eval("suitePage.registerWorker()")
-        page.wait_for("navigator.serviceWorker.ready.then(async (r) => { const names = await"
-                      " caches.keys(); if (names.length !== 1) return false; const c = await"
-                      " caches.open(names[0]); return (await c.keys()).length > 10 &&"
-                      " !!navigator.serviceWorker.controller || (location.reload(), false); })",
-                      timeout=60, what="the site in the service worker's cache")
+        site_in_worker_cache(page)
         # The page's throttling does not reach the service worker's own
         # fetches: the worker is bypassed, the site comes from the browser's
         # cache of the first visit, the voice over the slow line.

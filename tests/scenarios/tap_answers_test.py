@@ -3,7 +3,8 @@
 headless once with keys and once with the same answers tapped, from the same
 start, must trace the very same screens, keys and files, apart from the
 pointer events themselves. With --window, the same taps are clicked with
-xdotool into the real window on an Xvfb screen.
+xdotool into the real window on an Xvfb screen, and 你好 is written there
+with the mouse in TIBREN's writing practice.
 
 usage: tap_answers_test.py DATA TIBREN MELDOR FENDU [--window]
 """
@@ -174,6 +175,56 @@ def windowed(display, program, data, taps):
         shutil.rmtree(work)
 
 
+def written_in_window(display, program, data):
+    """你好 written with the mouse in the window, each stroke one drag: graded
+    without a miss. With this seed the test's first word is 你好."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+    import starter_strokes
+    work = tempfile.mkdtemp(prefix="write-window-")
+    try:
+        for name in os.listdir(data):
+            shutil.copy(os.path.join(data, name), work)
+        trace = os.path.join(work, "trace.jsonl")
+        process = subprocess.Popen([program, "--skip-title", "--write", "--seed", "2", "--window",
+                                    "960x720", "--keys", "B", "--trace", trace], cwd=work,
+                                   env=display.env, stdout=subprocess.DEVNULL)
+        try:
+            ids = []
+            def shown():
+                ids[:] = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                         str(process.pid)], env=display.env,
+                                        capture_output=True, text=True).stdout.split()
+                return bool(ids)
+            until(shown, "the window")
+            def at(point):
+                return [str(int(point[0] * 3 + 1)), str(int(point[1] * 3.6 + 1))]
+            def waits():
+                return open(trace).read().count('"ev":"wait-key"')
+            for number in (32, 82):
+                for stroke in starter_strokes.strokes_of(number):
+                    points = starter_strokes.drag_points(stroke)
+                    until(lambda: waiting(trace), "a wait before a stroke")
+                    before = waits()
+                    command = ["xdotool", "mousemove", "--window", ids[0], *at(points[0]),
+                               "mousedown", "1"]
+                    for point in points[1:]:
+                        command += ["mousemove", "--window", ids[0], *at(point)]
+                    subprocess.run(command + ["mouseup", "1"], env=display.env, check=True)
+                    until(lambda: waits() > before, "the stroke taken")
+            graded = lambda: any('"x":8,"y":96,"s":"%s"' % g in open(trace).read()
+                                 for g in ("Good", "Easy", "Hard", "Again"))
+            until(graded, "the grade")
+            text = open(trace).read()
+            if '"y":96,"s":"Good"' not in text and '"y":96,"s":"Easy"' not in text:
+                fail("window: 你好 written stroke by stroke was not graded Good or Easy")
+        finally:
+            process.terminate()
+            process.wait()
+    finally:
+        shutil.rmtree(work)
+    print("window: 你好 written with the mouse, graded without a miss")
+
+
 def window(data, programs):
     if any(shutil.which(tool) is None for tool in ("Xvfb", "xdotool")):
         print("window: skipped (no Xvfb or xdotool)")
@@ -190,9 +241,10 @@ def window(data, programs):
                     if a != b:
                         fail(f"window {name} {keys}: event {n} differs: {a} / {b}")
                 fail(f"window {name} {keys}: {len(clicked)} events, keyed {len(keyed)}")
+        print(f"window: {len(WINDOW_CASES)} screens clicked as keyed")
+        written_in_window(display, programs["tibren"], data)
     finally:
         display.close()
-    print(f"window: {len(WINDOW_CASES)} screens clicked as keyed")
 
 
 def main():

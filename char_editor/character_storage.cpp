@@ -283,6 +283,13 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
     appendSorted(fendu, name, save, std::move(records));
   }
   save.close();
+  // Our own: a sync tool's conflict copy beside the file may hold another
+  // version of a character the file has, which only a merge names.
+  if (common::hasConflictCopies(name)) {
+    platform::outTextXY(0, dy + 80, "A conflict copy lies beside it:");
+    platform::outTextXY(0, dy + 90, "cardtool merge ");
+    platform::outTextXY(120, dy + 90, name);
+  }
 }
 
 void sortCharacterFile(FenduState& fendu, const std::string& name) {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "common/character_file.h"
+#include "platform/storage/file_names.h"
+#include "platform/storage/text_log.h"
 
 namespace common {
 
@@ -27,7 +29,15 @@ bool startsWith(const std::string& text, const std::string& start) {
   return text.compare(0, start.size(), start) == 0;
 }
 
+bool isCopy(std::string_view name, std::string_view candidate) {
+  return isConflictCopyOf(name, candidate);
+}
+
 }  // namespace
+
+bool hasConflictCopies(std::string_view name) {
+  return !platform::filesBeside(platform::resolveFileName(name), isCopy).empty();
+}
 
 bool isConflictCopyOf(std::string_view fileName, std::string_view candidate) {
   const std::string file = lowered(fileName), copy = lowered(candidate);

@@ -15,6 +15,9 @@ namespace common {
 
 // True when `candidate` is such a copy of `fileName` (never the file itself).
 bool isConflictCopyOf(std::string_view fileName, std::string_view candidate);
+// Whether such a copy of the data file `name` (blank-padded, from the
+// settings) lies beside it.
+bool hasConflictCopies(std::string_view name);
 
 // Records of a character file or a lesson file, each known by its number (the
 // first two bytes: dictionaryNumber, screenNumber); record 0 is the header.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/conflict_copies.h"
 #include "common/entry_fields.h"
 #include "common/lesson_file.h"
 #include "common/record_operation.h"
@@ -66,6 +67,13 @@ void confirmWrite(const MeldorState& state) {
   platform::outTextXY(168, 90, common::rightAligned(state.currentScreen.screenNumber, 3));
   platform::outTextXY(0, 100, "in lesson : ");
   platform::outTextXY(100, 100, state.session.settings.lessonFile.str());
+  // Our own: a sync tool's conflict copy beside the lesson holds screens that
+  // this file may lack, until it is merged.
+  if (common::hasConflictCopies(state.session.settings.lessonFile.str())) {
+    platform::outTextXY(0, 120, "A conflict copy lies beside it:");
+    platform::outTextXY(0, 130, "cardtool merge ");
+    platform::outTextXY(120, 130, state.session.settings.lessonFile.str());
+  }
   platform::delay_ms(2000);
 }
 

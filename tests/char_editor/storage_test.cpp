@@ -121,6 +121,7 @@ TEST_F(FenduRunTest, FileWithOnlyTheHeaderTakesTheFirstCharacterAtIndexOne) {
   EXPECT_EQ(trace.countText("Opening New File"), 0);
   EXPECT_EQ(trace.countText("this number. Okay overwrite (N/Y)"), 0);
   EXPECT_EQ(trace.textsAt(270, 140), std::vector<std::string>{"1"});
+  EXPECT_EQ(trace.countText("A conflict copy lies beside it:"), 0);
 }
 
 // A sync tool's conflict copy beside the file: the save adds the copy's
@@ -136,6 +137,8 @@ TEST_F(FenduRunTest, ASaveBringsTheConflictCopysCharactersIntoTheFile) {
   EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 5, 7, 9, 20, 30}));
   EXPECT_EQ(readCharacterFile("SHORT.FRM")[4].lines[0].x1, character(20).lines[0].x1);
   EXPECT_TRUE(std::filesystem::exists(copy));
+  EXPECT_TRUE(trace.hasText(0, 180, "A conflict copy lies beside it:"));
+  EXPECT_TRUE(trace.hasText(120, 190, "SHORT.FRM "));
 }
 
 // An empty file gets the header record first, so that the character does not

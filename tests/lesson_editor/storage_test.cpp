@@ -43,10 +43,24 @@ TEST(LessonStorage, FirstSaveCreatesTheFileWithItsHeader) {
   EXPECT_TRUE(trace.hasText(0, 100, "in lesson : "));
   EXPECT_TRUE(trace.hasText(100, 100, NAME));
   EXPECT_FALSE(trace.hasText("this file has a screen by"));
+  EXPECT_FALSE(trace.hasText("A conflict copy lies beside it:"));
   // The notice and the confirmation each stand for 2000 ms.
   const int notice = trace.findText("Opening New File");
   EXPECT_EQ(trace.events[notice + 1].ev, TraceKind::pause);
   EXPECT_EQ(trace.events[notice + 1].value, 2000);
+}
+
+// A sync tool's conflict copy beside the lesson: the confirmation says how to
+// merge it; without one it is as before (the test above).
+TEST(LessonStorage, AConflictCopyBesideTheLessonIsNamedWithTheMerge) {
+  MeldorRun meldor;
+  writeLesson({clearedScreen(1)});
+  std::filesystem::copy_file(LESSON, "FOREIA01.sync-conflict-20270103-152153-MBSIVTD.PIN");
+  ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "SQ"), 0);
+  EXPECT_TRUE(meldor.trace.hasText(0, 120, "A conflict copy lies beside it:"));
+  EXPECT_TRUE(meldor.trace.hasText(0, 130, "cardtool merge "));
+  EXPECT_TRUE(meldor.trace.hasText(120, 130, NAME));
+  EXPECT_EQ(readLesson().size(), 3u);
 }
 
 TEST(LessonStorage, SavingAnExistingNumberAsksBeforeOverwriting) {

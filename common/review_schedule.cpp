@@ -9,11 +9,6 @@ namespace {
 
 constexpr double S_MIN = 0.001;
 constexpr double S_MAX = 36500;
-// Short-term steps in minutes: learning 1 and 10, relearning 10.
-constexpr int LEARNING_STEPS[] = {1, 10};
-constexpr int LEARNING_STEP_COUNT = 2;
-constexpr int RELEARNING_STEPS[] = {10};
-constexpr int RELEARNING_STEP_COUNT = 1;
 
 // Rounding half up, as the reference scheduler's arithmetic rounds.
 double roundHalfUp(double x) {
@@ -37,10 +32,11 @@ struct StepPlan {
 
 // The short-term step that an answer leads to, from the card's state and its
 // current step.
-StepPlan stepFor(CardState state, int step, Grade grade) {
+StepPlan stepFor(const ScheduleParameters& parameters, CardState state, int step, Grade grade) {
   const bool relearningSteps = state == CardState::relearning || state == CardState::review;
-  const int* steps = relearningSteps ? RELEARNING_STEPS : LEARNING_STEPS;
-  const int count = relearningSteps ? RELEARNING_STEP_COUNT : LEARNING_STEP_COUNT;
+  const std::vector<int>& steps =
+      relearningSteps ? parameters.relearningSteps_min : parameters.learningSteps_min;
+  const int count = static_cast<int>(steps.size());
   if (step >= count)
     return {};
   const int current = std::max(0, step);
@@ -64,6 +60,33 @@ StepPlan stepFor(CardState state, int step, Grade grade) {
 }
 
 }  // namespace
+
+bool parseSteps(std::string_view text, std::vector<int>& minutes) {
+  minutes.clear();
+  if (text == "none")
+    return true;
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    std::string_view step = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    if (comma != std::string_view::npos && text.empty())
+      return false;
+    if (step.size() < 2 || (step.back() != 'm' && step.back() != 'h'))
+      return false;
+    const int unit = step.back() == 'h' ? 60 : 1;
+    step.remove_suffix(1);
+    int value = 0;
+    for (char c : step) {
+      if (c < '0' || c > '9' || value > 1440)
+        return false;
+      value = value * 10 + (c - '0');
+    }
+    if (value == 0 || value * unit >= 1440)
+      return false;
+    minutes.push_back(value * unit);
+  }
+  return !minutes.empty();
+}
 
 ScheduleParameters defaultScheduleParameters() {
   ScheduleParameters parameters;
@@ -164,7 +187,7 @@ CardMemory Scheduler::review(const CardMemory& card, int64_t now_ms, Grade grade
   const Memory memory{card.difficulty, card.stability};
   // Puts `target` on its next short-term step, or on review with an interval.
   auto applySteps = [&](CardMemory& target, Grade g, CardState stepState) {
-    const StepPlan plan = stepFor(card.state, card.learningStep, g);
+    const StepPlan plan = stepFor(parameters_, card.state, card.learningStep, g);
     if (plan.minutes > 0 && plan.minutes < 1440) {
       target.learningStep = plan.nextStep;
       target.scheduledDays = 0;

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "platform/calendar.h"
 
@@ -24,7 +26,15 @@ struct ScheduleParameters {
   std::array<double, 21> w{};
   double desiredRetention = 0.9;
   int maximumInterval = 36500;  // days
+  // The short-term steps in minutes, each under a day: of a new card, and of a
+  // card forgotten in review.
+  std::vector<int> learningSteps_min = {1, 10};
+  std::vector<int> relearningSteps_min = {10};
 };
+
+// "1m,10m" (minutes m, hours h; each step under a day) to minutes; "none" for
+// no steps. False for anything else.
+bool parseSteps(std::string_view text, std::vector<int>& minutes);
 
 // The published FSRS-6 defaults and a desired retention of 0.9.
 ScheduleParameters defaultScheduleParameters();

@@ -31,6 +31,8 @@ constexpr int END_SCREEN_MS = 2000;
 common::Scheduler schedulerOf(const ReviewOptions& o) {
   common::ScheduleParameters parameters = common::defaultScheduleParameters();
   parameters.desiredRetention = o.retention;
+  parameters.learningSteps_min = o.learningSteps_min;
+  parameters.relearningSteps_min = o.relearningSteps_min;
   return common::Scheduler(parameters);
 }
 

@@ -2,6 +2,8 @@
 // state for the run.
 #pragma once
 
+#include <vector>
+
 #include "trainer/tibren_options.h"
 
 namespace trainer {
@@ -14,6 +16,8 @@ struct ReviewOptions {
   int dayStartHour = 4;       // --day-starts: the learner's day, local time
   int leechLapses = 8;        // --leech-after (0: never)
   bool leechesAsked = false;  // --leeches-back
+  std::vector<int> learningSteps_min = {1, 10};  // --learning-steps
+  std::vector<int> relearningSteps_min = {10};   // --relearning-steps
 };
 
 inline ReviewOptions reviewOptionsOf(const TibrenOptions& choices) {

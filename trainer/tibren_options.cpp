@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/review_schedule.h"
 #include "platform/wall_clock.h"
 
 namespace trainer {
@@ -31,6 +32,17 @@ bool takeNewPerDay(std::any& options, const std::string& value, std::string& err
     return false;
   }
   own(options).newPerDay = static_cast<int>(count);
+  return true;
+}
+
+bool takeSteps(const char* option, std::vector<int>& steps, const std::string& value,
+               std::string& error) {
+  if (!common::parseSteps(value, steps)) {
+    error =
+        std::string(option) +
+        " needs steps such as 1m,10m (minutes m or hours h, each under a day) or none: " + value;
+    return false;
+  }
   return true;
 }
 
@@ -133,6 +145,16 @@ const platform::ProgramOptions& tibrenOptionList() {
                 takeRetention},
                {"--review-clock", "TIME", "the log's clock starts at TIME (2026-01-05T09:00:00Z)",
                 takeReviewClock},
+               {"--learning-steps", "STEPS",
+                "the steps of a new card, such as 1m,10m (the default) or none",
+                [](std::any& o, const std::string& value, std::string& error) {
+                  return takeSteps("--learning-steps", own(o).learningSteps_min, value, error);
+                }},
+               {"--relearning-steps", "STEPS",
+                "the steps of a card forgotten, such as 10m (the default) or none",
+                [](std::any& o, const std::string& value, std::string& error) {
+                  return takeSteps("--relearning-steps", own(o).relearningSteps_min, value, error);
+                }},
                {"--day-starts", "H",
                 "the day of the review begins at H o'clock local time, 0..23 (4)", takeDayStart},
                {"--leech-after", "N",

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/program_options.h"
 
@@ -16,7 +17,9 @@ struct TibrenOptions {
   bool review = false;     // --review: answers remembered, the test asks what is due
   int newPerDay = 10;      // --new-per-day, 0..999
   double retention = 0.9;  // --retention, 0.70..0.99
-  std::optional<int64_t> reviewClockStart_ms;  // --review-clock: the log's clock starts there
+  std::optional<int64_t> reviewClockStart_ms;    // --review-clock: the log's clock starts there
+  std::vector<int> learningSteps_min = {1, 10};  // --learning-steps
+  std::vector<int> relearningSteps_min = {10};   // --relearning-steps
   int dayStartHour = 4;       // --day-starts: the learner's day begins at this hour, local time
   int leechLapses = 8;        // --leech-after: forgotten this often, a card is a leech (0: never)
   bool leechesAsked = false;  // --leeches-back: the leeches are asked again

@@ -1,11 +1,16 @@
 // Random answer histories scheduled by the reference scheduler (ts-fsrs, its
 // defaults, no fuzz), one line per answer, for review_schedule_test to replay.
-//   node review_schedule_reference.cjs TS_FSRS_DIR COUNT SEED
-// Each history starts with "H <n>"; each answer is
+//   node review_schedule_reference.cjs TS_FSRS_DIR COUNT SEED [LEARNING RELEARNING]
+// LEARNING and RELEARNING are the short-term steps, such as 1m,10m and 10m
+// (the defaults), or none.
+// Each history starts with "H <n> <retention> [<learning> <relearning>]"; each answer is
 //   <time ms> <grade> <state> <stability> <difficulty> <scheduled days> <due ms> <step> <lapses>
 'use strict';
 const path = require('path');
-const [dir, countText, seedText] = process.argv.slice(2);
+const [dir, countText, seedText, learningText, relearningText] = process.argv.slice(2);
+const steps = (text) => (text === 'none' ? [] : text.split(','));
+const stepOptions = learningText === undefined ? {} :
+    { learning_steps: steps(learningText), relearning_steps: steps(relearningText) };
 const { fsrs, createEmptyCard } = require(path.join(dir, 'dist', 'index.cjs'));
 
 let seed = Number(seedText) >>> 0;
@@ -23,11 +28,12 @@ const retentions = [0.9, 0.9, 0.8, 0.95];
 const out = [];
 for (let h = 0; h < Number(countText); ++h) {
   const retention = retentions[h % retentions.length];
-  const scheduler = fsrs({ request_retention: retention, enable_fuzz: false });
+  const scheduler = fsrs({ request_retention: retention, enable_fuzz: false, ...stepOptions });
   let now = Date.UTC(2026, 0, 1) + pick(DAY);
   let card = createEmptyCard(new Date(now));
   const answers = 1 + pick(24);
-  out.push(`H ${h} ${retention}`);
+  out.push(learningText === undefined ? `H ${h} ${retention}`
+                                      : `H ${h} ${retention} ${learningText} ${relearningText}`);
   for (let a = 0; a < answers; ++a) {
     // Mostly Good, often Again, sometimes Hard, now and then Easy.
     const roll = random();

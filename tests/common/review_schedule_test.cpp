@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,9 +49,15 @@ Comparison replay(std::istream& in) {
       std::string tag;
       int number = 0;
       double retention = 0;
-      fields >> tag >> number >> retention;
+      std::string learning, relearning;
+      fields >> tag >> number >> retention >> learning >> relearning;
       common::ScheduleParameters parameters = common::defaultScheduleParameters();
       parameters.desiredRetention = retention;
+      if (!learning.empty() && (!common::parseSteps(learning, parameters.learningSteps_min) ||
+                                !common::parseSteps(relearning, parameters.relearningSteps_min))) {
+        ADD_FAILURE() << "unreadable steps: " << line;
+        return result;
+      }
       scheduler = std::make_unique<common::Scheduler>(parameters);
       card = CardMemory{};
       ++result.histories;
@@ -122,22 +129,32 @@ std::filesystem::path referencePackage() {
   return cache / "flashcards" / "ts-fsrs";
 }
 
-TEST(ReviewSchedule, AgreesWithTheReferenceOnTenThousandRandomHistories) {
+// The reference script's histories: COUNT of them from SEED, with these
+// steps unless empty; skipped without node and the package.
+std::string referenceHistories(int count, int seed, const std::string& steps) {
   const std::filesystem::path package = referencePackage();
   if (!std::filesystem::exists(package / "dist" / "index.cjs") ||
       std::system("node --version >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "node or the reference package (" << package
-                 << ") is missing; ./dev data fetches it";
+    return {};
   const std::string command = "node '" + std::string(TEST_SOURCE_DIR) +
-                              "/review_schedule_reference.cjs' '" + package.string() +
-                              "' 10000 20261220";
+                              "/review_schedule_reference.cjs' '" + package.string() + "' " +
+                              std::to_string(count) + " " + std::to_string(seed) + " " + steps;
   FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  if (!pipe)
+    return {};
   std::string output;
   char buffer[65536];
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ASSERT_EQ(::pclose(pipe), 0) << "the reference script failed";
+  EXPECT_EQ(::pclose(pipe), 0) << "the reference script failed";
+  return output;
+}
+
+TEST(ReviewSchedule, AgreesWithTheReferenceOnTenThousandRandomHistories) {
+  const std::string output = referenceHistories(10000, 20261220, "");
+  if (output.empty())
+    GTEST_SKIP() << "node or the reference package (" << referencePackage()
+                 << ") is missing; ./dev data fetches it";
   std::istringstream in(output);
   const Comparison c = replay(in);
   expectAgreement(c, 10000);
@@ -145,6 +162,31 @@ TEST(ReviewSchedule, AgreesWithTheReferenceOnTenThousandRandomHistories) {
       "REFERENCE histories=%d answers=%d worst_stability=%.3g worst_difficulty=%.3g "
       "mismatches=%d\n",
       c.histories, c.answers, c.worstStability, c.worstDifficulty, c.mismatches);
+}
+
+// The learning and relearning steps as options (--learning-steps,
+// --relearning-steps): other steps, one step, none.
+TEST(ReviewSchedule, AgreesWithTheReferenceWithOtherSteps) {
+  for (const char* steps : {"2m,15m,1h 5m,30m", "30m none", "none 10m"}) {
+    SCOPED_TRACE(steps);
+    const std::string output = referenceHistories(2000, 20270103, steps);
+    if (output.empty())
+      GTEST_SKIP() << "node or the reference package is missing; ./dev data fetches it";
+    std::istringstream in(output);
+    expectAgreement(replay(in), 2000);
+  }
+}
+
+TEST(ReviewSchedule, StepsAreReadAsTheOptionsGiveThem) {
+  std::vector<int> minutes;
+  EXPECT_TRUE(common::parseSteps("1m,10m", minutes));
+  EXPECT_EQ(minutes, (std::vector<int>{1, 10}));
+  EXPECT_TRUE(common::parseSteps("2h,90m", minutes));
+  EXPECT_EQ(minutes, (std::vector<int>{120, 90}));
+  EXPECT_TRUE(common::parseSteps("none", minutes));
+  EXPECT_TRUE(minutes.empty());
+  for (const char* bad : {"", "10", "1m,", ",1m", "0m", "24h", "1440m", "1d", "1m,x", "m"})
+    EXPECT_FALSE(common::parseSteps(bad, minutes)) << bad;
 }
 
 TEST(ReviewSchedule, DaysAreUtcCalendarDaysAndReviewsAreDueAllDay) {

@@ -143,18 +143,14 @@ def exercise(lab, run):
                 if programs_on.CONFLICT.search(n) or ".tmp-" in n]
         if left:
             problems.append("%s still has %s" % (device.name, left))
-        characters = run.numbers(device, "SHORT.FRM")
-        for index in expected_characters:
-            for number in expected_characters[index]:
-                if characters.count(number) != 1:
-                    problems.append("%s: character %d (saved on device%d) is there %d times" % (
-                        device.name, number, index, characters.count(number)))
-        screens = run.numbers(device, "FOREIA01.PIN")
-        for index in expected_screens:
-            for number in expected_screens[index]:
-                if screens.count(number) != 1:
-                    problems.append("%s: screen %d (saved on device%d) is there %d times" % (
-                        device.name, number, index, screens.count(number)))
+        for what, name, expected in (("character", "SHORT.FRM", expected_characters),
+                                     ("screen", "FOREIA01.PIN", expected_screens)):
+            there = run.numbers(device, name)
+            for index, numbers in expected.items():
+                for number in numbers:
+                    if there.count(number) != 1:
+                        problems.append("%s: %s %d (saved on device%d) is there %d times" % (
+                            device.name, what, number, index, there.count(number)))
         ids = programs_on.log_ids(device)
         if len(ids) != sum(answers):
             problems.append("%s: %d answers in the log, %d given" % (device.name, len(ids),

@@ -316,9 +316,6 @@ WrittenWord writeWord(TibrenState& state, int k) {
   }
   w.word.writing_ms = static_cast<int64_t>(platform::now_ms() - start_ms);
   w.word.grade = writingGrade(w.word.misses, w.word.strokes, w.word.writing_ms, skipped);
-  w.stroke = w.all[w.character].size();
-  ++w.character;  // the whole word stands on the left
-  w.character = std::min(w.character, w.numbers.size());
   platform::outTextXY(LEFT_X, MESSAGE_Y, gradeText(w.word.grade));
   platform::delay_ms(GRADE_SHOWN_MS);
   return w.word;

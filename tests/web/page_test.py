@@ -811,9 +811,12 @@ def test_phone_taps_and_writing(browser, url, bin_dir, starter, work):
     expected = without_time(open(trace).read().splitlines())
     got = [e for e in without_time(page_trace(page)) if e["ev"] != "pointer"]
     last_key = max(i for i, e in enumerate(expected) if e["ev"] == "key")
+    differs = next((i for i, (a, b) in enumerate(zip(got, expected[:last_key])) if a != b), None)
     check(got[:last_key] == expected[:last_key],
-          "taps on the picture give the trace of the same keys typed (%d events, %d expected)"
-          % (len(got), last_key))
+          "taps on the picture give the trace of the same keys typed (%d events, %d expected;"
+          " first difference at %s: %s / %s)" % (len(got), last_key, differs,
+                                                 differs is not None and got[differs],
+                                                 differs is not None and expected[differs]))
     tap(page, "#leave")
     tap(page, "#leave")
     page.wait_for("suitePage.state === 'start'", what="the start page after the taps")

@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace cardtool {
+#include "tools/exit_codes.h"
 
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_FINDINGS = 1;      // check found something
-constexpr int EXIT_BAD_INPUT = 2;     // a bad command line, file or source
-constexpr int EXIT_CANNOT_WRITE = 3;  // a file or standard output could not be written
+namespace cardtool {
 
 // Runs one command (the words after the program name). The files are those of
 // the current directory or paths; the readable output goes to `out`, messages

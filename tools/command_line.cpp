@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "tools/cardtool.h"
+#include "tools/exit_codes.h"
 
 namespace cardtool {
 

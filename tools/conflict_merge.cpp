@@ -17,9 +17,9 @@
 #include "platform/storage/folder_lock.h"
 #include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
-#include "tools/cardtool.h"
 #include "tools/command_line.h"
 #include "tools/data_file.h"
+#include "tools/exit_codes.h"
 
 namespace cardtool {
 

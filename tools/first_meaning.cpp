@@ -6,15 +6,15 @@
 #include <map>
 #include <vector>
 
+#include "common/record_layout.h"
 #include "common/synonym_rule.h"
 #include "tools/text.h"
-#include "tools/word_lessons.h"
 
 namespace cardtool {
 
 namespace {
 
-constexpr size_t FIELD = MEANING_LETTERS;
+constexpr size_t FIELD = common::lesson_layout::MEANING_LETTERS;
 
 bool startsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
@@ -421,6 +421,44 @@ std::string taughtMeaning(const Dictionary& dictionary, const DictionaryEntry& e
   if (row != nullptr && !row->meaning.empty() && entry.syllablesLineUp && row->pinyin == reading)
     return std::string(row->meaning);
   return beginnerMeaning(dictionary, entry);
+}
+
+std::string lessonMeaning(const std::string& text) {
+  std::string kept;
+  bool inBrackets = false;
+  for (const std::string& c : utf8Characters(text)) {
+    if (c == "[")
+      inBrackets = true;
+    if (inBrackets) {
+      inBrackets = c != "]";
+      continue;
+    }
+    const char letter = c.size() == 1 ? c[0] : ' ';
+    const char shown = letter == ';' || letter == '/' ? ',' : letter;
+    if (common::isFieldTextCharacter(shown) &&
+        !(shown == ' ' && (kept.empty() || kept.back() == ' ')))
+      kept += shown;
+  }
+  while (!kept.empty() && (kept.back() == ' ' || kept.back() == ',' || kept.back() == '-'))
+    kept.pop_back();
+  if (kept.size() <= FIELD)
+    return kept;
+  // The last whole word that fits (one that ends just at the field's end, before
+  // a blank or a comma, fits too); a word longer than the field is cut.
+  size_t cut = FIELD;
+  while (cut > 0 && kept[cut] != ' ' && kept[cut] != ',') --cut;
+  if (cut == 0)
+    cut = FIELD;
+  std::string shortened = kept.substr(0, cut);
+  // A bracket opened and not closed, or a dangling comma, is cut off too.
+  const size_t open = shortened.rfind('(');
+  if (open != std::string::npos && shortened.find(')', open) == std::string::npos)
+    shortened.erase(open,
+                    open > 0 ? std::string::npos : 1);  // a meaning all in brackets keeps its words
+  while (!shortened.empty() &&
+         (shortened.back() == ' ' || shortened.back() == ',' || shortened.back() == '-'))
+    shortened.pop_back();
+  return shortened;
 }
 
 }  // namespace cardtool

@@ -27,6 +27,10 @@
 
 namespace cardtool {
 
+// A meaning as a lesson can hold it: only the letters that the entry fields
+// take, cut to 25 characters at a word boundary. Empty when nothing is left.
+std::string lessonMeaning(const std::string& text);
+
 // The meaning of an entry as above; empty when it has no sense that teaches.
 std::string beginnerMeaning(const Dictionary& dictionary, const DictionaryEntry& entry);
 

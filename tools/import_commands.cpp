@@ -13,12 +13,12 @@
 #include "common/settings.h"
 #include "platform/storage/output_file.h"
 #include "platform/storage/record_file.h"
-#include "tools/cardtool.h"
 #include "tools/character_import.h"
 #include "tools/character_sheet.h"
 #include "tools/character_table.h"
 #include "tools/command_line.h"
 #include "tools/data_file.h"
+#include "tools/exit_codes.h"
 #include "tools/lookup.h"
 #include "tools/word_lessons.h"
 

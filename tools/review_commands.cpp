@@ -14,10 +14,10 @@
 #include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
 #include "platform/wall_clock.h"
-#include "tools/cardtool.h"
 #include "tools/command_line.h"
 #include "tools/conflict_merge.h"
 #include "tools/data_file.h"
+#include "tools/exit_codes.h"
 #include "tools/review_plots.h"
 
 namespace cardtool {

@@ -42,11 +42,6 @@ struct Word {
   WordSound sound;
 };
 
-bool allowedInField(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '(' || c == ')' ||
-         c == '\'' || c == '.' || c == ',' || c == '-';
-}
-
 // The syllables of a piece of letters, joined, by the dictionary's syllables:
 // for every count of syllables the first split found, longest syllables first.
 // An r after a syllable at the end of the piece is its erhua (哪儿 nar).
@@ -459,43 +454,6 @@ std::vector<size_t> alternativesFor(const std::vector<Word>& lesson,
 bool validLessonName(const std::string& name) {
   return name.size() == 6 &&
          std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-std::string lessonMeaning(const std::string& text) {
-  std::string kept;
-  bool inBrackets = false;
-  for (const std::string& c : utf8Characters(text)) {
-    if (c == "[")
-      inBrackets = true;
-    if (inBrackets) {
-      inBrackets = c != "]";
-      continue;
-    }
-    const char letter = c.size() == 1 ? c[0] : ' ';
-    const char shown = letter == ';' || letter == '/' ? ',' : letter;
-    if (allowedInField(shown) && !(shown == ' ' && (kept.empty() || kept.back() == ' ')))
-      kept += shown;
-  }
-  while (!kept.empty() && (kept.back() == ' ' || kept.back() == ',' || kept.back() == '-'))
-    kept.pop_back();
-  if (kept.size() <= MEANING_LETTERS)
-    return kept;
-  // The last whole word that fits (one that ends just at the field's end, before
-  // a blank or a comma, fits too); a word longer than the field is cut.
-  size_t cut = MEANING_LETTERS;
-  while (cut > 0 && kept[cut] != ' ' && kept[cut] != ',') --cut;
-  if (cut == 0)
-    cut = MEANING_LETTERS;
-  std::string shortened = kept.substr(0, cut);
-  // A bracket opened and not closed, or a dangling comma, is cut off too.
-  const size_t open = shortened.rfind('(');
-  if (open != std::string::npos && shortened.find(')', open) == std::string::npos)
-    shortened.erase(open,
-                    open > 0 ? std::string::npos : 1);  // a meaning all in brackets keeps its words
-  while (!shortened.empty() &&
-         (shortened.back() == ' ' || shortened.back() == ',' || shortened.back() == '-'))
-    shortened.pop_back();
-  return shortened;
 }
 
 bool syllablesOfPinyin(const std::string& text, size_t count,

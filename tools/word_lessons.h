@@ -57,10 +57,6 @@ struct LessonSet {
   std::vector<int> characterNumbers;  // every character the lessons use, ascending
 };
 
-// A meaning as a lesson can hold it: only the letters that the entry fields
-// take, cut to 25 characters at a word boundary. Empty when nothing is left.
-std::string lessonMeaning(const std::string& text);
-
 // The syllables of a PinYin text for a word of `count` characters: tone
 // digits ("ni3hao3"), marks ("nǐ hǎo", "nǐhǎo") or neither (neutral tone);
 // joined syllables are told apart with the dictionary's syllables. False when

@@ -22,6 +22,7 @@
 #include "tools/character_table.h"
 #include "tools/check.h"
 #include "tools/data_file.h"
+#include "tools/first_meaning.h"
 #include "tools/numbering.h"
 #include "tools/word_lessons.h"
 #include "trainer/tibren.h"
@@ -601,7 +602,8 @@ class PairData : public ::testing::Test {
 TEST_F(PairData, EachPairInUseHasItsNumberAndTraditionalListsGetTheSameOnes) {
   cardtool::CharacterData data;
   std::string error;
-  ASSERT_TRUE(cardtool::loadCharacterData({"strokes", "dict.u8", "freq.txt", "", "", ""}, data, error))
+  ASSERT_TRUE(
+      cardtool::loadCharacterData({"strokes", "dict.u8", "freq.txt", "", "", ""}, data, error))
       << error;
   const cardtool::Numbering& numbering = data.numbering;
   // 這 is no short form: its rank 3 is free, and goes to the second pair of 发.

@@ -104,9 +104,12 @@ done
 # The programs as installed.
 export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config"
 mkdir -p "$HOME"
-"$tree/usr/bin/tibren" --version | grep -q '^tibren (flashcards) [0-9]' || fail "tibren --version"
-"$tree/usr/bin/tibren" --help | grep -q 'Alt+Enter' || fail "tibren --help"
-"$tree/usr/bin/cardtool" --help | grep -q 'usage: cardtool' || fail "cardtool --help"
+# Each output is read whole before it is searched: grep -q leaves a pipe at its
+# first match, and a program that then cannot write the rest says so and fails.
+out="$("$tree/usr/bin/tibren" --version)" && grep -q '^tibren (flashcards) [0-9]' <<<"$out" ||
+  fail "tibren --version"
+out="$("$tree/usr/bin/tibren" --help)" && grep -q 'Alt+Enter' <<<"$out" || fail "tibren --help"
+out="$("$tree/usr/bin/cardtool" --help)" && grep -q 'usage: cardtool' <<<"$out" || fail "cardtool --help"
 run_tibren() {  # ARGS...: a headless run in the user data folder, past the title to Q
   "$tree/usr/bin/tibren" --user-data --headless --skip-title --keys q --trace "$root/trace.jsonl" "$@"
 }

@@ -179,10 +179,10 @@ std::string dataStamp(const ImportSources& sources) {
     const std::filesystem::path path = std::filesystem::absolute(*file, failed);
     const auto size = std::filesystem::file_size(path, failed);
     const auto time = std::filesystem::last_write_time(path, failed);
-    stamp +=
-        (stamp.empty() ? "" : " ") + path.filename().string() + ":" +
-        (failed ? std::string("-")
-                : std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count()));
+    stamp += (stamp.empty() ? "" : " ") + path.filename().string() + ":" +
+             (failed ? std::string("-")
+                     : std::to_string(size) + ":" +
+                           std::to_string(static_cast<long long>(time.time_since_epoch().count())));
   }
   return stamp;
 }

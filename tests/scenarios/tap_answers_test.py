@@ -111,10 +111,15 @@ class Display:
         for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"):
             self.env.pop(name, None)
         self.env["SDL_AUDIODRIVER"] = "dummy"
+        # A window remembered by another run (its size, place or full screen)
+        # must not be taken for this one's, nor this one's kept in the user's.
+        self.config = tempfile.mkdtemp(prefix="taps-config-")
+        self.env["XDG_CONFIG_HOME"] = self.config
 
     def close(self):
         self.xvfb.terminate()
         self.xvfb.wait()
+        shutil.rmtree(self.config, ignore_errors=True)
 
 
 def waiting(trace):
@@ -154,7 +159,9 @@ def windowed(display, program, data, taps):
                                          str(process.pid)], env=display.env,
                                         capture_output=True, text=True).stdout.split()
                 return bool(ids)
-            until(shown, "the window")
+            until(lambda: shown() or process.poll() is not None, "the window", seconds=120)
+            if not ids:
+                fail(f"{program} ended with {process.returncode} before its window was shown")
             for tap in taps.split():
                 x, y = (int(v) for v in tap[len("tap:"):].split(","))
                 until(lambda: waiting(trace), "a wait before " + tap)
@@ -195,7 +202,9 @@ def written_in_window(display, program, data):
                                          str(process.pid)], env=display.env,
                                         capture_output=True, text=True).stdout.split()
                 return bool(ids)
-            until(shown, "the window")
+            until(lambda: shown() or process.poll() is not None, "the window", seconds=120)
+            if not ids:
+                fail(f"{program} ended with {process.returncode} before its window was shown")
             def at(point):
                 return [str(int(point[0] * 3 + 1)), str(int(point[1] * 3.6 + 1))]
             def waits():

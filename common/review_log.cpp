@@ -322,11 +322,16 @@ void orderEntries(LogReading& reading) {
   if (!std::is_sorted(entries.begin(), entries.end(), earlier))
     std::stable_sort(entries.begin(), entries.end(), earlier);
   // A line met twice (a copy of a copy, a merge) counts once, where first met.
+  // A line twice has its time twice: one file whose times only rise has none.
+  bool rising = reading.files <= 1 && reading.kept.empty();
+  for (size_t at = 1; rising && at < entries.size(); ++at)
+    rising = entries[at].time_ms > entries[at - 1].time_ms;
   std::unordered_set<uint64_t, KeyHash> seen;
-  seen.reserve(entries.size() + reading.kept.size());
+  if (!rising)
+    seen.reserve(entries.size() + reading.kept.size());
   std::unordered_set<uint64_t> undone;
   const auto firstTime = [&](const ReviewEntry& e) {
-    if (seen.insert(lineKey(e)).second)
+    if (rising || seen.insert(lineKey(e)).second)
       return true;
     ++reading.duplicates;
     return false;

@@ -54,40 +54,38 @@ void forEachField(std::span<const FieldSpec> fields, Members&& members, Visit&& 
       members);
 }
 
-// The member of one row into the record's bytes, and back: a value, an array
-// over the choices, or an array over the choices of arrays over the slots.
-template <typename M>
-void putMember(uint8_t* record, const FieldSpec& field, const M& member) {
-  using namespace record_fields_detail;
-  if constexpr (!IsArray<M>::value) {
-    putValue(record, field, member, 0, 0);
+// Calls visit(value, c, s) for each value of a row's member: the member
+// itself, each choice's (an array over the choices), or each slot's (an
+// array over the choices of arrays over the slots).
+template <typename M, typename Visit>
+void forEachValue(M& member, Visit&& visit) {
+  using Plain = std::remove_const_t<M>;
+  if constexpr (!record_fields_detail::IsArray<Plain>::value) {
+    visit(member, 0, 0);
   } else {
     for (int c = 0; c < static_cast<int>(member.size()); ++c) {
-      if constexpr (IsArray<typename M::value_type>::value) {
-        for (int s = 0; s < static_cast<int>(member[c].size()); ++s)
-          putValue(record, field, member[c][s], c, s);
+      if constexpr (record_fields_detail::IsArray<typename Plain::value_type>::value) {
+        for (int s = 0; s < static_cast<int>(member[c].size()); ++s) visit(member[c][s], c, s);
       } else {
-        putValue(record, field, member[c], c, 0);
+        visit(member[c], c, 0);
       }
     }
   }
 }
 
+// The member of one row into the record's bytes, and back.
+template <typename M>
+void putMember(uint8_t* record, const FieldSpec& field, const M& member) {
+  forEachValue(member, [&](const auto& value, int c, int s) {
+    record_fields_detail::putValue(record, field, value, c, s);
+  });
+}
+
 template <typename M>
 void getMember(const uint8_t* record, const FieldSpec& field, M& member) {
-  using namespace record_fields_detail;
-  if constexpr (!IsArray<M>::value) {
-    getValue(record, field, member, 0, 0);
-  } else {
-    for (int c = 0; c < static_cast<int>(member.size()); ++c) {
-      if constexpr (IsArray<typename M::value_type>::value) {
-        for (int s = 0; s < static_cast<int>(member[c].size()); ++s)
-          getValue(record, field, member[c][s], c, s);
-      } else {
-        getValue(record, field, member[c], c, 0);
-      }
-    }
-  }
+  forEachValue(member, [&](auto& value, int c, int s) {
+    record_fields_detail::getValue(record, field, value, c, s);
+  });
 }
 
 }  // namespace common

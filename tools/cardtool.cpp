@@ -60,7 +60,9 @@ constexpr const char* USAGE_NOTES =
     "A FILE, SOURCE, LESSON, LOG or LIST that is read may be -, standard input;\n"
     "-o - writes to standard output.\n"
     "KIND is settings, characters or lesson; without --type the name and size tell.\n"
-    "TABLE is the character table: HANZI.TXT beside the file when not given.\n";
+    "TABLE is the character table: HANZI.TXT beside the file when not given;\n"
+    "import and words write COMPONENTS.TXT beside it (with --data), which adds the\n"
+    "characters' parts to export and dump.\n";
 
 constexpr const char* EXIT_CODES =
     "Exit codes: 0 done, 1 check has findings, 2 bad input, 3 a file or the output\n"
@@ -185,6 +187,19 @@ class Command : public ToolCommand {
     return true;
   }
 
+  // The components table beside the character table, where there is one.
+  bool componentsFor(const CommandLine& line, const std::string& file, ComponentsTable& table,
+                     bool& found, int& code) {
+    std::string error;
+    const std::string tableName =
+        line.value("--hanzi").empty() ? characterTableBeside(file) : line.value("--hanzi");
+    if (!readComponentsTable(componentsTableBeside(tableName), table, found, error)) {
+      code = fail(error);
+      return false;
+    }
+    return true;
+  }
+
   int dump(const CommandLine& line) {
     FileKind kind;
     std::vector<uint8_t> bytes;
@@ -193,11 +208,15 @@ class Command : public ToolCommand {
       return code;
     const std::string& name = line.operands[0];
     CharacterTable table;
-    bool found = false;
-    if (kind != FileKind::settings && !tableFor(line, name, table, found, code))
+    ComponentsTable components;
+    bool found = false, componentsFound = false;
+    if (kind != FileKind::settings &&
+        (!tableFor(line, name, table, found, code) ||
+         !componentsFor(line, name, components, componentsFound, code)))
       return code;
     return writeText(line.value("-o"), {name},
-                     dumpText(name, kind, bytes, found ? &table : nullptr));
+                     dumpText(name, kind, bytes, found ? &table : nullptr,
+                              componentsFound ? &components : nullptr));
   }
 
   int pack(const CommandLine& line) {
@@ -307,13 +326,16 @@ class Command : public ToolCommand {
       inputs.push_back(line.value("--characters"));
     }
     CharacterTable table;
-    bool found = false;
-    if (!tableFor(line, name, table, found, code))
+    ComponentsTable components;
+    bool found = false, componentsFound = false;
+    if (!tableFor(line, name, table, found, code) ||
+        !componentsFor(line, name, components, componentsFound, code))
       return code;
-    return writeText(line.value("-o"), inputs,
-                     exportLesson(bytes, romanizationMethod(name),
-                                  line.value("--characters").empty() ? nullptr : &characters,
-                                  found ? &table : nullptr));
+    return writeText(
+        line.value("-o"), inputs,
+        exportLesson(bytes, romanizationMethod(name),
+                     line.value("--characters").empty() ? nullptr : &characters,
+                     found ? &table : nullptr, componentsFound ? &components : nullptr));
   }
 
   int run(const std::string& verb, const CommandLine& line) {

@@ -10,10 +10,13 @@
 
 namespace cardtool {
 
-std::string characterTableBeside(const std::string& fileName) {
+std::string nameBeside(const std::string& fileName, const std::string& name) {
   const size_t slash = fileName.find_last_of('/');
-  return slash == std::string::npos ? CHARACTER_TABLE_NAME
-                                    : fileName.substr(0, slash + 1) + CHARACTER_TABLE_NAME;
+  return slash == std::string::npos ? name : fileName.substr(0, slash + 1) + name;
+}
+
+std::string characterTableBeside(const std::string& fileName) {
+  return nameBeside(fileName, CHARACTER_TABLE_NAME);
 }
 
 std::string characterTableText(const CharacterTable& table) {
@@ -47,9 +50,8 @@ bool parseCharacterTable(const std::string& text, CharacterTable& table, std::st
   return true;
 }
 
-bool readCharacterTable(const std::string& name, CharacterTable& table, bool& found,
-                        std::string& error) {
-  table.clear();
+bool readTableText(const std::string& name, std::string& text, bool& found, std::string& error) {
+  text.clear();
   found = false;
   std::vector<uint8_t> bytes;
   const platform::IoResult result = readWholeFile(name, bytes);
@@ -60,7 +62,27 @@ bool readCharacterTable(const std::string& name, CharacterTable& table, bool& fo
     return false;
   }
   found = true;
-  if (!parseCharacterTable(std::string(bytes.begin(), bytes.end()), table, error)) {
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool writeTableText(const std::string& name, const std::string& text, std::string& error) {
+  const platform::IoResult written =
+      writeWholeFile(name, std::vector<uint8_t>(text.begin(), text.end()));
+  if (written != platform::IO_OK) {
+    error = name + ": cannot write it (" + ioMessage(written) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool readCharacterTable(const std::string& name, CharacterTable& table, bool& found,
+                        std::string& error) {
+  table.clear();
+  std::string text;
+  if (!readTableText(name, text, found, error))
+    return false;
+  if (found && !parseCharacterTable(text, table, error)) {
     error = name + ": " + error;
     return false;
   }
@@ -74,14 +96,7 @@ bool mergeIntoCharacterTable(const std::string& name, const CharacterTable& numb
   if (!readCharacterTable(name, table, found, error))
     return false;
   for (const auto& [number, forms] : numbers) table[number] = forms;
-  const std::string text = characterTableText(table);
-  const platform::IoResult written =
-      writeWholeFile(name, std::vector<uint8_t>(text.begin(), text.end()));
-  if (written != platform::IO_OK) {
-    error = name + ": cannot write it (" + ioMessage(written) + ")";
-    return false;
-  }
-  return true;
+  return writeTableText(name, characterTableText(table), error);
 }
 
 }  // namespace cardtool

@@ -15,6 +15,8 @@ constexpr const char* CHARACTER_TABLE_NAME = "HANZI.TXT";
 
 using CharacterTable = std::map<int, std::pair<std::string, std::string>>;  // short, long
 
+// A file called `name` in the folder of `fileName`.
+std::string nameBeside(const std::string& fileName, const std::string& name);
 // The table's name beside a file: HANZI.TXT in the same folder.
 std::string characterTableBeside(const std::string& fileName);
 
@@ -26,6 +28,13 @@ bool parseCharacterTable(const std::string& text, CharacterTable& table, std::st
 // false. False with a message for a file that cannot be read or parsed.
 bool readCharacterTable(const std::string& name, CharacterTable& table, bool& found,
                         std::string& error);
+
+// A table file's text (for the tables beside HANZI.TXT too): a file that
+// does not exist is an empty text and `found` false; false with a message
+// for one that cannot be read.
+bool readTableText(const std::string& name, std::string& text, bool& found, std::string& error);
+// Writes a table's text whole, beside and renamed; false with a message.
+bool writeTableText(const std::string& name, const std::string& text, std::string& error);
 
 // The table with these numbers added or set (the others kept), written whole.
 bool mergeIntoCharacterTable(const std::string& name, const CharacterTable& numbers,

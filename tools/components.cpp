@@ -127,15 +127,145 @@ bool readPartsTable(const std::string& decompositionFile, const std::string& rad
 
 std::string partsText(const PartsTable& table, const std::string& character) {
   const auto found = table.parts.find(character);
-  if (found == table.parts.end())
-    return "";
-  const CharacterParts& parts = found->second;
+  return found == table.parts.end() ? "" : partsText(found->second);
+}
+
+std::string partsText(const CharacterParts& parts) {
   std::string text;
   for (const std::string& c : parts.components) text += (text.empty() ? "" : " ") + c;
   if (!parts.radical.empty())
     text += (text.empty() ? "(radical " : " (radical ") + parts.radical + " " +
             parts.radicalMeaning + ")";
   return text;
+}
+
+namespace {
+
+void addNamedParts(std::string& line, const std::string& character, const std::string& text) {
+  if (!text.empty())
+    line += (line.empty() ? "" : "; ") + character + " = " + text;
+}
+
+bool oneCharacter(const std::string& text) {
+  return utf8Characters(text).size() == 1;
+}
+
+// A meaning as a field: no tab or line break in it.
+std::string fieldText(std::string text) {
+  for (char& c : text)
+    if (c == '\t' || c == '\n' || c == '\r')
+      c = ' ';
+  return trimmed(text);
+}
+
+}  // namespace
+
+std::string wordPartsText(const PartsTable& table, const std::vector<std::string>& characters) {
+  std::string line;
+  for (const std::string& c : characters) addNamedParts(line, c, partsText(table, c));
+  return line;
+}
+
+std::string componentsTableBeside(const std::string& fileName) {
+  return nameBeside(fileName, COMPONENTS_TABLE_NAME);
+}
+
+ComponentsTable componentRows(const CharacterTable& characters, const PartsTable& parts) {
+  ComponentsTable table;
+  for (const auto& [number, forms] : characters) {
+    std::vector<ComponentRow> rows;
+    for (const std::string* form : {&forms.first, &forms.second}) {
+      const auto found = parts.parts.find(*form);
+      if (found != parts.parts.end() && (rows.empty() || rows.front().character != *form))
+        rows.push_back({*form, found->second});
+    }
+    if (!rows.empty())
+      table[number] = std::move(rows);
+  }
+  return table;
+}
+
+std::string componentsTableText(const ComponentsTable& table) {
+  std::string text =
+      "# The parts of the characters of HANZI.TXT (cardtool import, words)\n"
+      "# number\tcharacter\tcomponents\tradical\tradical's meaning\n";
+  for (const auto& [number, rows] : table)
+    for (const ComponentRow& row : rows) {
+      std::string components;
+      for (const std::string& c : row.parts.components)
+        components += (components.empty() ? "" : " ") + c;
+      text += std::to_string(number) + "\t" + row.character + "\t" + components + "\t" +
+              row.parts.radical + "\t" + fieldText(row.parts.radicalMeaning) + "\n";
+    }
+  return text;
+}
+
+bool parseComponentsTable(const std::string& text, ComponentsTable& table, std::string& error) {
+  table.clear();
+  int lineNumber = 0;
+  for (const std::string& raw : splitOn(text, '\n')) {
+    ++lineNumber;
+    const std::string line =
+        raw.empty() || raw.back() != '\r' ? raw : raw.substr(0, raw.size() - 1);
+    if (trimmed(line).empty() || line[0] == '#')
+      continue;
+    const std::vector<std::string> fields = splitOn(line, '\t');
+    bool fine = fields.size() == 5 && !fields[0].empty() && fields[0].size() <= 4 &&
+                fields[0].find_first_not_of("0123456789") == std::string::npos &&
+                oneCharacter(fields[1]) && (fields[3].empty() || oneCharacter(fields[3]));
+    ComponentRow row;
+    if (fine) {
+      row.character = fields[1];
+      for (const std::string& c : splitOn(fields[2], ' '))
+        if (!c.empty())
+          row.parts.components.push_back(c);
+      fine = std::all_of(row.parts.components.begin(), row.parts.components.end(), oneCharacter);
+      row.parts.radical = fields[3];
+      row.parts.radicalMeaning = trimmed(fields[4]);
+    }
+    if (!fine) {
+      error = "line " + std::to_string(lineNumber) +
+              ": not a line of number, character, components, radical and its meaning "
+              "between tabs";
+      return false;
+    }
+    table[std::stoi(fields[0])].push_back(std::move(row));
+  }
+  return true;
+}
+
+bool readComponentsTable(const std::string& name, ComponentsTable& table, bool& found,
+                         std::string& error) {
+  table.clear();
+  std::string text;
+  if (!readTableText(name, text, found, error))
+    return false;
+  if (found && !parseComponentsTable(text, table, error)) {
+    error = name + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool mergeIntoComponentsTable(const std::string& name, const ComponentsTable& rows,
+                              std::string& error) {
+  ComponentsTable table;
+  bool found = false;
+  if (!readComponentsTable(name, table, found, error))
+    return false;
+  for (const auto& [number, numberRows] : rows) table[number] = numberRows;
+  return writeTableText(name, componentsTableText(table), error);
+}
+
+std::string numbersPartsText(const ComponentsTable& table, const std::vector<int>& numbers) {
+  std::string line;
+  for (int n : numbers) {
+    const auto found = table.find(n);
+    if (found != table.end())
+      for (const ComponentRow& row : found->second)
+        addNamedParts(line, row.character, partsText(row.parts));
+  }
+  return line;
 }
 
 }  // namespace cardtool

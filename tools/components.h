@@ -8,9 +8,12 @@
 // learner finds it under in most dictionaries.
 #pragma once
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "tools/character_table.h"
 
 namespace cardtool {
 
@@ -36,5 +39,48 @@ bool parsePartsTable(const std::string& decompositionText, const std::string& ra
 // A character's parts as one line of text: "钅 戋 (radical 钅 metal)"; empty
 // when the table has nothing for it.
 std::string partsText(const PartsTable& table, const std::string& character);
+std::string partsText(const CharacterParts& parts);
+// The parts of the characters of a word, each named: "你 = 亻 尔 (radical 亻
+// human); 好 = 女 子 (radical 女 woman)"; characters without parts left out.
+std::string wordPartsText(const PartsTable& table, const std::vector<std::string>& characters);
+
+// The components table COMPONENTS.TXT beside HANZI.TXT: the parts of the
+// characters of its numbers, for the export and the dump. UTF-8 text after
+// comment lines that start with #, a line a character, ascending by number:
+// "number<TAB>character<TAB>components<TAB>radical<TAB>radical's meaning",
+// the components one character each, between blanks; the short form's line
+// first, then the long form's where it differs. Components, radical and
+// meaning may be empty. A table of its own, so that HANZI.TXT and its
+// readers stay as they are.
+constexpr const char* COMPONENTS_TABLE_NAME = "COMPONENTS.TXT";
+
+struct ComponentRow {
+  std::string character;
+  CharacterParts parts;
+};
+using ComponentsTable = std::map<int, std::vector<ComponentRow>>;  // by number
+
+// The table's name beside a file (HANZI.TXT): COMPONENTS.TXT in the same folder.
+std::string componentsTableBeside(const std::string& fileName);
+
+// The rows of the characters of these numbers (short form, then the long
+// form where it differs) that the parts table has.
+ComponentsTable componentRows(const CharacterTable& characters, const PartsTable& parts);
+
+std::string componentsTableText(const ComponentsTable& table);
+// False with a message naming the line for a line that is not a table line.
+bool parseComponentsTable(const std::string& text, ComponentsTable& table, std::string& error);
+// A file that does not exist is an empty table and `found` false; false with
+// a message for one that cannot be read or parsed.
+bool readComponentsTable(const std::string& name, ComponentsTable& table, bool& found,
+                         std::string& error);
+// The table with the rows of these numbers set (those of the other numbers
+// kept), written whole beside and renamed.
+bool mergeIntoComponentsTable(const std::string& name, const ComponentsTable& rows,
+                              std::string& error);
+
+// The parts of the characters of these numbers, as wordPartsText writes them;
+// empty when the table has none of them.
+std::string numbersPartsText(const ComponentsTable& table, const std::vector<int>& numbers);
 
 }  // namespace cardtool

@@ -17,6 +17,7 @@
 #include "tools/character_sheet.h"
 #include "tools/character_table.h"
 #include "tools/command_line.h"
+#include "tools/components.h"
 #include "tools/data_file.h"
 #include "tools/exit_codes.h"
 #include "tools/lookup.h"
@@ -58,6 +59,21 @@ std::string mergeLine(const std::string& name, const MergeCounts& counts) {
   return name + ": " + std::to_string(counts.added) + " characters added, " +
          std::to_string(counts.replaced) + " replaced, " + std::to_string(counts.kept) +
          " already there and kept\n";
+}
+
+// The characters' parts, where the sources have the decomposition data (as
+// --data does): read before anything is written, so that a damaged file
+// leaves every file as it was. `have` false without them.
+bool partsOfSources(const ImportSources& sources, PartsTable& parts, bool& have,
+                    std::string& error) {
+  have = false;
+  for (const std::string* file : {&sources.decompositionFile, &sources.radicalFile}) {
+    std::error_code failed;
+    if (file->empty() || !std::filesystem::exists(*file, failed))
+      return true;
+  }
+  have = readPartsTable(sources.decompositionFile, sources.radicalFile, parts, error);
+  return have;
 }
 
 // An empty folder, or one that is not the stroke data's, would make files of
@@ -199,8 +215,10 @@ class ImportCommand : public ToolCommand {
       return fail("import takes no file operands (the sources are options)");
     ImportSources sources;
     CharacterData data;
+    PartsTable parts;
+    bool haveParts = false;
     if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error) ||
-        !hasStrokeFiles(data, error))
+        !hasStrokeFiles(data, error) || !partsOfSources(sources, parts, haveParts, error))
       return fail(error);
     std::vector<int> numbers;
     for (int number = 1; number <= LAST_IMPORTED_NUMBER; ++number)
@@ -234,7 +252,7 @@ class ImportCommand : public ToolCommand {
     if (!prepareFiles(options, shortRecords, longRecords, options.flags.count("--replace") != 0,
                       files, error))
       return fail(error);
-    return writeFiles(options, data, shortRecords, files, report);
+    return writeFiles(options, data, shortRecords, files, report, haveParts ? &parts : nullptr);
   }
 
   // The characters that a word list's lessons use, both forms of each.
@@ -339,8 +357,10 @@ class ImportCommand : public ToolCommand {
       return fail(cannotRead(listName, read));
     ImportSources sources;
     CharacterData data;
+    PartsTable parts;
+    bool haveParts = false;
     if (!sourcesOf(options, sources, error) || !loadCharacterData(sources, data, error) ||
-        !hasStrokeFiles(data, error))
+        !hasStrokeFiles(data, error) || !partsOfSources(sources, parts, haveParts, error))
       return fail(error);
     indexWords(data.dictionary);
     LessonSet lessons;
@@ -375,7 +395,8 @@ class ImportCommand : public ToolCommand {
       return fail(error);
     if (const int code = writeLessonFiles(lessons); code != EXIT_OK)
       return code;
-    const int written = writeFiles(options, data, found.shortRecords, files, found.report);
+    const int written = writeFiles(options, data, found.shortRecords, files, found.report,
+                                   haveParts ? &parts : nullptr);
     if (written != EXIT_OK || !options.flags.count("--ready"))
       return written;
     return makeReady(lessons.files.front().fileName);
@@ -677,7 +698,8 @@ class ImportCommand : public ToolCommand {
 
   int writeFiles(const CommandLine& options, const CharacterData& data,
                  const std::vector<common::CharacterRecord>& shortRecords,
-                 const std::vector<MergedFile>& files, const ImportReport& report) {
+                 const std::vector<MergedFile>& files, const ImportReport& report,
+                 const PartsTable* parts) {
     std::string error;
     if (!writeMergedFiles(files, error))
       return failWrite(error);
@@ -693,6 +715,16 @@ class ImportCommand : public ToolCommand {
     if (!mergeIntoCharacterTable(tableName, table, error))
       return failWrite(error);
     out_ << tableName << ": the characters of " << table.size() << " numbers\n";
+    if (parts != nullptr) {
+      // Beside HANZI.TXT, in a table of its own (HANZI.TXT stays as its readers read it).
+      const ComponentsTable rows = componentRows(table, *parts);
+      const std::string componentsName = componentsTableBeside(tableName);
+      if (!mergeIntoComponentsTable(componentsName, rows, error))
+        return failWrite(error);
+      size_t characters = 0;
+      for (const auto& [number, numberRows] : rows) characters += numberRows.size();
+      out_ << componentsName << ": the parts of " << characters << " characters\n";
+    }
     out_ << report.summary();
     if (options.values.count("--report")) {
       const std::string& text = report.details();

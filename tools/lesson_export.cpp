@@ -223,8 +223,8 @@ std::string romanizationText(const common::LessonScreen& screen, int choice, cha
 }
 
 std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,
-                         const std::vector<uint8_t>* characterBytes,
-                         const CharacterTable* table) {
+                         const std::vector<uint8_t>* characterBytes, const CharacterTable* table,
+                         const ComponentsTable* components) {
   std::vector<common::CharacterRecord> characters;
   if (characterBytes != nullptr) {
     // Record 0 is the header; the first record with a number is the one used.
@@ -239,7 +239,8 @@ std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,
   out += pictures ? "#html:true\n" : "#html:false\n";
   out += "#columns:Romanization\tMeaning\tScreen";
   out += pictures ? "\tCharacters" : "";
-  out += table != nullptr ? "\tSimplified\tTraditional\n" : "\n";
+  out += table != nullptr ? "\tSimplified\tTraditional" : "";
+  out += components != nullptr ? "\tComponents\n" : "\n";
   for (size_t at = common::LESSON_SCREEN_SIZE;
        at + common::LESSON_SCREEN_SIZE <= lessonBytes.size(); at += common::LESSON_SCREEN_SIZE) {
     const common::LessonScreen screen = common::decodeLessonScreen(lessonBytes.data() + at);
@@ -261,6 +262,13 @@ std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,
         }
       }
       out += whole ? "\t" + shortForms + "\t" + longForms : "\t\t";
+    }
+    if (components != nullptr) {
+      std::vector<int> numbers;
+      for (int n : screen.characterNumber[0])
+        if (n != 0)
+          numbers.push_back(n);
+      out += "\t" + numbersPartsText(*components, numbers);
     }
     out += "\n";
   }

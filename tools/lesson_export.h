@@ -7,6 +7,7 @@
 
 #include "common/lesson_file.h"
 #include "tools/character_table.h"
+#include "tools/components.h"
 
 namespace cardtool {
 
@@ -24,9 +25,12 @@ std::string romanizationText(const common::LessonScreen& screen, int choice, cha
 // file order (the header record left out). With the bytes of a character file
 // each row also gets the drawing of the word's characters as SVG; with a
 // character table, the word in short and in long forms (Simplified,
-// Traditional; empty where the table lacks one of its numbers).
+// Traditional; empty where the table lacks one of its numbers); with a
+// components table, the parts of the word's characters (Components, as
+// wordPartsText writes them).
 std::string exportLesson(const std::vector<uint8_t>& lessonBytes, char method,
                          const std::vector<uint8_t>* characterBytes,
-                         const CharacterTable* table = nullptr);
+                         const CharacterTable* table = nullptr,
+                         const ComponentsTable* components = nullptr);
 
 }  // namespace cardtool

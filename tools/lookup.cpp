@@ -219,7 +219,7 @@ std::string lookupIndexText(const CharacterData& data, const PartsTable& parts,
     const long order = 2 * ((r == 0 ? 10'000'000L : r) + (isWord(entry) ? 0 : 20'000'000L) +
                             (entry.properNoun ? 40'000'000L : 0)) +
                        (taught ? 0 : 1);
-    std::string digits, marks, partsLine;
+    std::string digits, marks;
     for (const Syllable& s : entry.syllables) {
       digits += (digits.empty() ? "" : " ") + s.letters + std::to_string(s.tone);
       marks += (marks.empty() ? "" : " ") + markedSyllable(s);
@@ -227,11 +227,7 @@ std::string lookupIndexText(const CharacterData& data, const PartsTable& parts,
           (s.letters.size() > 1 || std::string("aeo").find(s.letters) != std::string::npos))
         syllables.insert(s.letters);
     }
-    for (const std::string& c : entry.simplified) {
-      const std::string text = partsText(parts, c);
-      if (!text.empty())
-        partsLine += (partsLine.empty() ? "" : "; ") + c + " = " + text;
-    }
+    const std::string partsLine = wordPartsText(parts, entry.simplified);
     const std::string line =
         checkedLine(simplified + "\t" + traditional + "\t" + digits + "\t" + marks + "\t" +
                     meaning + "\t" + std::to_string(r) + "\t" + partsLine);

@@ -93,7 +93,26 @@ void dumpLines(std::ostringstream& out, const uint8_t* bytes) {
   }
 }
 
-void dumpCharacter(std::ostringstream& out, const uint8_t* bytes, const CharacterTable* table) {
+// The tables beside a file that name what its numbers stand for; either may be missing.
+struct DumpTables {
+  const CharacterTable* characters = nullptr;
+  const ComponentsTable* components = nullptr;
+};
+
+// The comment lines of the characters of these numbers: the characters, then
+// their parts, each where its table is there.
+void charactersComment(std::ostringstream& out, const DumpTables& tables,
+                       const std::vector<int>& numbers) {
+  if (tables.characters != nullptr)
+    out << "# " << charactersOf(*tables.characters, numbers) << "\n";
+  if (tables.components != nullptr) {
+    const std::string parts = numbersPartsText(*tables.components, numbers);
+    if (!parts.empty())
+      out << "# " << parts << "\n";
+  }
+}
+
+void dumpCharacter(std::ostringstream& out, const uint8_t* bytes, const DumpTables& tables) {
   bool linesShown = false;
   for (const FieldSpec& field : common::CHARACTER_FIELDS) {
     // The lines stand in the record before the fields after them.
@@ -102,15 +121,20 @@ void dumpCharacter(std::ostringstream& out, const uint8_t* bytes, const Characte
       linesShown = true;
     }
     out << field.name << " " << fieldValue(bytes, field) << "\n";
+    if (field.name != "dictionaryNumber")
+      continue;
+    // A number the character table lacks gets no line of characters.
     const int number = static_cast<int>(common::fieldNumber(bytes, field));
-    if (field.name == "dictionaryNumber" && table != nullptr && table->count(number))
-      out << "# " << charactersOf(*table, {number}) << "\n";
+    DumpTables shown = tables;
+    if (shown.characters != nullptr && !shown.characters->count(number))
+      shown.characters = nullptr;
+    charactersComment(out, shown, {number});
   }
 }
 
 // The choices of a screen, each with its fields and its slots', and the
 // characters it names as a comment.
-void dumpChoices(std::ostringstream& out, const uint8_t* bytes, const CharacterTable* table) {
+void dumpChoices(std::ostringstream& out, const uint8_t* bytes, const DumpTables& tables) {
   const FieldSpec* number = common::findField(common::LESSON_FIELDS, "characterNumber");
   for (int c = 0; c < lesson_layout::CHOICES; ++c) {
     out << "choice " << c + 1 << "\n";
@@ -128,18 +152,18 @@ void dumpChoices(std::ostringstream& out, const uint8_t* bytes, const CharacterT
     for (int s = 0; s < lesson_layout::SLOTS; ++s)
       if (const long n = common::fieldNumber(bytes, *number, c, s); n != 0)
         numbers.push_back(static_cast<int>(n));
-    if (table != nullptr && !numbers.empty())
-      out << "# " << charactersOf(*table, numbers) << "\n";
+    if (!numbers.empty())
+      charactersComment(out, tables, numbers);
   }
 }
 
-void dumpLessonScreen(std::ostringstream& out, const uint8_t* bytes, const CharacterTable* table) {
+void dumpLessonScreen(std::ostringstream& out, const uint8_t* bytes, const DumpTables& tables) {
   bool choicesShown = false;
   for (const FieldSpec& field : common::LESSON_FIELDS) {
     if (field.level == FieldLevel::record) {
       out << field.name << " " << fieldValue(bytes, field) << "\n";
     } else if (!choicesShown) {
-      dumpChoices(out, bytes, table);
+      dumpChoices(out, bytes, tables);
       choicesShown = true;
     }
   }
@@ -632,7 +656,7 @@ std::span<const FieldSpec> fieldsOf(FileKind kind) {
 }
 
 std::string dumpText(const std::string& fileName, FileKind kind, const std::vector<uint8_t>& bytes,
-                     const CharacterTable* table) {
+                     const CharacterTable* table, const ComponentsTable* components) {
   const size_t size = static_cast<size_t>(recordSize(kind));
   const size_t count = bytes.size() / size;
   std::ostringstream out;
@@ -654,9 +678,9 @@ std::string dumpText(const std::string& fileName, FileKind kind, const std::vect
       out << "# record 0 is not the standard header record\n";
     out << "record " << i << "\n";
     if (kind == FileKind::characters) {
-      dumpCharacter(out, record, table);
+      dumpCharacter(out, record, {table, components});
     } else if (kind == FileKind::lesson) {
-      dumpLessonScreen(out, record, table);
+      dumpLessonScreen(out, record, {table, components});
     } else {
       dumpSettings(out, record);
     }

@@ -25,15 +25,18 @@
 
 #include "common/record_layout.h"
 #include "tools/character_table.h"
+#include "tools/components.h"
 #include "tools/data_file.h"
 
 namespace cardtool {
 
 // The readable form of the bytes of a file of this kind; `fileName` goes into
 // the opening comment. With a character table, each character record and each
-// choice of a lesson screen gets a comment line with its characters.
+// choice of a lesson screen gets a comment line with its characters; with a
+// components table, one more with their parts (wordPartsText), where it has them.
 std::string dumpText(const std::string& fileName, FileKind kind, const std::vector<uint8_t>& bytes,
-                     const CharacterTable* table = nullptr);
+                     const CharacterTable* table = nullptr,
+                     const ComponentsTable* components = nullptr);
 
 // The bytes described by a readable form. False with a message naming the
 // source, the line and the record when the text is not valid.

@@ -390,6 +390,114 @@ TEST_F(SmallData, WordsKeepALessonThatIsThereAndMakeTheFolderReadyWhenAsked) {
   EXPECT_EQ(common::decodeSettings(testsupport::readFileBytes("ZUZO.SHU").data()), mine);
 }
 
+// The same sources laid out as the packages are (--data), with the
+// characters' parts: 们 and 們 differ, 人 is a radical of its own, 子 has no
+// radical in the list.
+void layOutAsPackages() {
+  namespace fs = std::filesystem;
+  fs::create_directories("data/hanzi/lib/data");
+  fs::copy("strokes", "data/hanzi-writer-data");
+  fs::copy_file("dict.u8", "data/hanzi/lib/data/cedict_ts.u8.js");
+  fs::copy_file("freq.txt", "data/hanzi/lib/data/frequencyjunda.txt.js");
+  writeText("data/hanzi/lib/data/leidenfreqdata.txt.js", "你好,90\n好人,10\n");
+  writeText("data/hanzi/lib/data/cjk-decomp.txt.js",
+            "你:a(亻,尔)\n好:a(女,子)\n们:a(亻,门)\n們:a(亻,門)\n人:c(人)\n子:c(子)\n");
+  writeText("data/hanzi/lib/data/radicalListWithMeaning.js",
+            "exports.x = {\n\"亻\":\"person\",\n\"女\":\"woman\",\n\"人\":\"man\",\n}\n");
+}
+
+std::string fileText(const std::string& name) {
+  const Bytes bytes = testsupport::readFileBytes(name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(SmallData, TheComponentsTableBesideHanziFillsTheExportAndTheDumpWhereItIsThere) {
+  layOutAsPackages();
+  writeText("words.txt", "你好\n你们\tni3men5\tyou all\n好人\n人\n");
+  // Made without the parts first: what every reader gives today.
+  ASSERT_EQ(cardtool(withSources({"words", "words.txt", "--name", "TESTSA"})).code, 0);
+  EXPECT_FALSE(std::filesystem::exists("COMPONENTS.TXT"));
+  const std::string hanzi = fileText("HANZI.TXT");
+  const std::string exportBefore = cardtool({"export", "TESTSA01.PIN"}).out;
+  const std::string lessonDump = cardtool({"dump", "TESTSA01.PIN"}).out;
+  const std::string characterDump = cardtool({"dump", "SHORT.FRM"}).out;
+
+  const ToolRun run =
+      cardtool({"words", "words.txt", "--name", "TESTSA", "--data", "data", "--replace"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("COMPONENTS.TXT: the parts of 5 characters\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(fileText("HANZI.TXT"), hanzi);  // as today's reader reads it
+  // 人 1, 你 2, 好 3, 们 4; 子 is no character of the lessons.
+  EXPECT_EQ(fileText("COMPONENTS.TXT"),
+            "# The parts of the characters of HANZI.TXT (cardtool import, words)\n"
+            "# number\tcharacter\tcomponents\tradical\tradical's meaning\n"
+            "1\t人\t人\t人\tman\n"
+            "2\t你\t亻 尔\t亻\tperson\n"
+            "3\t好\t女 子\t女\twoman\n"
+            "4\t们\t亻 门\t亻\tperson\n"
+            "4\t們\t亻 門\t亻\tperson\n");
+
+  // import writes it beside the HANZI.TXT it writes.
+  std::filesystem::create_directory("all");
+  ASSERT_EQ(
+      cardtool({"import", "--data", "data", "--short", "all/SHORT.FRM", "--long", "all/LONG.FRM"})
+          .code,
+      0);
+  EXPECT_NE(fileText("all/COMPONENTS.TXT").find("\n2\t你\t亻 尔\t亻\tperson\n"), std::string::npos);
+
+  const ToolRun exported = cardtool({"export", "TESTSA01.PIN"});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  EXPECT_NE(exported.out.find(
+                "#columns:Romanization\tMeaning\tScreen\tSimplified\tTraditional\tComponents\n"),
+            std::string::npos)
+      << exported.out;
+  EXPECT_NE(exported.out.find("\t你好\t你好\t你 = 亻 尔 (radical 亻 person); 好 = 女 子 "
+                              "(radical 女 woman)\n"),
+            std::string::npos)
+      << exported.out;
+  EXPECT_NE(exported.out.find("\t你们\t你們\t你 = 亻 尔 (radical 亻 person); 们 = 亻 门 (radical "
+                              "亻 person); 們 = 亻 門 (radical 亻 person)\n"),
+            std::string::npos)
+      << exported.out;
+  EXPECT_NE(
+      cardtool({"dump", "SHORT.FRM"})
+          .out.find("dictionaryNumber 4\n# 们 們\n# 们 = 亻 门 (radical 亻 person); 們 = 亻 門 "
+                    "(radical 亻 person)\n"),
+      std::string::npos);
+  // The lesson's dump has the parts of each choice and still packs back.
+  ASSERT_EQ(cardtool({"dump", "TESTSA01.PIN", "-o", "lesson.txt"}).code, 0);
+  EXPECT_NE(fileText("lesson.txt").find("\n# 人 = 人 (radical 人 man)\n"), std::string::npos);
+  ASSERT_EQ(cardtool({"pack", "lesson.txt", "-o", "again.PIN"}).code, 0);
+  EXPECT_EQ(testsupport::readFileBytes("again.PIN"), testsupport::readFileBytes("TESTSA01.PIN"));
+
+  // Without the table every reader gives what it gave, byte for byte.
+  std::filesystem::rename("COMPONENTS.TXT", "kept.txt");
+  EXPECT_EQ(cardtool({"export", "TESTSA01.PIN"}).out, exportBefore);
+  EXPECT_EQ(cardtool({"dump", "TESTSA01.PIN"}).out, lessonDump);
+  EXPECT_EQ(cardtool({"dump", "SHORT.FRM"}).out, characterDump);
+
+  // A damaged table is named with its line, and nothing is exported.
+  writeText("COMPONENTS.TXT", "1\t人\t人\t人\n");
+  for (const char* command : {"export", "dump"}) {
+    const ToolRun bad = cardtool({command, "TESTSA01.PIN"});
+    EXPECT_EQ(bad.code, 2) << command;
+    EXPECT_NE(bad.err.find("COMPONENTS.TXT: line 1: not a line of number, character"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(bad.out, "") << command;
+  }
+  // Damaged parts data leave every file as it was.
+  writeText("data/hanzi/lib/data/cjk-decomp.txt.js", "nothing of the kind\n");
+  std::filesystem::remove("COMPONENTS.TXT");
+  const ToolRun refused =
+      cardtool({"words", "words.txt", "--name", "TESTSA", "--data", "data", "--replace"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("cjk-decomp.txt.js"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists("COMPONENTS.TXT"));
+  EXPECT_EQ(fileText("HANZI.TXT"), hanzi);
+}
+
 TEST_F(SmallData, AListThatIsNotUtf8OrHasHugeLinesIsToldByLine) {
   writeText("latin1.txt", "你好\n人\n\xE9t\xE9\n好人\n");
   const ToolRun bad = cardtool(withSources({"words", "latin1.txt", "--name", "TESTSA"}));

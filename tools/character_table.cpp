@@ -78,25 +78,12 @@ bool writeTableText(const std::string& name, const std::string& text, std::strin
 
 bool readCharacterTable(const std::string& name, CharacterTable& table, bool& found,
                         std::string& error) {
-  table.clear();
-  std::string text;
-  if (!readTableText(name, text, found, error))
-    return false;
-  if (found && !parseCharacterTable(text, table, error)) {
-    error = name + ": " + error;
-    return false;
-  }
-  return true;
+  return readTableWith(name, parseCharacterTable, table, found, error);
 }
 
 bool mergeIntoCharacterTable(const std::string& name, const CharacterTable& numbers,
                              std::string& error) {
-  CharacterTable table;
-  bool found = false;
-  if (!readCharacterTable(name, table, found, error))
-    return false;
-  for (const auto& [number, forms] : numbers) table[number] = forms;
-  return writeTableText(name, characterTableText(table), error);
+  return mergeTableWith(name, parseCharacterTable, characterTableText, numbers, error);
 }
 
 }  // namespace cardtool

@@ -36,6 +36,33 @@ bool readTableText(const std::string& name, std::string& text, bool& found, std:
 // Writes a table's text whole, beside and renamed; false with a message.
 bool writeTableText(const std::string& name, const std::string& text, std::string& error);
 
+// A table file read with its parser (false with a message naming the file),
+// and a table with rows of some numbers set and written whole: the one way
+// of the tables beside HANZI.TXT too.
+template <class Table, class Parse>
+bool readTableWith(const std::string& name, Parse parse, Table& table, bool& found,
+                   std::string& error) {
+  table.clear();
+  std::string text;
+  if (!readTableText(name, text, found, error))
+    return false;
+  if (found && !parse(text, table, error)) {
+    error = name + ": " + error;
+    return false;
+  }
+  return true;
+}
+template <class Table, class Parse, class Text>
+bool mergeTableWith(const std::string& name, Parse parse, Text textOf, const Table& rows,
+                    std::string& error) {
+  Table table;
+  bool found = false;
+  if (!readTableWith(name, parse, table, found, error))
+    return false;
+  for (const auto& [number, row] : rows) table[number] = row;
+  return writeTableText(name, textOf(table), error);
+}
+
 // The table with these numbers added or set (the others kept), written whole.
 bool mergeIntoCharacterTable(const std::string& name, const CharacterTable& numbers,
                              std::string& error);

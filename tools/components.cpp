@@ -236,25 +236,12 @@ bool parseComponentsTable(const std::string& text, ComponentsTable& table, std::
 
 bool readComponentsTable(const std::string& name, ComponentsTable& table, bool& found,
                          std::string& error) {
-  table.clear();
-  std::string text;
-  if (!readTableText(name, text, found, error))
-    return false;
-  if (found && !parseComponentsTable(text, table, error)) {
-    error = name + ": " + error;
-    return false;
-  }
-  return true;
+  return readTableWith(name, parseComponentsTable, table, found, error);
 }
 
 bool mergeIntoComponentsTable(const std::string& name, const ComponentsTable& rows,
                               std::string& error) {
-  ComponentsTable table;
-  bool found = false;
-  if (!readComponentsTable(name, table, found, error))
-    return false;
-  for (const auto& [number, numberRows] : rows) table[number] = numberRows;
-  return writeTableText(name, componentsTableText(table), error);
+  return mergeTableWith(name, parseComponentsTable, componentsTableText, rows, error);
 }
 
 std::string numbersPartsText(const ComponentsTable& table, const std::vector<int>& numbers) {

@@ -25,14 +25,21 @@ bool twoWays(const TibrenOptions& options, std::string& error) {
   return true;
 }
 
-bool takeNewPerDay(std::any& options, const std::string& value, std::string& error) {
-  uint32_t count = 0;
-  if (!platform::parseWholeNumber(value, count) || count > 999) {
-    error = "--new-per-day needs a whole number from 0 to 999: " + value;
+// A whole number 0..most into `field`, or the option's message.
+bool takeWhole(const char* option, uint32_t most, int& field, const std::string& value,
+               std::string& error) {
+  uint32_t number = 0;
+  if (!platform::parseWholeNumber(value, number) || number > most) {
+    error = std::string(option) + " needs a whole number from 0 to " + std::to_string(most) + ": " +
+            value;
     return false;
   }
-  own(options).newPerDay = static_cast<int>(count);
+  field = static_cast<int>(number);
   return true;
+}
+
+bool takeNewPerDay(std::any& options, const std::string& value, std::string& error) {
+  return takeWhole("--new-per-day", 999, own(options).newPerDay, value, error);
 }
 
 bool takeSteps(const char* option, std::vector<int>& steps, const std::string& value,
@@ -47,23 +54,11 @@ bool takeSteps(const char* option, std::vector<int>& steps, const std::string& v
 }
 
 bool takeDayStart(std::any& options, const std::string& value, std::string& error) {
-  uint32_t hour = 0;
-  if (!platform::parseWholeNumber(value, hour) || hour > 23) {
-    error = "--day-starts needs an hour from 0 to 23: " + value;
-    return false;
-  }
-  own(options).dayStartHour = static_cast<int>(hour);
-  return true;
+  return takeWhole("--day-starts", 23, own(options).dayStartHour, value, error);
 }
 
 bool takeLeechAfter(std::any& options, const std::string& value, std::string& error) {
-  uint32_t lapses = 0;
-  if (!platform::parseWholeNumber(value, lapses) || lapses > 99) {
-    error = "--leech-after needs a whole number from 0 to 99: " + value;
-    return false;
-  }
-  own(options).leechLapses = static_cast<int>(lapses);
-  return true;
+  return takeWhole("--leech-after", 99, own(options).leechLapses, value, error);
 }
 
 bool takeRetention(std::any& options, const std::string& value, std::string& error) {

@@ -798,6 +798,15 @@ def test_phone_taps_and_writing(browser, url, bin_dir, starter, work):
     page.wait_for("window.suitePage && suitePage.state === 'start'", what="the phone's start screen")
     folder = os.path.join(work, "phone-taps")
     shutil.copytree(starter, folder)
+    # Both folders with their ZUZO.SHU made by a first start, whichever test came before.
+    subprocess.run([os.path.join(bin_dir, "tibren"), "--headless", "--keys", "xQ"], cwd=folder,
+                   stdout=subprocess.DEVNULL, timeout=60)
+    tap(page, "#run-tibren")
+    page.wait_for("suitePage.state === 'running' && suitePage.waiting", timeout=60,
+                  what="TIBREN's first start")
+    tap(page, "#leave")
+    tap(page, "#leave")
+    page.wait_for("suitePage.state === 'start'", what="the start page after the first start")
     trace = os.path.join(work, "phone-taps.trace")
     subprocess.run([os.path.join(bin_dir, "tibren"), "--headless", "--keys", "xB1234Q", "--seed",
                     SEED, "--trace", trace], cwd=folder, stdout=subprocess.DEVNULL, timeout=60)

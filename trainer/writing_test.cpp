@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,13 +133,6 @@ common::TapAreas keyTaps() {
   return taps;
 }
 
-bool inKeys(int x, int y) {
-  for (const platform::TapArea& area : keyTaps())
-    if (platform::inArea(area, x, y))
-      return true;
-  return false;
-}
-
 std::string missText(StrokeVerdict verdict) {
   switch (verdict) {
     case StrokeVerdict::backwards:
@@ -174,53 +168,54 @@ Outcome writeCharacter(TibrenState& state, Writing& w) {
   StrokePath ink;
   ScreenPoint last;
   bool drawing = false;
-  bool pressedOnKeys = false;
-  while (w.stroke < strokes.size()) {
-    const platform::Input input = platform::readInput();
-    if (!input.isPointer) {
-      const char key = common::upperCaseKey(input.key);
-      if (key == 'Q')
+  // A key, typed or tapped: the outcome it ends the character with, if any.
+  auto takeKey = [&](char key) -> std::optional<Outcome> {
+    switch (common::upperCaseKey(key)) {
+      case 'Q':
         return Outcome::quit;
-      if (key == 'S')
+      case 'S':
         return Outcome::skipped;
-      if (key == 'G')
+      case 'G':
         return Outcome::gaveUp;
-      if (key == 'H') {
+      case 'H':
         if (!w.hint)
           ++w.word.misses;
         w.hint = true;
         redraw(state, w, "Hint");
-      } else {
+        return std::nullopt;
+      default:
         common::showMessage(state.session, WRONG_KEY);
-      }
+        return std::nullopt;
+    }
+  };
+  const platform::TapArea* pressedOn = nullptr;
+  while (w.stroke < strokes.size()) {
+    const platform::Input input = platform::readInput();
+    if (!input.isPointer) {
+      if (const std::optional<Outcome> outcome = takeKey(static_cast<char>(input.key)))
+        return *outcome;
       continue;
     }
     const platform::PointerEvent& p = input.pointer;
     if (p.action == platform::PointerAction::down) {
       // The keys' words answer a tap, not a stroke.
-      pressedOnKeys = inKeys(p.x, p.y);
-      drawing = !pressedOnKeys;
+      pressedOn = nullptr;
+      for (const platform::TapArea& area : taps)
+        if (platform::inArea(area, p.x, p.y))
+          pressedOn = &area;
+      drawing = pressedOn == nullptr;
       ink = {onGrid(p.x, p.y)};
       last = {p.x, p.y};
       continue;
     }
-    if (pressedOnKeys) {
+    if (pressedOn != nullptr) {
       if (p.action == platform::PointerAction::up) {
-        pressedOnKeys = false;
-        for (const platform::TapArea& area : taps) {
-          if (platform::inArea(area, p.x, p.y)) {
-            const char key = static_cast<char>(area.key);
-            if (key == 'Q')
-              return Outcome::quit;
-            if (key == 'S')
-              return Outcome::skipped;
-            if (key == 'G')
-              return Outcome::gaveUp;
-            if (!w.hint)
-              ++w.word.misses;
-            w.hint = true;
-            redraw(state, w, "Hint");
-          }
+        const platform::TapArea* tapped =
+            platform::inArea(*pressedOn, p.x, p.y) ? pressedOn : nullptr;
+        pressedOn = nullptr;
+        if (tapped != nullptr) {
+          if (const std::optional<Outcome> outcome = takeKey(static_cast<char>(tapped->key)))
+            return *outcome;
         }
       }
       continue;

@@ -141,6 +141,21 @@ def until(condition, what, seconds=30):
     fail("timed out: " + what)
 
 
+def window_of(display, process, program):
+    """The id of the process's window, once it shows; a failure when the
+    program ends first."""
+    ids = []
+
+    def shown():
+        ids[:] = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
+                                env=display.env, capture_output=True, text=True).stdout.split()
+        return bool(ids)
+    until(lambda: shown() or process.poll() is not None, "the window", seconds=120)
+    if not ids:
+        fail(f"{program} ended with {process.returncode} before its window was shown")
+    return ids[0]
+
+
 def windowed(display, program, data, taps):
     """The taps clicked into a 960 x 720 window (3 x 3.6 window pixels a screen
     pixel, no bars); its trace up to the wait after the last one."""
@@ -153,15 +168,7 @@ def windowed(display, program, data, taps):
                                     "--trace", trace], cwd=work, env=display.env,
                                    stdout=subprocess.DEVNULL)
         try:
-            ids = []
-            def shown():
-                ids[:] = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                         str(process.pid)], env=display.env,
-                                        capture_output=True, text=True).stdout.split()
-                return bool(ids)
-            until(lambda: shown() or process.poll() is not None, "the window", seconds=120)
-            if not ids:
-                fail(f"{program} ended with {process.returncode} before its window was shown")
+            ids = [window_of(display, process, program)]
             for tap in taps.split():
                 x, y = (int(v) for v in tap[len("tap:"):].split(","))
                 until(lambda: waiting(trace), "a wait before " + tap)
@@ -196,15 +203,7 @@ def written_in_window(display, program, data):
                                     "960x720", "--keys", "B", "--trace", trace], cwd=work,
                                    env=display.env, stdout=subprocess.DEVNULL)
         try:
-            ids = []
-            def shown():
-                ids[:] = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                         str(process.pid)], env=display.env,
-                                        capture_output=True, text=True).stdout.split()
-                return bool(ids)
-            until(lambda: shown() or process.poll() is not None, "the window", seconds=120)
-            if not ids:
-                fail(f"{program} ended with {process.returncode} before its window was shown")
+            ids = [window_of(display, process, program)]
             def at(point):
                 return [str(int(point[0] * 3 + 1)), str(int(point[1] * 3.6 + 1))]
             def waits():

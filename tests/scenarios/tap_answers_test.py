@@ -141,19 +141,33 @@ def until(condition, what, seconds=30):
     fail("timed out: " + what)
 
 
-def window_of(display, process, program):
-    """The id of the process's window, once it shows; a failure when the
-    program ends first."""
-    ids = []
+def started(display, command, work, trace):
+    """The program started in its window: the process and its window's id,
+    once it shows. An Xvfb under a heavy load now and then refuses a
+    connection (SDL's "x11 not available"); a start that fails so is tried
+    again, at most three times; any other end before the window fails."""
+    output = os.path.join(work, "console.txt")
+    for attempt in range(3):
+        if os.path.exists(trace):
+            os.remove(trace)
+        with open(output, "w") as console:
+            process = subprocess.Popen(command, cwd=work, env=display.env, stdout=console,
+                                       stderr=subprocess.STDOUT)
+        ids = []
 
-    def shown():
-        ids[:] = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
-                                env=display.env, capture_output=True, text=True).stdout.split()
-        return bool(ids)
-    until(lambda: shown() or process.poll() is not None, "the window", seconds=120)
-    if not ids:
-        fail(f"{program} ended with {process.returncode} before its window was shown")
-    return ids[0]
+        def shown():
+            ids[:] = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                     str(process.pid)], env=display.env, capture_output=True,
+                                    text=True).stdout.split()
+            return bool(ids)
+        until(lambda: shown() or process.poll() is not None, "the window", seconds=120)
+        if ids:
+            return process, ids[0]
+        said = open(output).read()
+        if "did not answer" not in said:
+            break
+        print(f"window: the display refused {os.path.basename(command[0])} (start {attempt + 1})")
+    fail(f"{command[0]} ended with {process.returncode} before its window was shown: {said}")
 
 
 def windowed(display, program, data, taps):
@@ -164,11 +178,10 @@ def windowed(display, program, data, taps):
         for name in os.listdir(data):
             shutil.copy(os.path.join(data, name), work)
         trace = os.path.join(work, "trace.jsonl")
-        process = subprocess.Popen([program, "--skip-title", "--seed", "7", "--window", "960x720",
-                                    "--trace", trace], cwd=work, env=display.env,
-                                   stdout=subprocess.DEVNULL)
+        process, window = started(display, [program, "--skip-title", "--seed", "7", "--window",
+                                            "960x720", "--trace", trace], work, trace)
         try:
-            ids = [window_of(display, process, program)]
+            ids = [window]
             for tap in taps.split():
                 x, y = (int(v) for v in tap[len("tap:"):].split(","))
                 until(lambda: waiting(trace), "a wait before " + tap)
@@ -199,11 +212,11 @@ def written_in_window(display, program, data):
         for name in os.listdir(data):
             shutil.copy(os.path.join(data, name), work)
         trace = os.path.join(work, "trace.jsonl")
-        process = subprocess.Popen([program, "--skip-title", "--write", "--seed", "2", "--window",
-                                    "960x720", "--keys", "B", "--trace", trace], cwd=work,
-                                   env=display.env, stdout=subprocess.DEVNULL)
+        process, window = started(display, [program, "--skip-title", "--write", "--seed", "2",
+                                            "--window", "960x720", "--keys", "B", "--trace",
+                                            trace], work, trace)
         try:
-            ids = [window_of(display, process, program)]
+            ids = [window]
             def at(point):
                 return [str(int(point[0] * 3 + 1)), str(int(point[1] * 3.6 + 1))]
             def waits():

@@ -351,6 +351,40 @@ TEST(ReviewTest, ThePlanFindsTheCardsTheQuizLogged) {
   }
 }
 
+// Headless, the answer's time is the virtual clock's: a scripted wait before
+// the key (the pointer script's wait:MS) makes a slow answer, graded hard; the
+// same key at once is good, and the log holds the time taken.
+TEST(ReviewTest, ASlowAnswerOnTheVirtualClockIsHard) {
+  std::vector<Question> asked;
+  {
+    Day probe("", MONDAY_9, 4);
+    probe.test(std::string(70, '1') + std::string(70, 'N'));
+    asked = questionsOf(*probe.machine);
+  }
+  ASSERT_FALSE(asked.empty());
+  const std::string right(1, static_cast<char>('0' + asked[0].right));
+  struct Case {
+    int64_t wait_ms;
+    common::Grade grade;
+  };
+  for (const Case c :
+       {Case{0, common::Grade::good}, Case{trainer::SLOW_ANSWER_MS + 1000, common::Grade::hard}}) {
+    SCOPED_TRACE(c.wait_ms);
+    Day f("", MONDAY_9, 4);
+    f.machine->addPointer("wait:" + std::to_string(c.wait_ms) + " keys:" + right);
+    f.test("");  // ends when the keys run out, after the first answer is kept
+    common::LogReading reading;
+    common::readReviewLog(contents(LOG), MONDAY_9 + DAY, reading);
+    ASSERT_FALSE(reading.entries.empty());
+    const common::ReviewEntry& e = reading.entries[0];
+    EXPECT_EQ(e.screen, asked[0].screen);
+    EXPECT_EQ(e.choice, 1);
+    EXPECT_EQ(e.grade, c.grade);
+    EXPECT_GE(e.answer_ms, c.wait_ms);
+    EXPECT_LT(e.answer_ms, c.wait_ms + 1000);
+  }
+}
+
 TEST(ReviewTest, GradesFromWhatTheLearnerDid) {
   EXPECT_EQ(trainer::gradeOf(2, 100), common::Grade::again);
   EXPECT_EQ(trainer::gradeOf(4, 60000), common::Grade::again);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_report.h"
+#include "common/review_checkpoint.h"
 #include "common/review_plan.h"
 #include "common/review_statistics.h"
 #include "platform/storage/io_result.h"
@@ -130,12 +131,14 @@ std::string cardName(int card) {
   return std::to_string(card % 99 + 1) + ":CE:" + digest;
 }
 
-int logAtScale(const std::string& folder) {
+constexpr int CARDS = 10000;
+constexpr int LINES = 1000000;
+
+// FOLDER/BENCHA01.PIN.review.tsv: 1,000,000 lines of 10,000 cards.
+std::string makeBigLog(const std::string& folder) {
   namespace fs = std::filesystem;
   fs::create_directories(folder);
   const std::string name = folder + "/BENCHA01.PIN.review.tsv";
-  constexpr int CARDS = 10000;
-  constexpr int LINES = 1000000;
   {
     // 100 answers of each of 10,000 cards, a day or more apart, in time order.
     std::mt19937_64 random(7);
@@ -158,6 +161,21 @@ int logAtScale(const std::string& folder) {
     }
     std::ofstream(name, std::ios::binary) << text;
   }
+  return name;
+}
+
+// The big log read and put in order, as TIBREN reads a log without checkpoint.
+bool readBigLog(const std::string& name, common::LogReading& reading) {
+  std::string text;
+  if (platform::readTextFile(name, text) != platform::IO_OK)
+    return false;
+  common::readReviewLog(text, START, reading);
+  common::orderEntries(reading);
+  return true;
+}
+
+int logAtScale(const std::string& folder) {
+  const std::string name = makeBigLog(folder);
   std::vector<std::string> keys;
   for (int c = 0; c < CARDS; ++c) keys.push_back(cardName(c));
   const common::Scheduler scheduler;
@@ -165,12 +183,9 @@ int logAtScale(const std::string& folder) {
   size_t asked = 0;
   for (int run = 0; run < 5; ++run) {
     const auto start = bench::Clock::now();
-    std::string text;
-    if (platform::readTextFile(name, text) != platform::IO_OK)
-      return 1;
     common::LogReading reading;
-    common::readReviewLog(text, START, reading);
-    common::orderEntries(reading);
+    if (!readBigLog(name, reading))
+      return 1;
     const auto memory = common::replayLog(reading.entries, scheduler);
     const common::ReviewPlan plan = common::planReviews(keys, memory, scheduler, START, 10);
     times.push_back(bench::millisBetween(start, bench::Clock::now()));
@@ -207,6 +222,29 @@ int logAtScale(const std::string& folder) {
   return 0;
 }
 
+// One start-up's work up to the first question, as a process of its own (for
+// farm-bench): the log read through its checkpoint, or ("whole") replayed
+// whole as without one; the plan of the 10,000 cards.
+int startUp(const std::string& folder, bool whole) {
+  const std::string name = folder + "/BENCHA01.PIN.review.tsv";
+  const common::ScheduleParameters parameters = common::defaultScheduleParameters();
+  const common::Scheduler scheduler(parameters);
+  common::LogMemory memory;
+  if (whole) {
+    common::LogReading reading;
+    if (!readBigLog(name, reading))
+      return 1;
+    memory = common::memoryOfLog(reading, scheduler);
+  } else {
+    memory = common::readLogMemory(name, START, parameters);
+  }
+  std::vector<std::string> keys;
+  for (int c = 0; c < CARDS; ++c) keys.push_back(cardName(c));
+  const common::ReviewPlan plan = common::planReviews(keys, memory.cards, scheduler, START, 10);
+  std::printf("%zu due of %zu cards\n", plan.order.size(), memory.cards.size());
+  return memory.cards.size() == CARDS ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,6 +253,12 @@ int main(int argc, char** argv) {
     return simulate();
   if (what == "log" && argc > 2)
     return logAtScale(argv[2]);
-  std::fprintf(stderr, "usage: bench_review simulate | log FOLDER\n");
+  if (what == "make-log" && argc > 2)
+    return makeBigLog(argv[2]).empty() ? 1 : 0;
+  if (what == "start-up" && argc > 2)
+    return startUp(argv[2], argc > 3 && std::string(argv[3]) == "whole");
+  std::fprintf(stderr,
+               "usage: bench_review simulate | log FOLDER | make-log FOLDER | start-up FOLDER "
+               "[whole]\n");
   return 2;
 }

@@ -9,6 +9,7 @@
 #include "common/conflict_copies.h"
 #include "common/entry_fields.h"
 #include "common/record_operation.h"
+#include "common/review_checkpoint.h"
 #include "common/review_course.h"
 #include "common/review_statistics.h"
 #include "common/review_statistics_screen.h"
@@ -28,12 +29,16 @@ namespace {
 
 constexpr int END_SCREEN_MS = 2000;
 
-common::Scheduler schedulerOf(const ReviewOptions& o) {
+common::ScheduleParameters parametersOf(const ReviewOptions& o) {
   common::ScheduleParameters parameters = common::defaultScheduleParameters();
   parameters.desiredRetention = o.retention;
   parameters.learningSteps_min = o.learningSteps_min;
   parameters.relearningSteps_min = o.relearningSteps_min;
-  return common::Scheduler(parameters);
+  return parameters;
+}
+
+common::Scheduler schedulerOf(const ReviewOptions& o) {
+  return common::Scheduler(parametersOf(o));
 }
 
 platform::DayRule dayRuleOf(const ReviewOptions& o) {
@@ -101,7 +106,7 @@ struct Course {
   bool folderRead = true;  // false: only the loaded lesson, as loaded
 };
 
-Course readCourse(const TibrenState& state, int64_t now_ms) {
+Course readCourse(const TibrenState& state, int64_t now_ms, bool readLogs = true) {
   Course course;
   const std::string loaded = platform::resolveFileName(state.session.settings.lessonFile.str());
   // The loaded lesson read first: when it cannot be read again now (its folder
@@ -114,7 +119,8 @@ Course readCourse(const TibrenState& state, int64_t now_ms) {
     const int count = session.active ? session.screenCount : state.screenCount;
     course.lessons.push_back(loaded);
     course.screens.emplace_back(table.begin() + 1, table.begin() + 1 + count);
-    course.logs.push_back(readLessonLog(loaded, now_ms));
+    if (readLogs)
+      course.logs.push_back(readLessonLog(loaded, now_ms));
     course.folderRead = false;
     return course;
   }
@@ -126,7 +132,8 @@ Course readCourse(const TibrenState& state, int64_t now_ms) {
       continue;
     course.lessons.push_back(name);
     course.screens.push_back(std::move(screens));
-    course.logs.push_back(readLessonLog(name, now_ms));
+    if (readLogs)
+      course.logs.push_back(readLessonLog(name, now_ms));
   }
   return course;
 }
@@ -136,9 +143,9 @@ std::string planKey(int lesson, const std::string& key) {
 }
 
 // Once a run: the logs hold lines that could not be used.
-void tellUnusable(TibrenState& state, const Course& course) {
+void tellUnusable(TibrenState& state, const std::vector<common::LogMemory>& logs) {
   int unusable = 0;
-  for (const common::LogReading& log : course.logs) unusable += log.unusable();
+  for (const common::LogMemory& log : logs) unusable += log.unusable;
   if (unusable == 0 || state.reviewSession.toldUnusable)
     return;
   state.reviewSession.toldUnusable = true;
@@ -187,8 +194,11 @@ int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms) {
   const TestKinds kinds = testKindsOf(state);
   const ReviewOptions& options = state.review;
   const common::Scheduler scheduler = schedulerOf(options);
-  const Course course = readCourse(state, now_ms);
-  tellUnusable(state, course);
+  const Course course = readCourse(state, now_ms, false);
+  std::vector<common::LogMemory> logs;
+  for (const std::string& lesson : course.lessons)
+    logs.push_back(common::readLogMemory(logNameOf(lesson), now_ms, parametersOf(options)));
+  tellUnusable(state, logs);
 
   std::vector<std::string> keys;
   std::vector<CourseCard> cards;
@@ -196,9 +206,8 @@ int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms) {
   int begun = 0;
   for (size_t l = 0; l < course.lessons.size(); ++l) {
     const int lesson = static_cast<int>(l);
-    for (auto& [key, card] : common::replayLog(course.logs[l].entries, scheduler))
-      memory.emplace(planKey(lesson, key), card);
-    begun += common::cardsBegunOn(course.logs[l].entries, now_ms, dayRuleOf(options));
+    for (auto& [key, card] : logs[l].cards) memory.emplace(planKey(lesson, key), card);
+    begun += common::cardsBegunOn(logs[l], now_ms, dayRuleOf(options));
     for (const common::LessonScreen& screen : course.screens[l]) {
       keys.push_back(planKey(lesson, common::cardKey(screen, kinds.given, kinds.card)));
       cards.push_back({lesson, &screen});

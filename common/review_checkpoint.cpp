@@ -1,0 +1,294 @@
+#include "common/review_checkpoint.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "platform/storage/output_file.h"
+#include "platform/storage/text_log.h"
+
+namespace common {
+
+namespace {
+
+constexpr std::string_view CHECKPOINT_VERSION = "review checkpoint 1";
+constexpr size_t HASHED_BYTES = 4096;
+constexpr int64_t FUTURE_GRACE_MS = 24 * 3'600'000LL;  // as the log's reading
+
+uint64_t hashOfLastBytes(std::string_view text, size_t bytes, size_t most = HASHED_BYTES) {
+  const size_t from = bytes > most ? bytes - most : 0;
+  uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a
+  for (size_t i = from; i < bytes; ++i) {
+    h ^= static_cast<uint8_t>(text[i]);
+    h *= 0x100000001b3ULL;
+  }
+  return h ^ bytes;
+}
+
+// The bytes up to and with the last newline: the whole lines.
+size_t wholeLines(std::string_view text) {
+  const size_t last = text.rfind('\n');
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
+void replayOnto(LogMemory& memory, const ReviewEntry& e, const Scheduler& scheduler) {
+  CardMemory& card = memory.cards[e.card];
+  card = replayAnswer(card, e, scheduler);
+  memory.firstAnswer_ms.emplace(e.card, e.time_ms);
+}
+
+std::string hexDouble(double d) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%a", d);
+  return text;
+}
+
+}  // namespace
+
+LogMemory memoryOfLog(const LogReading& ordered, const Scheduler& scheduler) {
+  LogMemory memory;
+  memory.cards = replayLog(ordered.entries, scheduler);
+  for (const ReviewEntry& e : ordered.entries) memory.firstAnswer_ms.emplace(e.card, e.time_ms);
+  memory.unusable = ordered.unusable();
+  return memory;
+}
+
+int cardsBegunOn(const LogMemory& memory, int64_t now_ms, const platform::DayRule& day) {
+  const int64_t today = dayNumber(now_ms, day);
+  int count = 0;
+  for (const auto& [card, first_ms] : memory.firstAnswer_ms)
+    count += dayNumber(first_ms, day) == today;
+  return count;
+}
+
+std::string scheduleFingerprint(const ScheduleParameters& p) {
+  std::string text;
+  for (double w : p.w) text += hexDouble(w) + ",";
+  text += " r" + hexDouble(p.desiredRetention) + " max" + std::to_string(p.maximumInterval) + " l";
+  for (int m : p.learningSteps_min) text += std::to_string(m) + ",";
+  text += " rl";
+  for (int m : p.relearningSteps_min) text += std::to_string(m) + ",";
+  return text;
+}
+
+bool makeCheckpoint(std::string_view text, const LogReading& ordered, const LogMemory& memory,
+                    const ScheduleParameters& parameters, ReviewCheckpoint& checkpoint) {
+  if (ordered.files != 1 || ordered.future != 0 || ordered.duplicates != 0)
+    return false;
+  // Every good line's time strictly after the one above (the running latest
+  // is its own time), so that no line of it is read twice.
+  std::vector<int64_t> times;
+  times.reserve(ordered.entries.size() + ordered.kept.size());
+  std::vector<uint64_t> undone;
+  std::unordered_set<uint64_t> takenBack;
+  for (const auto* lines : {&ordered.entries, &ordered.kept})
+    for (const ReviewEntry& e : *lines) {
+      if (e.order_ms != e.time_ms)
+        return false;
+      times.push_back(e.time_ms);
+      if (e.undoes != 0)
+        undone.push_back(e.undoes);
+      else if (lines == &ordered.kept)
+        takenBack.insert(e.id);
+    }
+  std::sort(times.begin(), times.end());
+  if (std::adjacent_find(times.begin(), times.end()) != times.end())
+    return false;
+  for (uint64_t id : undone)
+    if (!takenBack.count(id))
+      return false;
+  checkpoint = {};
+  checkpoint.bytes = wholeLines(text);
+  checkpoint.lastBytesHash = hashOfLastBytes(text, checkpoint.bytes);
+  checkpoint.parameters = scheduleFingerprint(parameters);
+  checkpoint.last_ms = times.empty() ? INT64_MIN : times.back();
+  checkpoint.junk = ordered.junk;  // a torn line is the last, past the whole lines
+  checkpoint.undone = std::move(undone);
+  checkpoint.memory = memory;
+  checkpoint.memory.unusable = ordered.junk;
+  return true;
+}
+
+std::string encodeCheckpoint(const ReviewCheckpoint& c) {
+  std::string text = std::string(CHECKPOINT_VERSION) + "\n";
+  char line[200];
+  std::snprintf(line, sizeof line, "%" PRIu64 " %016" PRIx64 " %" PRId64 " %d %zu %zu\n", c.bytes,
+                c.lastBytesHash, c.last_ms, c.junk, c.undone.size(), c.memory.cards.size());
+  text += line;
+  text += c.parameters + "\n";
+  for (uint64_t id : c.undone) {
+    std::snprintf(line, sizeof line, "%016" PRIx64 "\n", id);
+    text += line;
+  }
+  for (const auto& [key, m] : c.memory.cards) {
+    const auto first = c.memory.firstAnswer_ms.find(key);
+    std::snprintf(
+        line, sizeof line, "\t%d %s %s %" PRId64 " %" PRId64 " %d %d %d %d %d %" PRId64 "\n",
+        static_cast<int>(m.state), hexDouble(m.stability).c_str(), hexDouble(m.difficulty).c_str(),
+        m.due_ms, m.lastReview_ms, m.scheduledDays, m.elapsedDays, m.learningStep, m.reps, m.lapses,
+        first == c.memory.firstAnswer_ms.end() ? INT64_MIN : first->second);
+    text += key;
+    text += line;
+  }
+  std::snprintf(line, sizeof line, "end %016" PRIx64 "\n",
+                hashOfLastBytes(text, text.size(), text.size()));
+  return text + line;
+}
+
+namespace {
+
+// Reads the next line of `text` from `at` (without its newline).
+bool nextLine(std::string_view text, size_t& at, std::string& line) {
+  const size_t end = text.find('\n', at);
+  if (end == std::string_view::npos)
+    return false;
+  line.assign(text.substr(at, end - at));
+  at = end + 1;
+  return true;
+}
+
+}  // namespace
+
+bool decodeCheckpoint(std::string_view text, ReviewCheckpoint& c) {
+  c = {};
+  size_t at = 0;
+  std::string line;
+  if (!nextLine(text, at, line) || line != CHECKPOINT_VERSION || !nextLine(text, at, line))
+    return false;
+  size_t undone = 0, cards = 0;
+  int used = 0;
+  if (std::sscanf(line.c_str(), "%" SCNu64 " %" SCNx64 " %" SCNd64 " %d %zu %zu%n", &c.bytes,
+                  &c.lastBytesHash, &c.last_ms, &c.junk, &undone, &cards, &used) != 6 ||
+      static_cast<size_t>(used) != line.size() || !nextLine(text, at, c.parameters))
+    return false;
+  for (size_t i = 0; i < undone; ++i) {
+    uint64_t id = 0;
+    if (!nextLine(text, at, line) || std::sscanf(line.c_str(), "%" SCNx64 "%n", &id, &used) != 1 ||
+        static_cast<size_t>(used) != line.size())
+      return false;
+    c.undone.push_back(id);
+  }
+  c.memory.cards.reserve(cards);
+  for (size_t i = 0; i < cards; ++i) {
+    if (!nextLine(text, at, line))
+      return false;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0)
+      return false;
+    CardMemory m;
+    int state = 0;
+    int64_t first = 0;
+    char stability[40], difficulty[40];
+    if (std::sscanf(line.c_str() + tab + 1,
+                    "%d %39s %39s %" SCNd64 " %" SCNd64 " %d %d %d %d %d %" SCNd64 "%n", &state,
+                    stability, difficulty, &m.due_ms, &m.lastReview_ms, &m.scheduledDays,
+                    &m.elapsedDays, &m.learningStep, &m.reps, &m.lapses, &first, &used) != 11 ||
+        tab + 1 + static_cast<size_t>(used) != line.size() || state < 0 || state > 3)
+      return false;
+    char* end = nullptr;
+    m.stability = std::strtod(stability, &end);
+    if (*end != '\0')
+      return false;
+    m.difficulty = std::strtod(difficulty, &end);
+    if (*end != '\0')
+      return false;
+    m.state = static_cast<CardState>(state);
+    const std::string key = line.substr(0, tab);
+    if (!c.memory.cards.emplace(key, m).second)
+      return false;
+    if (first != INT64_MIN)
+      c.memory.firstAnswer_ms.emplace(key, first);
+  }
+  c.memory.unusable = c.junk;
+  // The whole file's hash: a damaged number would read as another number.
+  const size_t body = at;
+  char end[40];
+  std::snprintf(end, sizeof end, "end %016" PRIx64, hashOfLastBytes(text, body, body));
+  return nextLine(text, at, line) && line == end && at == text.size();
+}
+
+bool advanceCheckpoint(ReviewCheckpoint& c, std::string_view text, int64_t now_ms,
+                       const ScheduleParameters& parameters) {
+  if (c.parameters != scheduleFingerprint(parameters) || c.bytes == 0 || c.bytes > text.size() ||
+      text[c.bytes - 1] != '\n' || hashOfLastBytes(text, c.bytes) != c.lastBytesHash)
+    return false;
+  // Its lines must all still be replayed now (none far ahead of a clock set back).
+  if (c.last_ms != INT64_MIN && c.last_ms > now_ms + FUTURE_GRACE_MS)
+    return false;
+  const std::string_view tail = text.substr(c.bytes);
+  if (tail.substr(0, 3) == "\xEF\xBB\xBF")  // read at the start, a byte order mark would go
+    return false;
+  LogReading reading;
+  readReviewLog(tail, now_ms, reading);
+  if (reading.future != 0)
+    return false;
+  const Scheduler scheduler(parameters);
+  int64_t last = c.last_ms;
+  const std::unordered_set<uint64_t> undone(c.undone.begin(), c.undone.end());
+  for (const ReviewEntry& e : reading.entries)
+    if (e.undoes != 0 || e.time_ms <= last || undone.count(e.id))
+      return false;
+    else
+      last = e.time_ms;
+  for (const ReviewEntry& e : reading.entries) replayOnto(c.memory, e, scheduler);
+  const size_t whole = wholeLines(tail);
+  c.junk += reading.junk;
+  c.memory.unusable = c.junk + reading.torn;
+  c.last_ms = last;
+  c.bytes += whole;
+  c.lastBytesHash = hashOfLastBytes(text, c.bytes);
+  return true;
+}
+
+std::string checkpointNameOf(const std::string& logName) {
+  const std::string_view suffix = REVIEW_LOG_SUFFIX;
+  const bool isLog = logName.size() >= suffix.size() &&
+                     logName.compare(logName.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return (isLog ? logName.substr(0, logName.size() - suffix.size()) : logName) +
+         REVIEW_CHECKPOINT_SUFFIX;
+}
+
+LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
+                        const ScheduleParameters& parameters) {
+  const Scheduler scheduler(parameters);
+  const std::vector<std::string> files = platform::filesBeside(logName, isReviewLogCopy);
+  std::string text;
+  if (files.size() != 1 || files[0] != logName ||
+      platform::readTextFile(logName, text) != platform::IO_OK) {
+    // Copies beside it (or no log): the whole replay of them all.
+    LogReading reading;
+    for (const std::string& file : files) {
+      std::string copy;
+      if (platform::readTextFile(file, copy) == platform::IO_OK)
+        readReviewLog(copy, now_ms, reading);
+    }
+    orderEntries(reading);
+    return memoryOfLog(reading, scheduler);
+  }
+  const std::string name = checkpointNameOf(logName);
+  ReviewCheckpoint checkpoint;
+  std::string saved;
+  const uint64_t savedBytes =
+      platform::readTextFile(name, saved) == platform::IO_OK && decodeCheckpoint(saved, checkpoint)
+          ? checkpoint.bytes
+          : 0;
+  if (savedBytes == 0 || !advanceCheckpoint(checkpoint, text, now_ms, parameters)) {
+    LogReading reading;
+    readReviewLog(text, now_ms, reading);
+    orderEntries(reading);
+    LogMemory memory = memoryOfLog(reading, scheduler);
+    if (!makeCheckpoint(text, reading, memory, parameters, checkpoint))
+      return memory;
+  }
+  if (checkpoint.bytes != savedBytes) {
+    std::string error;
+    const std::string bytes = encodeCheckpoint(checkpoint);
+    (void)platform::writeOutputFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+  }
+  return std::move(checkpoint.memory);
+}
+
+}  // namespace common

@@ -1,0 +1,76 @@
+// The checkpoint: a cache beside a review log (FOREIA01.PIN.review.checkpoint)
+// of every card's memory after the log's first bytes, so that start-up reads
+// only the lines added since. The log stays the truth: a checkpoint that does
+// not match it (the log shorter or changed within those bytes, other scheduler
+// parameters, a damaged file or another version) is not used, nor is one when
+// the lines since could replay differently than the whole log would (an undo
+// line, a time not after the one above, a line far ahead). Then the whole log
+// is replayed. It may be deleted at any time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/review_log.h"
+#include "common/review_plan.h"
+
+namespace common {
+
+constexpr const char* REVIEW_CHECKPOINT_SUFFIX = ".review.checkpoint";
+
+// What a review plan needs of one log: each card's memory, when its first
+// answer still replayed was given, and how many lines could not be used.
+struct LogMemory {
+  CardMemories cards;
+  std::unordered_map<std::string, int64_t> firstAnswer_ms;
+  int unusable = 0;
+};
+
+// The whole replay of an ordered reading.
+LogMemory memoryOfLog(const LogReading& ordered, const Scheduler& scheduler);
+
+// How many cards had their first answer on the day (by the rule) of `now_ms`.
+int cardsBegunOn(const LogMemory& memory, int64_t now_ms, const platform::DayRule& day);
+
+// The memory after the first `bytes` of a log, with what identifies them.
+struct ReviewCheckpoint {
+  uint64_t bytes = 0;
+  uint64_t lastBytesHash = 0;    // of the last (up to 4096) of those bytes
+  std::string parameters;        // the scheduler's, as scheduleFingerprint writes them
+  int64_t last_ms = 0;           // the time of the last answer or undo line in them
+  int junk = 0;                  // unreadable lines in them
+  std::vector<uint64_t> undone;  // ids the undo lines in them take back
+  LogMemory memory;
+};
+
+std::string scheduleFingerprint(const ScheduleParameters& parameters);
+
+// The checkpoint of the one file `text` (no copies beside it) after its whole
+// replay `memory` of `ordered`; false when the log is not one a checkpoint can
+// stand for (times not strictly rising, a line far ahead, an undo of an answer
+// it does not hold).
+bool makeCheckpoint(std::string_view text, const LogReading& ordered, const LogMemory& memory,
+                    const ScheduleParameters& parameters, ReviewCheckpoint& checkpoint);
+
+std::string encodeCheckpoint(const ReviewCheckpoint& checkpoint);
+bool decodeCheckpoint(std::string_view text, ReviewCheckpoint& checkpoint);
+
+// The checkpoint brought up to the whole of the one file `text` at `now_ms`:
+// true, with `checkpoint` covering all of the text's whole lines, only when
+// the result is proved equal to the whole replay; false otherwise (the caller
+// replays the whole log).
+bool advanceCheckpoint(ReviewCheckpoint& checkpoint, std::string_view text, int64_t now_ms,
+                       const ScheduleParameters& parameters);
+
+// The log `logName` replayed at `now_ms`: from its checkpoint and the lines
+// since where that is proved the same, else whole (its copies beside it read
+// too), the checkpoint then made anew where it can be. Writing it (a new file
+// renamed over the old) is never required: its failure is passed over.
+LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
+                        const ScheduleParameters& parameters);
+std::string checkpointNameOf(const std::string& logName);
+
+}  // namespace common

@@ -77,42 +77,68 @@ void confirmWrite(const MeldorState& state) {
   platform::delay_ms(2000);
 }
 
-// A new lesson file holding the header record and the current screen; false
-// when it could not be written. A file that cannot be created at all ends the
-// program with the run-time error report and its DOS code.
-bool createWithScreen(const MeldorState& state, RecordOperation& save) {
-  const platform::IoResult code =
-      save.rewrite({headerRecord(), recordToWrite(state.currentScreen)});
-  if (code == platform::IO_WRITE_ERROR)
-    return false;
-  if (code != platform::IO_OK)
-    platform::runtimeError(code);
-  return true;
+// A file that a sync tool replaced or changed since it was opened (another
+// device's save arriving) is not written over: the save opens the newer file
+// and is made on it again, a few times at most, and is reported failed after.
+constexpr int ATTEMPTS = 3;
+
+// What one try of a write came to.
+enum class Written { yes, no, fileReplaced };
+
+Written writtenBy(platform::IoResult code) {
+  if (code == platform::IO_OK)
+    return Written::yes;
+  return code == platform::IO_SHARING_VIOLATION ? Written::fileReplaced : Written::no;
 }
 
-// Appends the current screen; false when the write failed. A file without a
+// A new lesson file holding the header record and the current screen. A file
+// that cannot be created at all ends the program with the run-time error
+// report and its DOS code.
+Written createWithScreen(const MeldorState& state, RecordOperation& save) {
+  const platform::IoResult code =
+      save.rewrite({headerRecord(), recordToWrite(state.currentScreen)});
+  if (code != platform::IO_OK && code != platform::IO_WRITE_ERROR &&
+      code != platform::IO_SHARING_VIOLATION)
+    platform::runtimeError(code);
+  return writtenBy(code);
+}
+
+// Appends the current screen to the file as it is now. A file without a
 // single whole record is made anew with its header first, so that the screen
 // does not land in record 0, which the trainer skips.
-bool appendScreen(const MeldorState& state, RecordOperation& save) {
+Written appendOnce(const MeldorState& state, RecordOperation& save) {
   save.openOrEnd();
   if (!save.wholeRecords()) {
     save.closeOrEnd();
-    return false;
+    return Written::no;
   }
   if (save.count() == 0) {
     save.closeOrEnd();
     return createWithScreen(state, save);
   }
-  if (save.write(save.count(), recordToWrite(state.currentScreen)) != platform::IO_OK)
-    return false;
-  save.closeOrEnd();
-  return true;
+  const Written written = writtenBy(save.write(save.count(), recordToWrite(state.currentScreen)));
+  if (written == Written::yes)
+    save.closeOrEnd();
+  else if (written == Written::fileReplaced)
+    save.close();
+  return written;
+}
+
+// Appends the current screen; false when the write failed.
+bool appendScreen(const MeldorState& state, RecordOperation& save) {
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    const Written written = appendOnce(state, save);
+    if (written != Written::fileReplaced)
+      return written == Written::yes;
+  }
+  return false;
 }
 
 // The screen as a record of its own: in a new file after the header, or
 // appended to the file there is.
 void storeNewScreen(MeldorState& state, RecordOperation& save, bool newFile) {
-  const bool written = newFile ? createWithScreen(state, save) : appendScreen(state, save);
+  const bool written =
+      newFile ? createWithScreen(state, save) == Written::yes : appendScreen(state, save);
   save.finish();
   if (!written) {
     common::showMessage(state.session, " could not write file ");
@@ -138,24 +164,32 @@ void reportNotALessonFile(common::Session& session) {
 // waited, so the file is searched again: the screen is written over the record
 // of its number where it stands now, and appended if that has gone meanwhile.
 void overwriteAfresh(MeldorState& state, RecordOperation& save) {
-  const platform::IoResult code = save.open();
-  long lastMatch = NO_RECORD;
-  if (code == platform::IO_OK) {
-    lastMatch = findLastMatch(save.readAllOrEnd(), state.currentScreen.screenNumber);
-  } else if (code != platform::IO_FILE_NOT_FOUND) {
-    save.finish();
-    reportDiskProblems(state.session);
-    return;
-  }
-  if (lastMatch == NO_RECORD) {
-    if (code == platform::IO_OK)
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    const platform::IoResult code = save.open();
+    long lastMatch = NO_RECORD;
+    if (code == platform::IO_OK) {
+      lastMatch = findLastMatch(save.readAllOrEnd(), state.currentScreen.screenNumber);
+    } else if (code != platform::IO_FILE_NOT_FOUND) {
+      break;
+    }
+    if (lastMatch == NO_RECORD) {
+      if (code == platform::IO_OK)
+        save.closeOrEnd();
+      storeNewScreen(state, save, code == platform::IO_FILE_NOT_FOUND);
+      return;
+    }
+    const platform::IoResult written = save.write(lastMatch, recordToWrite(state.currentScreen));
+    if (written == platform::IO_OK) {
+      confirmWrite(state);
       save.closeOrEnd();
-    storeNewScreen(state, save, code == platform::IO_FILE_NOT_FOUND);
-    return;
+      return;
+    }
+    if (written != platform::IO_SHARING_VIOLATION)
+      save.endWith(written);
+    save.close();
   }
-  save.writeOrEnd(lastMatch, recordToWrite(state.currentScreen));
-  confirmWrite(state);
-  save.closeOrEnd();
+  save.finish();
+  reportDiskProblems(state.session);
 }
 
 }  // namespace

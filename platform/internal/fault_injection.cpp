@@ -16,6 +16,10 @@ std::array<long, CALL_KINDS> counts{};
 long injectedCount = 0;
 bool fired = false;           // the Nth call has come
 bool partialPending = false;  // a short write was made; the next write fails
+std::string openedName;       // afterOpen's
+long openedNth = 0;
+long openedCount = 0;
+void (*openedAction)() = nullptr;
 
 int index(Call call) {
   return static_cast<int>(call);
@@ -59,11 +63,23 @@ void countOnly() {
   fired = false;
   partialPending = false;
   failing = false;
+  openedName.clear();
+  openedAction = nullptr;
   detail::active = true;
+}
+
+void afterOpen(const std::string& name, long nth, void (*action)()) {
+  countOnly();
+  openedName = name;
+  openedNth = nth;
+  openedCount = 0;
+  openedAction = action;
 }
 
 void disarm() {
   detail::active = false;
+  openedName.clear();
+  openedAction = nullptr;
   failing = false;
   partialPending = false;
 }
@@ -98,6 +114,20 @@ bool detail::shouldFail(Call call, int& error, bool& partial) {
     partialPending = true;
   }
   return true;
+}
+
+void detail::opened(const std::string& path) {
+  if (openedName.empty() || path.size() < openedName.size() ||
+      path.compare(path.size() - openedName.size(), openedName.size(), openedName) != 0)
+    return;
+  const size_t start = path.size() - openedName.size();
+  if (start > 0 && path[start - 1] != '/')
+    return;
+  if (++openedCount != openedNth || openedAction == nullptr)
+    return;
+  void (*action)() = openedAction;
+  openedAction = nullptr;
+  action();
 }
 
 }  // namespace platform::faults

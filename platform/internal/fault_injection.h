@@ -7,6 +7,8 @@
 // test arms it: the wrappers then pay one test of a flag per call.
 #pragma once
 
+#include <string>
+
 #include "platform/internal/internal_only.h"
 
 namespace platform::faults {
@@ -32,6 +34,11 @@ struct Plan {
 void arm(const Plan& plan);
 // Counts the calls of every kind from now on and fails none.
 void countOnly();
+// Counts as countOnly does, and runs `action` once, right after the Nth open
+// from now on of a file of this name (in whatever folder): as a sync tool
+// renaming another version over the name between a program's open and its
+// write would.
+void afterOpen(const std::string& name, long nth, void (*action)());
 // Back to the plain system calls; the counts stay readable.
 void disarm();
 
@@ -43,7 +50,14 @@ long injected();
 namespace detail {
 extern bool active;
 bool shouldFail(Call call, int& error, bool& partial);
+void opened(const std::string& path);
 }  // namespace detail
+
+// For the system-call wrappers: a file was opened.
+inline void opened(const std::string& path) {
+  if (detail::active)
+    detail::opened(path);
+}
 
 // For the system-call wrappers: true when this call is to fail with `error`,
 // or (writes only, `partial` set) to write half of its bytes.

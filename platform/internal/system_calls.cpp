@@ -45,7 +45,10 @@ int observed(int result) {
 int openFile(const std::string& path, int flags) {
   if (injectFault(faults::Call::open))
     return -1;
-  return ::open(path.c_str(), flags | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd >= 0)
+    faults::opened(path);
+  return fd;
 }
 
 int createFile(const std::string& path, int flags, mode_t mode) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "lesson_editor/lesson_storage.h"
 #include "tests/lesson_editor/meldor_fixture.h"
+#include "tests/support/faults.h"
 
 using platform::TraceKind;
 
@@ -277,6 +279,59 @@ TEST(LessonStorage, FileOfNoWholeRecordsIsMadeAnewOnlyWhenEmpty) {
       EXPECT_TRUE(meldor.trace.hasText(20, 100, "  Not a lesson file !"));
       EXPECT_FALSE(meldor.trace.hasText("Writing to screen: "));
     }
+  }
+}
+
+// A sync tool renames another device's version over the lesson right after
+// the save opened it for its write: the save is made on the newer file (the
+// screen appended, or written over the record of its number where it stands
+// there now), the other device's screens kept, and no run-time error.
+std::vector<common::LessonScreen> newerScreens;
+void renameNewerOverTheLesson() {
+  writeLesson(newerScreens, "NEWER.PIN");
+  std::filesystem::rename("NEWER.PIN", LESSON);
+}
+
+TEST(LessonStorage, ASaveMeetingANewerFileIsMadeOnIt) {
+  struct Case {
+    const char* what;
+    common::LessonScreen saved;
+    std::string keys;
+    std::vector<common::LessonScreen> newer, expected;
+  };
+  const auto mine = [](int n) { return screenWithMeaning(n, "mine"); };
+  const auto theirs = [](int n) { return screenWithMeaning(n, "theirs"); };
+  const Case cases[] = {
+      {"append",
+       mine(5),
+       "",
+       {screenWithMeaning(3, "old"), theirs(9)},
+       {common::headerLessonScreen(), screenWithMeaning(3, "old"), theirs(9), mine(5)}},
+      {"overwrite",
+       mine(3),
+       "Y",
+       {theirs(9), screenWithMeaning(3, "old")},
+       {common::headerLessonScreen(), theirs(9), mine(3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The save opens the lesson to see whether it is there, to look for the
+    // screen's number, and then (after the question, if one is asked) for
+    // its write.
+    const long opens = 3;
+    meldortest::MeldorParts meldor;
+    writeLesson({screenWithMeaning(3, "old")});
+    meldor.state.currentScreen = c.saved;
+    newerScreens = c.newer;
+    platform::faults::afterOpen(LESSON, opens, renameNewerOverTheLesson);
+    const bool ended =
+        !meldor.withKeys(c.keys, [&] { lesson_editor::saveCurrentScreen(meldor.state); });
+    platform::faults::disarm();
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(readLesson(), c.expected);
+    const auto trace = meldor.trace();
+    EXPECT_TRUE(trace.hasText(0, 90, "Writing to screen: "));
+    EXPECT_FALSE(trace.hasText("Runtime error"));
   }
 }
 

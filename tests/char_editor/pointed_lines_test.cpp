@@ -94,7 +94,7 @@ struct MouseSession : fendutest::FenduSession {
 };
 
 TEST(PointedLines, TheEditMenuTakesClickedLinesIntoTheSameRecordAsTypedOnes) {
-  // Typed: line 1, stroke part 0, from (10,10) to (40,12).
+  // Typed: line 1, strokePart 0, from (10,10) to (40,12).
   fendutest::FenduSession typed;
   char key = 'E';
   ASSERT_TRUE(

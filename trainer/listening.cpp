@@ -36,14 +36,15 @@ void drawHeardQuestion() {
   platform::outTextXY(TEXT_X, TEXT_Y, HEAR_AGAIN);
 }
 
-char readHeardAnswer(TibrenState& state, const common::LessonScreen& word, char selectKind) {
+char readHeardAnswer(TibrenState& state, const common::LessonScreen& word, char selectKind,
+                     bool undo) {
   const std::string& lessonFile = state.session.settings.lessonFile.str();
   common::TapAreas taps = offeredTaps(selectKind);
   common::addLineTap(taps, TEXT_X, TEXT_Y, HEAR_AGAIN, common::MENU_TAP_MARGIN);
   for (;;) {
     common::sayChoice(word, 1, lessonFile);
-    const char key =
-        common::readMenuKey(state.session, "1234QR", "   Must  be  1 thru 4  or Q  ", taps);
+    const char key = common::readMenuKey(state.session, undo ? "1234QRU" : "1234QR",
+                                         "   Must  be  1 thru 4  or Q  ", taps);
     if (key != 'R')
       return key;
   }

@@ -13,7 +13,9 @@ namespace trainer {
 void drawHeardQuestion();
 
 // Says the word (choice 1 of `word`) and reads the answer: 1..4 or Q as in
-// the test, R says the word again (also a tap on the mark's line).
-char readHeardAnswer(TibrenState& state, const common::LessonScreen& word, char selectKind);
+// the test, R says the word again (also a tap on the mark's line); with
+// `undo` (--review) U as in the test, taking the last answer back.
+char readHeardAnswer(TibrenState& state, const common::LessonScreen& word, char selectKind,
+                     bool undo);
 
 }  // namespace trainer

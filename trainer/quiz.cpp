@@ -331,7 +331,7 @@ bool askChosen(TestRun& run, int k, common::LessonScreen& asked) {
   const uint64_t asked_ms = platform::now_ms();
   const char key =
       run.kinds.given == 'S'
-          ? readHeardAnswer(state, state.lessonTable[k], run.kinds.select)
+          ? readHeardAnswer(state, state.lessonTable[k], run.kinds.select, run.review)
           : common::readMenuKey(state.session, run.review ? "1234QU" : "1234Q",
                                 "   Must  be  1 thru 4  or Q  ", offeredTaps(run.kinds.select));
   if (key == 'U') {

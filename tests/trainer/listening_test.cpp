@@ -108,6 +108,23 @@ TEST(Listening, WithReviewItsAnswersAreCardsOfTheirOwn) {
   }
 }
 
+// U (with --review) takes the last answer back as in the test: an undo line
+// in the log, the question said and asked again. Without --review it is a
+// wrong key, as any key but 1-4, Q and R.
+TEST(Listening, WithReviewUTakesTheLastAnswerBack) {
+  const Heard run = test(true, "1U11QQ", true);
+  ASSERT_GE(run.said.size(), 5u);
+  EXPECT_NE(run.said[2], run.said[0]);  // the second question, at which U came
+  EXPECT_EQ(run.said[3], run.said[0]);  // the first asked again
+  ASSERT_EQ(run.log.size(), 4u);
+  EXPECT_EQ(run.log[1].undoes, run.log[0].id);
+  EXPECT_EQ(run.log[2].card, run.log[0].card);
+  EXPECT_EQ(run.trace.countText("   Must  be  1 thru 4  or Q  "), 0);
+
+  const Heard plain = test(true, "1U1QQ");
+  EXPECT_EQ(plain.trace.countText("   Must  be  1 thru 4  or Q  "), 1);
+}
+
 TEST(Listening, TheOptionIsNoToneDrill) {
   const platform::ProgramOptions& list = trainer::tibrenOptionList();
   auto take = [&](std::any& own, const char* name, std::string& error) {

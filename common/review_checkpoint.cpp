@@ -18,14 +18,21 @@ constexpr std::string_view CHECKPOINT_VERSION = "review checkpoint 1";
 constexpr size_t HASHED_BYTES = 4096;
 constexpr int64_t FUTURE_GRACE_MS = 24 * 3'600'000LL;  // as the log's reading
 
-uint64_t hashOfLastBytes(std::string_view text, size_t bytes, size_t most = HASHED_BYTES) {
-  const size_t from = bytes > most ? bytes - most : 0;
+// A hash of `bytes`, the last ones of the first `total` bytes of a file.
+uint64_t hashOf(std::string_view bytes, uint64_t total) {
   uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a
-  for (size_t i = from; i < bytes; ++i) {
-    h ^= static_cast<uint8_t>(text[i]);
+  for (const char c : bytes) {
+    h ^= static_cast<uint8_t>(c);
     h *= 0x100000001b3ULL;
   }
-  return h ^ bytes;
+  return h ^ total;
+}
+
+// The hash of the last (up to HASHED_BYTES) of the first `bytes` of a file
+// whose bytes from `offset` on are `text`.
+uint64_t hashOfLastBytes(std::string_view text, uint64_t offset, uint64_t bytes) {
+  const uint64_t from = std::max(bytes - std::min<uint64_t>(bytes, HASHED_BYTES), offset);
+  return hashOf(text.substr(from - offset, bytes - from), bytes);
 }
 
 // The bytes up to and with the last newline: the whole lines.
@@ -102,7 +109,7 @@ bool makeCheckpoint(std::string_view text, const LogReading& ordered, const LogM
       return false;
   checkpoint = {};
   checkpoint.bytes = wholeLines(text);
-  checkpoint.lastBytesHash = hashOfLastBytes(text, checkpoint.bytes);
+  checkpoint.lastBytesHash = hashOfLastBytes(text, 0, checkpoint.bytes);
   checkpoint.parameters = scheduleFingerprint(parameters);
   checkpoint.last_ms = times.empty() ? INT64_MIN : times.back();
   checkpoint.junk = ordered.junk;  // a torn line is the last, past the whole lines
@@ -133,8 +140,7 @@ std::string encodeCheckpoint(const ReviewCheckpoint& c) {
     text += key;
     text += line;
   }
-  std::snprintf(line, sizeof line, "end %016" PRIx64 "\n",
-                hashOfLastBytes(text, text.size(), text.size()));
+  std::snprintf(line, sizeof line, "end %016" PRIx64 "\n", hashOf(text, text.size()));
   return text + line;
 }
 
@@ -206,19 +212,31 @@ bool decodeCheckpoint(std::string_view text, ReviewCheckpoint& c) {
   // The whole file's hash: a damaged number would read as another number.
   const size_t body = at;
   char end[40];
-  std::snprintf(end, sizeof end, "end %016" PRIx64, hashOfLastBytes(text, body, body));
+  std::snprintf(end, sizeof end, "end %016" PRIx64, hashOf(text.substr(0, body), body));
   return nextLine(text, at, line) && line == end && at == text.size();
+}
+
+uint64_t checkpointReadFrom(const ReviewCheckpoint& checkpoint) {
+  return checkpoint.bytes - std::min<uint64_t>(checkpoint.bytes, HASHED_BYTES);
 }
 
 bool advanceCheckpoint(ReviewCheckpoint& c, std::string_view text, int64_t now_ms,
                        const ScheduleParameters& parameters) {
-  if (c.parameters != scheduleFingerprint(parameters) || c.bytes == 0 || c.bytes > text.size() ||
-      text[c.bytes - 1] != '\n' || hashOfLastBytes(text, c.bytes) != c.lastBytesHash)
+  return advanceCheckpoint(c, text, 0, now_ms, parameters);
+}
+
+bool advanceCheckpoint(ReviewCheckpoint& c, std::string_view text, uint64_t offset, int64_t now_ms,
+                       const ScheduleParameters& parameters) {
+  // Its bytes still there: the file as long, and the last of them the same.
+  if (c.parameters != scheduleFingerprint(parameters) || c.bytes == 0 ||
+      offset > checkpointReadFrom(c) || c.bytes - offset > text.size() ||
+      text[c.bytes - offset - 1] != '\n' ||
+      hashOfLastBytes(text, offset, c.bytes) != c.lastBytesHash)
     return false;
   // Its lines must all still be replayed now (none far ahead of a clock set back).
   if (c.last_ms != INT64_MIN && c.last_ms > now_ms + FUTURE_GRACE_MS)
     return false;
-  const std::string_view tail = text.substr(c.bytes);
+  const std::string_view tail = text.substr(c.bytes - offset);
   if (tail.substr(0, 3) == "\xEF\xBB\xBF")  // read at the start, a byte order mark would go
     return false;
   LogReading reading;
@@ -239,7 +257,7 @@ bool advanceCheckpoint(ReviewCheckpoint& c, std::string_view text, int64_t now_m
   c.memory.unusable = c.junk + reading.torn;
   c.last_ms = last;
   c.bytes += whole;
-  c.lastBytesHash = hashOfLastBytes(text, c.bytes);
+  c.lastBytesHash = hashOfLastBytes(text, offset, c.bytes);
   return true;
 }
 
@@ -251,13 +269,22 @@ std::string checkpointNameOf(const std::string& logName) {
          REVIEW_CHECKPOINT_SUFFIX;
 }
 
+namespace {
+
+// Written as a new file renamed over the old; its failure is passed over.
+void writeCheckpoint(const std::string& name, const ReviewCheckpoint& checkpoint) {
+  std::string error;
+  const std::string bytes = encodeCheckpoint(checkpoint);
+  (void)platform::writeOutputFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+}
+
+}  // namespace
+
 LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
                         const ScheduleParameters& parameters) {
   const Scheduler scheduler(parameters);
   const std::vector<std::string> files = platform::filesBeside(logName, isReviewLogCopy);
-  std::string text;
-  if (files.size() != 1 || files[0] != logName ||
-      platform::readTextFile(logName, text) != platform::IO_OK) {
+  if (files.size() != 1 || files[0] != logName) {
     // Copies beside it (or no log): the whole replay of them all.
     LogReading reading;
     for (const std::string& file : files) {
@@ -270,25 +297,32 @@ LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
   }
   const std::string name = checkpointNameOf(logName);
   ReviewCheckpoint checkpoint;
-  std::string saved;
+  std::string text;
   const uint64_t savedBytes =
-      platform::readTextFile(name, saved) == platform::IO_OK && decodeCheckpoint(saved, checkpoint)
+      platform::readTextFile(name, text) == platform::IO_OK && decodeCheckpoint(text, checkpoint)
           ? checkpoint.bytes
           : 0;
-  if (savedBytes == 0 || !advanceCheckpoint(checkpoint, text, now_ms, parameters)) {
-    LogReading reading;
-    readReviewLog(text, now_ms, reading);
-    orderEntries(reading);
-    LogMemory memory = memoryOfLog(reading, scheduler);
-    if (!makeCheckpoint(text, reading, memory, parameters, checkpoint))
-      return memory;
+  // Only the log's bytes from just before the checkpoint's end are read: the
+  // last of its bytes to check, then the lines since.
+  const uint64_t offset = savedBytes == 0 ? 0 : checkpointReadFrom(checkpoint);
+  if (savedBytes != 0 && platform::readTextFileFrom(logName, offset, text) == platform::IO_OK &&
+      advanceCheckpoint(checkpoint, text, offset, now_ms, parameters)) {
+    if (checkpoint.bytes != savedBytes)
+      writeCheckpoint(name, checkpoint);
+    return std::move(checkpoint.memory);
   }
-  if (checkpoint.bytes != savedBytes) {
-    std::string error;
-    const std::string bytes = encodeCheckpoint(checkpoint);
-    (void)platform::writeOutputFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
-  }
-  return std::move(checkpoint.memory);
+  if (platform::readTextFile(logName, text) != platform::IO_OK)
+    return {};
+  LogReading reading;
+  readReviewLog(text, now_ms, reading);
+  orderEntries(reading);
+  LogMemory memory = memoryOfLog(reading, scheduler);
+  // Made anew even of the same bytes (other parameters, a log rewritten). A
+  // torn last line counts in the memory's unusable lines, not in the
+  // checkpoint's: it lies past its bytes.
+  if (makeCheckpoint(text, reading, memory, parameters, checkpoint))
+    writeCheckpoint(name, checkpoint);
+  return memory;
 }
 
 }  // namespace common

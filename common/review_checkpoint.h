@@ -64,6 +64,11 @@ bool decodeCheckpoint(std::string_view text, ReviewCheckpoint& checkpoint);
 // replays the whole log).
 bool advanceCheckpoint(ReviewCheckpoint& checkpoint, std::string_view text, int64_t now_ms,
                        const ScheduleParameters& parameters);
+// The same of a file whose bytes from `offset` on are `text`: `offset` no
+// later than checkpointReadFrom, where the bytes its check reads begin.
+bool advanceCheckpoint(ReviewCheckpoint& checkpoint, std::string_view text, uint64_t offset,
+                       int64_t now_ms, const ScheduleParameters& parameters);
+uint64_t checkpointReadFrom(const ReviewCheckpoint& checkpoint);
 
 // The log `logName` replayed at `now_ms`: from its checkpoint and the lines
 // since where that is proved the same, else whole (its copies beside it read

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <random>
@@ -129,6 +130,10 @@ IoResult appendTextLines(std::string_view name, std::string_view lines, std::str
 }
 
 IoResult readTextFile(std::string_view name, std::string& text) {
+  return readTextFileFrom(name, 0, text);
+}
+
+IoResult readTextFileFrom(std::string_view name, uint64_t offset, std::string& text) {
   text.clear();
   const std::string path = resolveFileName(name);
   if (path.empty())
@@ -145,14 +150,16 @@ IoResult readTextFile(std::string_view name, std::string& text) {
     sys::closeFile(fd);
     return IO_ACCESS_DENIED;
   }
+  const uint64_t size = static_cast<uint64_t>(status.st_size);
+  const uint64_t from = std::min(offset, size);
   IoResult result = IO_OK;
   try {
-    text.resize(static_cast<size_t>(status.st_size));
+    text.resize(static_cast<size_t>(size - from));
   } catch (const std::exception&) {
     result = IO_NOT_ENOUGH_MEMORY;
   }
   if (result == IO_OK) {
-    const fdio::Read read = fdio::readSome(fd, text.data(), text.size(), 0);
+    const fdio::Read read = fdio::readSome(fd, text.data(), text.size(), static_cast<off_t>(from));
     if (read.failed)
       result = IO_READ_ERROR;
     text.resize(read.bytes);

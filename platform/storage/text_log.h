@@ -39,6 +39,12 @@ using LineCheck = bool (*)(std::string_view line);
 // IO_READ_ERROR or IO_NOT_ENOUGH_MEMORY.
 [[nodiscard]] IoResult readTextFile(std::string_view name, std::string& text);
 
+// The text file's bytes from `offset` to its end, in one open under the
+// folder's shared lock (none when the file is no longer than `offset`): for a
+// reader that knows what stood before, to check the last of those bytes and
+// read on from them. The results as readTextFile's.
+[[nodiscard]] IoResult readTextFileFrom(std::string_view name, uint64_t offset, std::string& text);
+
 // The files in the folder of `name` (name order) for which `belongs` holds of
 // their bare name, with the folder put back in front.
 std::vector<std::string> filesBeside(std::string_view name,

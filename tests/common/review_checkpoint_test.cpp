@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/storage/text_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -211,6 +212,64 @@ TEST(ReviewCheckpoint, BesideTheLog) {
   std::filesystem::remove(saved);
   std::filesystem::create_directory(saved);
   expectSame(common::readLogMemory(log, NOW, defaults()), want());
+}
+
+// Read from the file, a checkpoint is checked by the last 4 KB of its bytes
+// and only the bytes from there on are read. A checkpoint whose memories were
+// marked shows whether it was used; either way the memories equal the whole
+// replay's when it is not marked.
+TEST(ReviewCheckpoint, ReadFromTheLastBytesOfTheLog) {
+  testsupport::TempDir folder;
+  const std::string log = "FOREIA01.PIN.review.tsv";
+  const std::string saved = common::checkpointNameOf(log);
+  std::string longLog = common::REVIEW_LOG_HEADER;  // about 20 KB
+  for (int i = 0; i < 200; ++i)
+    longLog += answer(100 + i, START + i * MINUTE, i % 7 + 1, i % 5 ? Grade::good : Grade::again);
+  std::string sameSize = longLog;  // a grade in the last 4 KB changed, the size kept
+  sameSize.replace(sameSize.rfind("\tgood\t"), 6, "\teasy\t");
+  struct FileCase {
+    const char* what;
+    std::string before, after;
+    bool used;
+  };
+  const std::vector<FileCase> cases = {
+      {"a long log, lines appended", longLog, longLog + laterDays(), true},
+      {"a long log, nothing appended", longLog, longLog, true},
+      {"rewritten with the same size, the last 4 KB changed", longLog, sameSize, false},
+      {"rewritten with the same size, then lines appended", longLog, sameSize + laterDays(), false},
+      {"shortened by a line", longLog,
+       longLog.substr(0, longLog.rfind('\n', longLog.size() - 2) + 1), false},
+      {"shortened to before the checked bytes", longLog, longLog.substr(0, 2000), false},
+      {"emptied", longLog, "", false},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool marked : {false, true}) {
+      std::filesystem::remove(saved);
+      write(log, c.before);
+      common::readLogMemory(log, NOW, defaults());
+      common::ReviewCheckpoint checkpoint;
+      std::string text;
+      ASSERT_EQ(platform::readTextFile(saved, text), platform::IO_OK);
+      ASSERT_TRUE(common::decodeCheckpoint(text, checkpoint));
+      ASSERT_GT(common::checkpointReadFrom(checkpoint), 0u);
+      if (marked) {
+        checkpoint.memory.cards.begin()->second.reps += 1000;
+        write(saved, common::encodeCheckpoint(checkpoint));
+      }
+      write(log, c.after);
+      const common::LogMemory got = common::readLogMemory(log, NOW, defaults());
+      const common::LogMemory whole = wholeReplay(c.after, NOW, defaults());
+      if (!marked) {
+        expectSame(got, whole);
+        continue;
+      }
+      const auto& [key, card] = *checkpoint.memory.cards.begin();
+      const auto found = got.cards.find(key);
+      const bool used = found != got.cards.end() && found->second.reps >= 1000;
+      EXPECT_EQ(used, c.used);
+    }
+  }
 }
 
 }  // namespace

@@ -33,6 +33,31 @@ bool isCopy(std::string_view name, std::string_view candidate) {
   return isConflictCopyOf(name, candidate);
 }
 
+constexpr const char* DEVICE_MARKER = ".device-";
+
+// Where a name's stem ends: before its last extension (none when the name has
+// no dot), as the sync tools split a name to put their marker between the two.
+size_t stemEnd(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+}
+
+bool isConflictMarker(const std::string& marker) {
+  return startsWith(marker, ".sync-conflict-") || startsWith(marker, " (conflicted copy ");
+}
+
+// What `candidate` has between the stem and the extension of `fileName`
+// (lower case); "" when it is not such a name.
+std::string markerOf(std::string_view fileName, std::string_view candidate) {
+  const std::string file = lowered(fileName), copy = lowered(candidate);
+  const size_t stem = stemEnd(file);
+  const std::string_view extension = std::string_view(file).substr(stem);
+  if (copy.size() <= file.size() || copy.compare(0, stem, file, 0, stem) != 0 ||
+      copy.compare(copy.size() - extension.size(), extension.size(), extension) != 0)
+    return {};
+  return copy.substr(stem, copy.size() - stem - extension.size());
+}
+
 }  // namespace
 
 bool hasConflictCopies(std::string_view name) {
@@ -40,17 +65,34 @@ bool hasConflictCopies(std::string_view name) {
 }
 
 bool isConflictCopyOf(std::string_view fileName, std::string_view candidate) {
-  const std::string file = lowered(fileName), copy = lowered(candidate);
-  // The stem and the last extension ("" when the name has no dot), as the
-  // tools split a name to put their marker between the two.
-  const size_t dot = file.rfind('.');
-  const std::string stem = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
-  const std::string extension = file.substr(stem.size());
-  if (copy.size() <= file.size() || !startsWith(copy, stem) ||
-      copy.compare(copy.size() - extension.size(), extension.size(), extension) != 0)
-    return false;
-  const std::string middle = copy.substr(stem.size(), copy.size() - stem.size() - extension.size());
-  return startsWith(middle, ".sync-conflict-") || startsWith(middle, " (conflicted copy ");
+  return isConflictMarker(markerOf(fileName, candidate));
+}
+
+bool isDeviceName(std::string_view name) {
+  return !name.empty() && name.size() <= DEVICE_NAME_MOST &&
+         std::all_of(name.begin(), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string deviceFileName(std::string_view fileName, std::string_view device) {
+  const size_t stem = stemEnd(fileName);
+  return std::string(fileName.substr(0, stem)) + DEVICE_MARKER + std::string(device) +
+         std::string(fileName.substr(stem));
+}
+
+bool isDeviceFileOf(std::string_view fileName, std::string_view candidate) {
+  const std::string middle = markerOf(fileName, candidate);
+  return startsWith(middle, DEVICE_MARKER) &&
+         isDeviceName(std::string_view(middle).substr(std::string_view(DEVICE_MARKER).size()));
+}
+
+bool isDeviceFileCopyOf(std::string_view fileName, std::string_view candidate) {
+  const std::string middle = markerOf(fileName, candidate);
+  const size_t from = std::string_view(DEVICE_MARKER).size();
+  const size_t end = middle.find_first_of(". ", from);
+  return startsWith(middle, DEVICE_MARKER) && end != std::string::npos &&
+         isDeviceName(std::string_view(middle).substr(from, end - from)) &&
+         isConflictMarker(middle.substr(end));
 }
 
 RecordMerge mergeByNumber(const std::vector<RecordBytes>& file,

@@ -15,6 +15,21 @@ namespace common {
 
 // True when `candidate` is such a copy of `fileName` (never the file itself).
 bool isConflictCopyOf(std::string_view fileName, std::string_view candidate);
+
+// A device's own file beside a shared one (--device NAME): what that device
+// alone writes, so that no two devices ever change one file and no copy of it
+// can be made or dropped. The device's name goes before the last extension:
+// "SHORT.device-LAPTOP.FRM" of "SHORT.FRM",
+// "FOREIA01.PIN.review.device-LAPTOP.tsv" of "FOREIA01.PIN.review.tsv".
+// A device's name: 1 to 16 letters and digits (letter case aside).
+constexpr size_t DEVICE_NAME_MOST = 16;
+bool isDeviceName(std::string_view name);
+std::string deviceFileName(std::string_view fileName, std::string_view device);
+// True when `candidate` is the own file of some device beside `fileName`.
+bool isDeviceFileOf(std::string_view fileName, std::string_view candidate);
+// True when `candidate` is a sync tool's conflict copy of such a file (the same
+// device name given to two devices: "SHORT.device-LAPTOP.sync-conflict-....FRM").
+bool isDeviceFileCopyOf(std::string_view fileName, std::string_view candidate);
 // Whether such a copy of the data file `name` (blank-padded, from the
 // settings) lies beside it.
 bool hasConflictCopies(std::string_view name);

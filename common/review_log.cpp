@@ -112,7 +112,11 @@ bool isReviewLogCopy(std::string_view logName, std::string_view fileName) {
   std::string log(logName), file(fileName);
   for (char& c : log) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return file == log || isConflictCopyOf(logName, fileName);
+  return file == log || isConflictCopyOf(logName, fileName) || isDeviceLogOf(logName, fileName);
+}
+
+bool isDeviceLogOf(std::string_view logName, std::string_view fileName) {
+  return isDeviceFileOf(logName, fileName) || isDeviceFileCopyOf(logName, fileName);
 }
 
 namespace {

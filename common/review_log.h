@@ -61,10 +61,15 @@ constexpr const char* REVIEW_LOG_SUFFIX = ".review.tsv";
 
 // "FOREIA01.PIN" -> "FOREIA01.PIN.review.tsv" (trailing blanks dropped).
 std::string reviewLogName(std::string_view lessonFileName);
-// True for the log's own name and for the copies a file-sync tool leaves beside
+// True for the log's own name, for the copies a file-sync tool leaves beside
 // it: FOREIA01.PIN.review.sync-conflict-20261220-180509-ABCDEFG.tsv (Syncthing)
-// and "FOREIA01.PIN.review (conflicted copy 2026-12-20 180509).tsv" (Nextcloud).
+// and "FOREIA01.PIN.review (conflicted copy 2026-12-20 180509).tsv" (Nextcloud),
+// and for the devices' own files of it (FOREIA01.PIN.review.device-LAPTOP.tsv,
+// TIBREN --device) and their copies: together they are the log, read as the
+// union of their lines, each file in its own order, the files by time.
 bool isReviewLogCopy(std::string_view logName, std::string_view fileName);
+// True for the devices' own files of the log and their copies only.
+bool isDeviceLogOf(std::string_view logName, std::string_view fileName);
 
 // One line with its newline. Tabs and line breaks inside a field are replaced
 // by blanks.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <tuple>
@@ -90,7 +91,26 @@ std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Reads the logs named; false with the message of the first that cannot be read.
+// The files that are the log `name`: itself and the devices' own files
+// beside it (TIBREN --device); itself may be missing when those are there.
+std::vector<std::string> filesOfLog(const std::string& name) {
+  if (name == "-")
+    return {name};
+  std::vector<std::string> files = platform::filesBeside(name, common::isDeviceLogOf);
+  std::error_code missing;
+  if (files.empty() || std::filesystem::exists(name, missing))
+    files.insert(files.begin(), name);
+  return files;
+}
+
+std::vector<std::string> filesOfLogs(const std::vector<std::string>& names) {
+  std::vector<std::string> files;
+  for (const std::string& name : names)
+    for (std::string& file : filesOfLog(name)) files.push_back(std::move(file));
+  return files;
+}
+
+// Reads the files named; false with the message of the first that cannot be read.
 bool readLogs(const std::vector<std::string>& names, int64_t now, common::LogReading& reading,
               std::string& error) {
   for (const std::string& name : names) {
@@ -156,9 +176,10 @@ std::string padded(const std::string& text, size_t width) {
 int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   if (line.logs.empty())
     return fail(err, "stats takes one or more review logs");
+  const std::vector<std::string> inputs = filesOfLogs(line.logs);
   common::LogReading reading;
   std::string error;
-  if (!readLogs(line.logs, line.now_ms, reading, error))
+  if (!readLogs(inputs, line.now_ms, reading, error))
     return fail(err, error);
   std::vector<std::string> cards;
   std::set<int> screens;
@@ -207,18 +228,18 @@ int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   }
   const std::string png = line.plots + ".png";
   const std::string svg = line.plots + ".svg";
-  for (const std::string& log : line.logs) {
+  for (const std::string& log : inputs) {
     if (sameFile(png, log) || sameFile(svg, log))
       return fail(err, log + ": is an input file; it is not written over");
   }
   for (const std::string& plot : {png, svg})
-    if (const std::string why = platform::outputRefusal(plot, line.logs); !why.empty())
+    if (const std::string why = platform::outputRefusal(plot, inputs); !why.empty())
       return fail(err, why);
-  if (!writeStatisticsPng(s, line.retention, png, line.logs, error))
+  if (!writeStatisticsPng(s, line.retention, png, inputs, error))
     return failWrite(err, error);
   const std::string text = statisticsSvg(s, line.retention);
   if (!platform::writeOutputFile(svg, std::vector<uint8_t>(text.begin(), text.end()), error,
-                                 line.logs))
+                                 inputs))
     return failWrite(err, error);
   out << "\nplots: " << png << ", " << svg << "\n";
   return EXIT_OK;
@@ -234,23 +255,24 @@ int mergeLog(const ReviewLine& line, std::ostream& out, std::ostream& err) {
     return fail(err, "merge-log needs the log to write: -o LOG");
   if (line.removeCopies)
     return fail(err, "--remove-copies goes with one log and no -o");
-  for (const std::string& log : line.logs) {
+  const std::vector<std::string> inputs = filesOfLogs(line.logs);
+  for (const std::string& log : inputs) {
     if (sameFile(line.output, log))
       return fail(err, line.output + ": is an input file; it is not written over");
   }
   common::LogReading reading;
   std::string error;
-  if (!readLogs(line.logs, line.now_ms, reading, error))
+  if (!readLogs(inputs, line.now_ms, reading, error))
     return fail(err, error);
   const std::string text = common::mergedLogText(reading);
   const bool toOutput = line.output == "-";
   if (toOutput) {
     out << text;
   } else {
-    if (const std::string why = platform::outputRefusal(line.output, line.logs); !why.empty())
+    if (const std::string why = platform::outputRefusal(line.output, inputs); !why.empty())
       return fail(err, why);
     if (!platform::writeOutputFile(line.output, std::vector<uint8_t>(text.begin(), text.end()),
-                                   error, line.logs))
+                                   error, inputs))
       return failWrite(err, error);
   }
   // With the log on standard output, what was done goes with the messages.
@@ -270,14 +292,21 @@ int check(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   if (line.logs.size() != 1)
     return fail(err, "check takes one file");
   const std::string& name = line.logs[0];
+  const std::vector<std::string> files = filesOfLog(name);
   common::LogReading reading;
   std::string error;
-  if (!readLogs(line.logs, line.now_ms, reading, error))
+  if (!readLogs(files, line.now_ms, reading, error))
     return fail(err, error);
   std::vector<std::string> findings;
-  // Each line that is not used, by its number and why.
-  for (const common::BadLine& bad : reading.bad)
-    findings.push_back("line " + std::to_string(bad.line) + ": " + bad.why);
+  // Each line that is not used, by its number and why (and its file when it
+  // is one of the devices' own).
+  for (const common::BadLine& bad : reading.bad) {
+    const std::string& file = files[static_cast<size_t>(bad.file)];
+    findings.push_back(
+        "line " + std::to_string(bad.line) +
+        (file != name ? " of " + std::filesystem::path(file).filename().string() : std::string()) +
+        ": " + bad.why);
+  }
   const int unlisted = reading.unusable() - static_cast<int>(reading.bad.size());
   if (unlisted > 0)
     findings.push_back("and " + plural(unlisted, "line", "lines") + " more not used");

@@ -323,8 +323,14 @@ bool isLogLine(std::string_view line) {
   return common::decodeReviewEntry(line, entry);
 }
 
-bool queueLine(AnswerQueue& answers, const std::string& lessonFile, const common::ReviewEntry& e) {
-  answers.waiting[logNameOf(lessonFile)] += common::encodeReviewEntry(e);
+// The file the answers go into: the lesson's log, or with --device that
+// device's own file beside it.
+bool queueLine(const TibrenState& state, AnswerQueue& answers, const std::string& lessonFile,
+               const common::ReviewEntry& e) {
+  const std::string log = logNameOf(lessonFile);
+  const std::string& device = state.review.device;
+  answers.waiting[device.empty() ? log : common::deviceFileName(log, device)] +=
+      common::encodeReviewEntry(e);
   return writeWaitingAnswers(answers);
 }
 
@@ -366,7 +372,7 @@ bool logGradedAnswer(TibrenState& state, AnswerQueue& answers, int k, const Test
   e.choice = choice;
   e.answer_ms = answer_ms;
   answers.lastId = e.id;
-  return queueLine(answers, e.lesson, e);
+  return queueLine(state, answers, e.lesson, e);
 }
 
 bool logUndo(TibrenState& state, AnswerQueue& answers, int k, uint64_t id) {
@@ -374,7 +380,7 @@ bool logUndo(TibrenState& state, AnswerQueue& answers, int k, uint64_t id) {
   e.id = platform::uniqueLineId();
   e.time_ms = platform::utcNow_ms();
   e.undoes = id;
-  return queueLine(answers, lessonOfSlot(state, k), e);
+  return queueLine(state, answers, lessonOfSlot(state, k), e);
 }
 
 void showNothingDue(int64_t nextDue_ms) {

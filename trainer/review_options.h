@@ -2,6 +2,7 @@
 // state for the run.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "trainer/tibren_options.h"
@@ -18,11 +19,20 @@ struct ReviewOptions {
   bool leechesAsked = false;  // --leeches-back
   std::vector<int> learningSteps_min = {1, 10};  // --learning-steps
   std::vector<int> relearningSteps_min = {10};   // --relearning-steps
+  std::string device;  // --device: the answers go into this device's own file
 };
 
 inline ReviewOptions reviewOptionsOf(const TibrenOptions& choices) {
-  return {choices.review,       choices.newPerDay,   choices.retention,   choices.oneLesson,
-          choices.dayStartHour, choices.leechLapses, choices.leechesAsked};
+  ReviewOptions options;
+  options.on = choices.review;
+  options.newPerDay = choices.newPerDay;
+  options.retention = choices.retention;
+  options.oneLesson = choices.oneLesson;
+  options.dayStartHour = choices.dayStartHour;
+  options.leechLapses = choices.leechLapses;
+  options.leechesAsked = choices.leechesAsked;
+  options.device = choices.device;
+  return options;
 }
 
 }  // namespace trainer

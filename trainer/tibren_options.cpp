@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/conflict_copies.h"
 #include "common/review_schedule.h"
 #include "platform/wall_clock.h"
 
@@ -59,6 +60,16 @@ bool takeDayStart(std::any& options, const std::string& value, std::string& erro
 
 bool takeLeechAfter(std::any& options, const std::string& value, std::string& error) {
   return takeWhole("--leech-after", 99, own(options).leechLapses, value, error);
+}
+
+bool takeDevice(std::any& options, const std::string& value, std::string& error) {
+  if (!common::isDeviceName(value)) {
+    error = "--device needs a name of 1 to " + std::to_string(common::DEVICE_NAME_MOST) +
+            " letters and digits: " + value;
+    return false;
+  }
+  own(options).device = value;
+  return true;
 }
 
 bool takeRetention(std::any& options, const std::string& value, std::string& error) {
@@ -168,6 +179,11 @@ const platform::ProgramOptions& tibrenOptionList() {
                   own(o).oneLesson = true;
                   return true;
                 }},
+               {"--device", "NAME",
+                "this device's answers go into LESSON.review.device-NAME.tsv,\n"
+                "read with the lesson's log and its other devices' files, so\n"
+                "that devices kept in step by a sync tool never write one file",
+                takeDevice},
            }},
       },
       TibrenOptions{},

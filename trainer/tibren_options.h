@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/program_options.h"
@@ -24,6 +25,7 @@ struct TibrenOptions {
   int leechLapses = 8;        // --leech-after: forgotten this often, a card is a leech (0: never)
   bool leechesAsked = false;  // --leeches-back: the leeches are asked again
   bool oneLesson = false;     // --one-lesson: the review asks the loaded lesson, not its course
+  std::string device;         // --device: answers go into this device's own file beside the log
 };
 
 // The options as TIBREN registers them with the platform (runProgram).

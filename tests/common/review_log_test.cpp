@@ -260,6 +260,14 @@ TEST(ReviewLog, NamesOfTheLogAndOfItsSyncCopies) {
       {"FOREIA02.PIN.review.tsv", false},
       {"FOREIA01.PIN.review.tsv.tmp", false},
       {"FOREIA01.PIN.reviewx.tsv", false},
+      // The devices' own files (TIBREN --device) and their copies are the log too.
+      {"FOREIA01.PIN.review.device-LAPTOP.tsv", true},
+      {"FOREIA01.PIN.review.DEVICE-phone2.TSV", true},
+      {"FOREIA01.PIN.review.device-LAPTOP.sync-conflict-20261220-180509-ABCDEFG.tsv", true},
+      {"FOREIA01.PIN.review.device-.tsv", false},
+      {"FOREIA01.PIN.review.device-LAP.TOP.tsv", false},
+      {"FOREIA01.PIN.review.device-ABCDEFGHIJKLMNOPQ.tsv", false},  // 17 letters
+      {"FOREIA02.PIN.review.device-LAPTOP.tsv", false},
   };
   for (const Case& c : cases) EXPECT_EQ(common::isReviewLogCopy(log, c.name), c.belongs) << c.name;
 }

@@ -69,6 +69,22 @@ TEST(ConflictCopies, NamesOfTheCopiesThatSyncToolsLeave) {
         << c.file << " " << c.candidate;
 }
 
+TEST(ConflictCopies, ADevicesOwnFileIsNamedBeforeTheLastExtensionAndIsNoCopy) {
+  EXPECT_EQ(common::deviceFileName("SHORT.FRM", "LAPTOP"), "SHORT.device-LAPTOP.FRM");
+  EXPECT_EQ(common::deviceFileName("data/FOREIA01.PIN.review.tsv", "pc2"),
+            "data/FOREIA01.PIN.review.device-pc2.tsv");
+  EXPECT_TRUE(common::isDeviceFileOf("SHORT.FRM", "short.DEVICE-laptop.frm"));
+  EXPECT_FALSE(common::isDeviceFileOf("SHORT.FRM", "LONG.device-LAPTOP.FRM"));
+  EXPECT_FALSE(common::isConflictCopyOf("SHORT.FRM", "SHORT.device-LAPTOP.FRM"));
+  const char* copy = "SHORT.device-LAPTOP.sync-conflict-20270103-152153-MBSIVTD.FRM";
+  EXPECT_FALSE(common::isDeviceFileOf("SHORT.FRM", copy));
+  EXPECT_TRUE(common::isDeviceFileCopyOf("SHORT.FRM", copy));
+  EXPECT_FALSE(common::isDeviceFileCopyOf("SHORT.FRM", "SHORT.device-LAPTOP.FRM"));
+  for (const char* name : {"", "LAP-TOP", "LAP TOP", "ABCDEFGHIJKLMNOPQ", "..", "a/b"})
+    EXPECT_FALSE(common::isDeviceName(name)) << name;
+  EXPECT_TRUE(common::isDeviceName("ABCDEFGHIJKLMNOP"));
+}
+
 TEST(MergeCopies, CharactersByNumberTheFilesOwnKeptOnADifferenceAndThatCopyLeft) {
   testsupport::TempDir dir;
   testsupport::writeCharacterFile("SHORT.FRM", {character(5, "A"), character(9002, "B")});

@@ -150,4 +150,35 @@ TEST(ReviewCommands, CheckReportsWhatTheTrainerSkips) {
             "changed); answers to them count for nothing\n");
 }
 
+// The devices' own files beside the log (TIBREN --device) are the log too:
+// stats and check read them with it, or alone when no device wrote the log.
+TEST(ReviewCommands, TheDevicesOwnFilesAreReadWithTheLog) {
+  LoggedLesson f;
+  const std::string header = common::REVIEW_LOG_HEADER;
+  const size_t half = f.log.find("\n", f.log.find("\n", f.log.find("\n") + 1) + 1) + 1;
+  const std::string device = "FOREIA01.PIN.review.device-PHONE.tsv";
+  const std::vector<std::string> stats = {"stats",        "FOREIA01.PIN.review.tsv",    "--lesson",
+                                          "FOREIA01.PIN", "--now=2026-01-07T18:00:00Z", "--plots",
+                                          "plots"};
+  const std::string whole = cardtool(stats).out;
+  for (const bool logToo : {true, false}) {
+    SCOPED_TRACE(logToo);
+    std::filesystem::remove("FOREIA01.PIN.review.tsv");
+    if (logToo)
+      write("FOREIA01.PIN.review.tsv", header + f.log.substr(0, half));
+    write(device, header + (logToo ? f.log.substr(half) : f.log));
+    EXPECT_EQ(cardtool(stats).out, whole);
+    EXPECT_EQ(cardtool({"check", "FOREIA01.PIN.review.tsv"}).out,
+              "FOREIA01.PIN.review.tsv: review log of 6 answers, no findings\n");
+  }
+  write(device, header + f.log + "torn");
+  EXPECT_EQ(
+      cardtool({"check", "FOREIA01.PIN.review.tsv"}).out,
+      "FOREIA01.PIN.review.tsv: line 8 of " + device + ": the last line is torn (cut short)\n");
+  // Nothing else joins: another lesson's device file, a missing log alone.
+  std::filesystem::remove(device);
+  write("FOREIA02.PIN.review.device-PHONE.tsv", header + f.log);
+  EXPECT_EQ(cardtool({"check", "FOREIA01.PIN.review.tsv"}).code, 2);
+}
+
 }  // namespace

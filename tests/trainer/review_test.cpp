@@ -262,7 +262,7 @@ TEST(ReviewTest, WaitingAnswersAreWrittenInOrderWithTheFirstThatGetsTheLock) {
     EXPECT_EQ(reading.entries[n].screen, f.state->lessonTable[n + 1].screenNumber);
 }
 
-TEST(ReviewTest, ASyncToolsConflictCopyIsReadAsPartOfTheLog) {
+TEST(ReviewTest, ASyncToolsConflictCopyOrAnotherDevicesFileIsReadAsPartOfTheLog) {
   // Two days of answers to screens 1..4, half of them in a conflict copy.
   std::string whole, own, copy;
   int n = 0;
@@ -291,13 +291,47 @@ TEST(ReviewTest, ASyncToolsConflictCopyIsReadAsPartOfTheLog) {
     expected.assign(f.state->questionOrder.begin() + 1, f.state->questionOrder.begin() + 1 + count);
   }
   ASSERT_FALSE(expected.empty());
-  Day f(own, later, 2);
-  std::ofstream("FOREIA01.PIN.review.sync-conflict-20260107-090000-ABCDEFG.tsv") << copy;
-  int64_t next = 0;
-  const int count = trainer::planReview(*f.state, later, next);
-  EXPECT_EQ(std::vector<int16_t>(f.state->questionOrder.begin() + 1,
-                                 f.state->questionOrder.begin() + 1 + count),
-            expected);
+  // The other half in a sync tool's copy, or in another device's own file.
+  for (const char* other : {"FOREIA01.PIN.review.sync-conflict-20260107-090000-ABCDEFG.tsv",
+                            "FOREIA01.PIN.review.device-PHONE.tsv"}) {
+    SCOPED_TRACE(other);
+    Day f(own, later, 2);
+    std::ofstream(other) << copy;
+    int64_t next = 0;
+    const int count = trainer::planReview(*f.state, later, next);
+    EXPECT_EQ(std::vector<int16_t>(f.state->questionOrder.begin() + 1,
+                                   f.state->questionOrder.begin() + 1 + count),
+              expected);
+    std::filesystem::remove(other);
+  }
+}
+
+// With --device the answers go into that device's own file beside the log,
+// which is never written then; the next reading has them with the log's.
+TEST(ReviewTest, ADevicesAnswersGoIntoItsOwnFileOnly) {
+  common::ReviewEntry e;
+  e.id = 7;
+  e.time_ms = MONDAY_9;
+  e.lesson = "FOREIA01.PIN";
+  e.screen = 1;
+  e.card = common::cardKey(trainertest::numberedScreens(SCREENS)[0], 'R', 'E');
+  e.given = 'R';
+  const std::string own = common::REVIEW_LOG_HEADER + common::encodeReviewEntry(e);
+  Day f(own, MONDAY_9 + DAY, 2);
+  f.state->review.device = "LAPTOP";
+  const trainer::TestKinds kinds = trainer::testKindsOf(*f.state);
+  trainer::AnswerQueue answers;
+  ASSERT_TRUE(trainer::logAnswer(*f.state, answers, 1, kinds, 1, 1000));
+  ASSERT_TRUE(trainer::logUndo(*f.state, answers, 1, answers.lastId));
+  ASSERT_TRUE(trainer::logAnswer(*f.state, answers, 2, kinds, 1, 1000));
+  EXPECT_EQ(contents(LOG), own);
+  const std::string device = contents("FOREIA01.PIN.review.device-LAPTOP.tsv");
+  EXPECT_EQ(device.rfind(common::REVIEW_LOG_HEADER, 0), 0u);
+  EXPECT_EQ(std::count(device.begin(), device.end(), '\n'), 4);
+  const common::LogReading reading = trainer::readCurrentLog(*f.state, MONDAY_9 + 2 * DAY);
+  ASSERT_EQ(reading.entries.size(), 2u);  // the log's, and the answer not taken back
+  EXPECT_EQ(reading.entries[0].id, 7u);
+  EXPECT_EQ(reading.entries[1].screen, f.state->lessonTable[2].screenNumber);
 }
 
 // A copy's answers go into the log with the next answer, each once and as the

@@ -14,8 +14,6 @@ namespace cardtool {
 
 namespace {
 
-constexpr const char* STROKE_FILE_EXTENSION = ".json";
-
 bool readText(const std::string& name, std::string& text, std::string& error) {
   std::vector<uint8_t> bytes;
   const platform::IoResult result = readWholeFile(name, bytes);

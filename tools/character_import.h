@@ -27,6 +27,9 @@ struct ImportSources {
   std::string decompositionFile;
   std::string radicalFile;
 };
+// A character's stroke file in the stroke folder: CHARACTER.json.
+constexpr const char* STROKE_FILE_EXTENSION = ".json";
+
 // The files where `./dev data` unpacks the two packages under FOLDER.
 ImportSources sourcesUnder(const std::string& folder);
 

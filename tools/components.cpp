@@ -1,6 +1,7 @@
 #include "tools/components.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -99,9 +100,25 @@ bool parsePartsTable(const std::string& decompositionText, const std::string& ra
     }
     return "";
   };
+  // Every part, depth first, that is a radical: the candidates.
+  std::function<void(const std::string&, int, std::vector<std::string>&)> candidatesOf =
+      [&](const std::string& part, int depth, std::vector<std::string>& out) {
+        const auto found = direct.find(part);
+        if (found == direct.end() || depth > 8)
+          return;
+        for (const std::string& p : found->second) {
+          if (radicals.count(p) && std::find(out.begin(), out.end(), p) == out.end())
+            out.push_back(p);
+          candidatesOf(p, depth + 1, out);
+        }
+      };
   for (const auto& [whole, parts] : direct) {
     if (!isCharacter(whole))
       continue;
+    std::vector<std::string> candidates;
+    candidatesOf(whole, 0, candidates);
+    if (!candidates.empty())
+      table.radicalCandidates.emplace(whole, std::move(candidates));
     CharacterParts entry;
     for (const std::string& part : parts) expand(part, 0, entry.components);
     entry.radical = radicalOf(whole, 0);
@@ -109,7 +126,135 @@ bool parsePartsTable(const std::string& decompositionText, const std::string& ra
       entry.radicalMeaning = radicals.at(entry.radical);
     table.parts.emplace(whole, std::move(entry));
   }
+  table.radicalMeanings = std::move(radicals);
   return true;
+}
+
+namespace {
+
+// What a stroke file tells of the radical: the character's strokes (their
+// medians) and those marked as its radical (none when unmarked or unreadable).
+struct StrokeMark {
+  std::vector<Median> strokes;
+  std::vector<int> radical;
+};
+
+StrokeMark strokeMarkOf(const std::string& strokeFolder, const std::string& character) {
+  StrokeMark mark;
+  std::string text;
+  if (readWholeText(strokeFolder + "/" + character + STROKE_FILE_EXTENSION, text) !=
+      platform::IO_OK)
+    return mark;
+  std::string why;
+  if (!mediansOfText(text, mark.strokes, why))
+    return {};
+  const size_t key = text.find("\"radStrokes\"");
+  const size_t open = key == std::string::npos ? key : text.find('[', key);
+  const size_t close = open == std::string::npos ? open : text.find(']', open);
+  if (close == std::string::npos)
+    return mark;
+  for (const std::string& n : splitOn(text.substr(open + 1, close - open - 1), ',')) {
+    const std::string digits = trimmed(n);
+    if (digits.empty() || digits.size() > 3 ||
+        digits.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(digits) >= mark.strokes.size())
+      return {mark.strokes, {}};
+    mark.radical.push_back(std::stoi(digits));
+  }
+  return mark;
+}
+
+// Points along each stroke, the strokes together fitted into a box of 1 (the
+// longer side; centred): the shape of a set of strokes, wherever and however
+// large it is drawn.
+constexpr int SHAPE_POINTS = 5;
+std::vector<GridPoint> shapeOf(const std::vector<Median>& strokes) {
+  std::vector<GridPoint> points;
+  for (const Median& median : strokes) {
+    for (int i = 0; i < SHAPE_POINTS; ++i) {
+      const size_t at = median.size() <= 1 ? 0 : i * (median.size() - 1) / (SHAPE_POINTS - 1);
+      points.push_back(median.empty() ? GridPoint{} : median[at]);
+    }
+  }
+  if (points.empty())
+    return points;
+  double left = points[0].x, right = left, top = points[0].y, bottom = top;
+  for (const GridPoint& p : points) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  const double side = std::max({right - left, bottom - top, 1e-9});
+  for (GridPoint& p : points)
+    p = {(p.x - (left + right) / 2) / side, (p.y - (top + bottom) / 2) / side};
+  return points;
+}
+
+// The mean distance of the points of two shapes of as many strokes.
+double shapeDistance(const std::vector<GridPoint>& a, const std::vector<GridPoint>& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::hypot(a[i].x - b[i].x, a[i].y - b[i].y);
+  return a.empty() ? 0 : sum / static_cast<double>(a.size());
+}
+
+}  // namespace
+
+RadicalCounts settleRadicals(PartsTable& table, const std::string& strokeFolder,
+                             const std::vector<std::string>& characters) {
+  RadicalCounts counts;
+  std::unordered_map<std::string, std::vector<GridPoint>> shapes;  // of the candidates
+  std::unordered_map<std::string, size_t> strokeCounts;
+  auto candidateShape = [&](const std::string& part) -> const std::vector<GridPoint>& {
+    auto known = shapes.find(part);
+    if (known == shapes.end()) {
+      const StrokeMark mark = strokeMarkOf(strokeFolder, part);
+      strokeCounts[part] = mark.strokes.size();
+      known = shapes.emplace(part, shapeOf(mark.strokes)).first;
+    }
+    return known->second;
+  };
+  std::set<std::string> done;
+  for (const std::string& c : characters) {
+    const auto entry = table.parts.find(c);
+    if (entry == table.parts.end() || !done.insert(c).second)
+      continue;
+    const StrokeMark mark = strokeMarkOf(strokeFolder, c);
+    std::string radical;
+    if (!mark.radical.empty() && mark.radical.size() == mark.strokes.size() &&
+        table.radicalMeanings.count(c)) {
+      radical = c;
+    } else if (!mark.radical.empty()) {
+      std::vector<Median> marked;
+      for (int i : mark.radical) marked.push_back(mark.strokes[static_cast<size_t>(i)]);
+      const std::vector<GridPoint> shape = shapeOf(marked);
+      const auto found = table.radicalCandidates.find(c);
+      double best = RADICAL_SHAPE_LIMIT;
+      if (found != table.radicalCandidates.end())
+        for (const std::string& candidate : found->second) {
+          const std::vector<GridPoint>& other = candidateShape(candidate);
+          if (strokeCounts[candidate] != marked.size())
+            continue;
+          const double distance = shapeDistance(shape, other);
+          if (distance < best) {
+            best = distance;
+            radical = candidate;
+          }
+        }
+    }
+    if (radical.empty()) {
+      ++counts.byParts;
+      continue;
+    }
+    ++counts.fromStrokes;
+    CharacterParts& parts = entry->second;
+    if (parts.radical != radical) {
+      ++counts.changed;
+      parts.radical = radical;
+      parts.radicalMeaning = table.radicalMeanings.at(radical);
+    }
+  }
+  return counts;
 }
 
 bool readPartsTable(const std::string& decompositionFile, const std::string& radicalFile,

@@ -2,10 +2,10 @@
 // components (cjk-decomp: "钱:a(钅,戋)", the parts the character is written
 // with, in order; a part without a code point of its own is given by its own
 // parts) and its radical with the radical's meaning (radicalListWithMeaning:
-// "钅":"metal"). The radical is the character itself when it is one, else
-// the first of its parts, depth first, that the radical list has (钱 钅, 想 心,
-// 国 囗): the data name no radical per character, and this is the one a
-// learner finds it under in most dictionaries.
+// "钅":"metal"). The radical is the one a dictionary files the character
+// under, where the stroke data mark it (settleRadicals: 元 儿, 在 土); else
+// the character itself when it is one, else the first of its parts, depth
+// first, that the radical list has (钱 钅, 想 心, 国 囗).
 #pragma once
 
 #include <map>
@@ -25,6 +25,10 @@ struct CharacterParts {
 
 struct PartsTable {
   std::unordered_map<std::string, CharacterParts> parts;  // by character
+  // Each character's parts, depth first, that the radical list has, and the
+  // radicals' meanings: what settleRadicals chooses from.
+  std::unordered_map<std::string, std::vector<std::string>> radicalCandidates;
+  std::unordered_map<std::string, std::string> radicalMeanings;
 };
 
 // Reads the two files (JavaScript modules as the package ships them, or
@@ -35,6 +39,24 @@ bool readPartsTable(const std::string& decompositionFile, const std::string& rad
 // The same from the files' texts.
 bool parsePartsTable(const std::string& decompositionText, const std::string& radicalText,
                      PartsTable& table, std::string& error);
+
+// The stroke data (one CHARACTER.json a character, as hanzi-writer-data has
+// them) mark the strokes of a character that make its radical as a
+// dictionary gives it ("radStrokes": 元 [2, 3], the last two of four, 儿).
+// Of the character's radical candidates written with as many strokes (their
+// own stroke files say how), the one whose shape is nearest the marked
+// strokes' is its radical: each shape fitted into a box of 1, five points
+// along each stroke, the mean distance of the points under
+// RADICAL_SHAPE_LIMIT. Characters without a stroke file, without the mark or
+// without such a candidate keep the radical of the parts alone.
+constexpr double RADICAL_SHAPE_LIMIT = 0.25;
+struct RadicalCounts {
+  int fromStrokes = 0;  // the characters whose radical the stroke data settled
+  int changed = 0;      // ... and of them, those whose radical changed by it
+  int byParts = 0;      // the characters asked for that kept the parts' radical
+};
+RadicalCounts settleRadicals(PartsTable& table, const std::string& strokeFolder,
+                             const std::vector<std::string>& characters);
 
 // A character's parts as one line of text: "钅 戋 (radical 钅 metal)"; empty
 // when the table has nothing for it.

@@ -592,6 +592,8 @@ class ImportCommand : public ToolCommand {
     if (!loadCharacterData(sources, data, error) ||
         !readPartsTable(sources.decompositionFile, sources.radicalFile, parts, error))
       return fail(error);
+    settleRadicals(parts, sources.strokeFolder,
+                   std::vector<std::string>(data.withStrokes.begin(), data.withStrokes.end()));
     indexWords(data.dictionary);
     std::string text = lookupIndexText(data, parts, stamp);
     std::error_code failed;
@@ -699,7 +701,7 @@ class ImportCommand : public ToolCommand {
   int writeFiles(const CommandLine& options, const CharacterData& data,
                  const std::vector<common::CharacterRecord>& shortRecords,
                  const std::vector<MergedFile>& files, const ImportReport& report,
-                 const PartsTable* parts) {
+                 PartsTable* parts) {
     std::string error;
     if (!writeMergedFiles(files, error))
       return failWrite(error);
@@ -717,6 +719,12 @@ class ImportCommand : public ToolCommand {
     out_ << tableName << ": the characters of " << table.size() << " numbers\n";
     if (parts != nullptr) {
       // Beside HANZI.TXT, in a table of its own (HANZI.TXT stays as its readers read it).
+      std::vector<std::string> forms;
+      for (const auto& [number, pair] : table) {
+        forms.push_back(pair.first);
+        forms.push_back(pair.second);
+      }
+      settleRadicals(*parts, data.strokeFolder, forms);
       const ComponentsTable rows = componentRows(table, *parts);
       const std::string componentsName = componentsTableBeside(tableName);
       if (!mergeIntoComponentsTable(componentsName, rows, error))

@@ -24,7 +24,7 @@ namespace cardtool {
 
 namespace {
 
-constexpr std::string_view MAGIC = "cardtool lookup index 2";
+constexpr std::string_view MAGIC = "cardtool lookup index 3";  // 3: radicals from the stroke data
 
 // A hash of the index's body, eight bytes at a time: a damaged or cut index
 // is told from a whole one.

@@ -565,4 +565,38 @@ TEST_F(OpenData, AVariantSpellingIsDrawnAsTheWordsOwnSpelling) {
   }
 }
 
+// The radical of a character is the one a dictionary files it under (as we
+// know them from the dictionaries, written by us; two where dictionaries
+// write the radical in two forms), where the stroke data mark it; the
+// parts alone would give 元 二 and 在 𠂇.
+TEST_F(OpenData, TheRadicalIsTheOneDictionariesFileTheCharacterUnder) {
+  const char* const RADICALS[][2] = {
+      {"你", "亻"}, {"他", "亻"},   {"们", "亻"},   {"休", "亻"},   {"好", "女"}, {"妈", "女"},
+      {"姐", "女"}, {"钱", "钅"},   {"银", "钅"},   {"想", "心"},   {"思", "心"}, {"意", "心"},
+      {"国", "囗"}, {"园", "囗"},   {"元", "儿"},   {"在", "土"},   {"地", "土"}, {"说", "讠"},
+      {"语", "讠"}, {"吃", "口"},   {"喝", "口"},   {"河", "氵"},   {"酒", "酉"}, {"打", "扌"},
+      {"找", "扌"}, {"这", "辶"},   {"道", "辶"},   {"进", "辶"},   {"茶", "艹"}, {"花", "艹"},
+      {"家", "宀"}, {"明", "日"},   {"时", "日"},   {"林", "木"},   {"红", "纟"}, {"饭", "饣"},
+      {"病", "疒"}, {"看", "目"},   {"热", "灬"},   {"我", "戈"},   {"天", "大"}, {"利", "刂"},
+      {"男", "田"}, {"跑", "足⻊"}, {"路", "足⻊"}, {"笑", "竹⺮"},
+  };
+  const cardtool::ImportSources sources = cardtool::sourcesUnder(dataFolder());
+  cardtool::PartsTable parts;
+  std::string error;
+  ASSERT_TRUE(
+      cardtool::readPartsTable(sources.decompositionFile, sources.radicalFile, parts, error))
+      << error;
+  std::vector<std::string> characters;
+  for (const auto& r : RADICALS) characters.push_back(r[0]);
+  const cardtool::RadicalCounts counts =
+      cardtool::settleRadicals(parts, sources.strokeFolder, characters);
+  for (const auto& r : RADICALS) {
+    const std::string radical = parts.parts.at(r[0]).radical;
+    EXPECT_TRUE(!radical.empty() && std::string(r[1]).find(radical) != std::string::npos)
+        << r[0] << ": " << radical << ", a dictionary gives " << r[1];
+  }
+  EXPECT_EQ(parts.parts.at("元").radicalMeaning, "legs");
+  EXPECT_EQ(counts.fromStrokes + counts.byParts, static_cast<int>(characters.size()));
+}
+
 }  // namespace

@@ -14,7 +14,7 @@ namespace common {
 
 namespace {
 
-constexpr std::string_view CHECKPOINT_VERSION = "review checkpoint 1";
+constexpr std::string_view CHECKPOINT_VERSION = "review checkpoint 2";
 constexpr size_t HASHED_BYTES = 4096;
 constexpr int64_t FUTURE_GRACE_MS = 24 * 3'600'000LL;  // as the log's reading
 
@@ -43,8 +43,17 @@ size_t wholeLines(std::string_view text) {
 
 void replayOnto(LogMemory& memory, const ReviewEntry& e, const Scheduler& scheduler) {
   CardMemory& card = memory.cards[e.card];
+  memory.recent.add(e.time_ms, card, e.grade);
   card = replayAnswer(card, e, scheduler);
   memory.firstAnswer_ms.emplace(e.card, e.time_ms);
+  ++memory.answers;
+  memory.lastLesson = e.lesson;
+  memory.lastGiven = e.given;
+  memory.lastSelect = e.select;
+}
+
+int64_t recentFrom(int64_t latest_ms) {
+  return latest_ms == INT64_MIN ? INT64_MIN : latest_ms - RECENT_DAYS * MS_PER_DAY;
 }
 
 std::string hexDouble(double d) {
@@ -57,10 +66,38 @@ std::string hexDouble(double d) {
 
 LogMemory memoryOfLog(const LogReading& ordered, const Scheduler& scheduler) {
   LogMemory memory;
-  memory.cards = replayLog(ordered.entries, scheduler);
+  int64_t latest = INT64_MIN;
+  for (const ReviewEntry& e : ordered.entries) latest = std::max(latest, e.time_ms);
+  memory.recent.keepFrom(recentFrom(latest));
+  memory.cards = replayLog(ordered.entries, scheduler, &memory.recent);
   for (const ReviewEntry& e : ordered.entries) memory.firstAnswer_ms.emplace(e.card, e.time_ms);
   memory.unusable = ordered.unusable();
+  memory.answers = static_cast<int64_t>(ordered.entries.size());
+  memory.torn = ordered.torn;
+  memory.junk = ordered.junk;
+  memory.future = ordered.future;
+  memory.backwards = ordered.backwards;
+  memory.undone = ordered.undone;
+  if (!ordered.entries.empty()) {
+    memory.lastLesson = ordered.entries.back().lesson;
+    memory.lastGiven = ordered.entries.back().given;
+    memory.lastSelect = ordered.entries.back().select;
+  }
   return memory;
+}
+
+void addLessonMemory(LogMemory& course, const std::string& prefix, LogMemory&& lesson) {
+  for (auto& [key, card] : lesson.cards) course.cards.emplace(prefix + key, card);
+  for (auto& [key, first] : lesson.firstAnswer_ms)
+    course.firstAnswer_ms.emplace(prefix + key, first);
+  course.unusable += lesson.unusable;
+  course.answers += lesson.answers;
+  course.recent.add(lesson.recent);
+  course.torn += lesson.torn;
+  course.junk += lesson.junk;
+  course.future += lesson.future;
+  course.backwards += lesson.backwards;
+  course.undone += lesson.undone;
 }
 
 int cardsBegunOn(const LogMemory& memory, int64_t now_ms, const platform::DayRule& day) {
@@ -116,18 +153,31 @@ bool makeCheckpoint(std::string_view text, const LogReading& ordered, const LogM
   checkpoint.undone = std::move(undone);
   checkpoint.memory = memory;
   checkpoint.memory.unusable = ordered.junk;
+  checkpoint.memory.torn = 0;
   return true;
 }
 
 std::string encodeCheckpoint(const ReviewCheckpoint& c) {
   std::string text = std::string(CHECKPOINT_VERSION) + "\n";
   char line[200];
-  std::snprintf(line, sizeof line, "%" PRIu64 " %016" PRIx64 " %" PRId64 " %d %zu %zu\n", c.bytes,
-                c.lastBytesHash, c.last_ms, c.junk, c.undone.size(), c.memory.cards.size());
+  const RecentAnswers& recent = c.memory.recent;
+  std::snprintf(line, sizeof line,
+                "%" PRIu64 " %016" PRIx64 " %" PRId64 " %d %zu %zu %" PRId64 " %" PRId64
+                " %zu %c%c\n",
+                c.bytes, c.lastBytesHash, c.last_ms, c.junk, c.undone.size(), c.memory.cards.size(),
+                c.memory.answers, recent.from_ms, recent.quarter.size(),
+                c.memory.lastGiven ? c.memory.lastGiven : '-',
+                c.memory.lastSelect ? c.memory.lastSelect : '-');
   text += line;
   text += c.parameters + "\n";
+  text += c.memory.lastLesson + "\n";
   for (uint64_t id : c.undone) {
     std::snprintf(line, sizeof line, "%016" PRIx64 "\n", id);
+    text += line;
+  }
+  for (const auto& [q, tally] : recent.quarter) {
+    std::snprintf(line, sizeof line, "%" PRId64 " %d %d %d\n", q, tally.answers, tally.inReview,
+                  tally.passed);
     text += line;
   }
   for (const auto& [key, m] : c.memory.cards) {
@@ -164,18 +214,35 @@ bool decodeCheckpoint(std::string_view text, ReviewCheckpoint& c) {
   std::string line;
   if (!nextLine(text, at, line) || line != CHECKPOINT_VERSION || !nextLine(text, at, line))
     return false;
-  size_t undone = 0, cards = 0;
+  size_t undone = 0, cards = 0, quarters = 0;
   int used = 0;
-  if (std::sscanf(line.c_str(), "%" SCNu64 " %" SCNx64 " %" SCNd64 " %d %zu %zu%n", &c.bytes,
-                  &c.lastBytesHash, &c.last_ms, &c.junk, &undone, &cards, &used) != 6 ||
-      static_cast<size_t>(used) != line.size() || !nextLine(text, at, c.parameters))
+  RecentAnswers& recent = c.memory.recent;
+  char given = 0, select = 0;
+  if (std::sscanf(line.c_str(),
+                  "%" SCNu64 " %" SCNx64 " %" SCNd64 " %d %zu %zu %" SCNd64 " %" SCNd64
+                  " %zu %c%c%n",
+                  &c.bytes, &c.lastBytesHash, &c.last_ms, &c.junk, &undone, &cards,
+                  &c.memory.answers, &recent.from_ms, &quarters, &given, &select, &used) != 11 ||
+      static_cast<size_t>(used) != line.size() || !nextLine(text, at, c.parameters) ||
+      !nextLine(text, at, c.memory.lastLesson))
     return false;
+  c.memory.lastGiven = given == '-' ? 0 : given;
+  c.memory.lastSelect = select == '-' ? 0 : select;
   for (size_t i = 0; i < undone; ++i) {
     uint64_t id = 0;
     if (!nextLine(text, at, line) || std::sscanf(line.c_str(), "%" SCNx64 "%n", &id, &used) != 1 ||
         static_cast<size_t>(used) != line.size())
       return false;
     c.undone.push_back(id);
+  }
+  for (size_t i = 0; i < quarters; ++i) {
+    int64_t q = 0;
+    AnswerTally tally;
+    if (!nextLine(text, at, line) ||
+        std::sscanf(line.c_str(), "%" SCNd64 " %d %d %d%n", &q, &tally.answers, &tally.inReview,
+                    &tally.passed, &used) != 4 ||
+        static_cast<size_t>(used) != line.size() || !recent.quarter.emplace(q, tally).second)
+      return false;
   }
   c.memory.cards.reserve(cards);
   for (size_t i = 0; i < cards; ++i) {
@@ -208,7 +275,10 @@ bool decodeCheckpoint(std::string_view text, ReviewCheckpoint& c) {
     if (first != INT64_MIN)
       c.memory.firstAnswer_ms.emplace(key, first);
   }
-  c.memory.unusable = c.junk;
+  c.memory.unusable = c.memory.junk = c.junk;
+  // Each undo line's answer is in its bytes (as makeCheckpoint makes sure).
+  c.memory.undone =
+      static_cast<int>(std::unordered_set<uint64_t>(c.undone.begin(), c.undone.end()).size());
   // The whole file's hash: a damaged number would read as another number.
   const size_t body = at;
   char end[40];
@@ -252,8 +322,13 @@ bool advanceCheckpoint(ReviewCheckpoint& c, std::string_view text, uint64_t offs
     else
       last = e.time_ms;
   for (const ReviewEntry& e : reading.entries) replayOnto(c.memory, e, scheduler);
+  // The tallies from RECENT_DAYS before the latest answer on, as memoryOfLog's.
+  if (!reading.entries.empty())
+    c.memory.recent.keepFrom(recentFrom(reading.entries.back().time_ms));
   const size_t whole = wholeLines(tail);
   c.junk += reading.junk;
+  c.memory.junk = c.junk;
+  c.memory.torn = reading.torn;
   c.memory.unusable = c.junk + reading.torn;
   c.last_ms = last;
   c.bytes += whole;
@@ -282,19 +357,22 @@ void writeCheckpoint(const std::string& name, const ReviewCheckpoint& checkpoint
 
 LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
                         const ScheduleParameters& parameters) {
-  const Scheduler scheduler(parameters);
   const std::vector<std::string> files = platform::filesBeside(logName, isReviewLogCopy);
-  if (files.size() != 1 || files[0] != logName) {
-    // Copies beside it (or no log): the whole replay of them all.
-    LogReading reading;
-    for (const std::string& file : files) {
-      std::string copy;
-      if (platform::readTextFile(file, copy) == platform::IO_OK)
-        readReviewLog(copy, now_ms, reading);
-    }
-    orderEntries(reading);
-    return memoryOfLog(reading, scheduler);
+  if (files.size() == 1 && files[0] == logName)
+    return readLogFileMemory(logName, now_ms, parameters, CheckpointWrite::yes).memory;
+  // Copies beside it (or no log): the whole replay of them all.
+  LogReading reading;
+  for (const std::string& file : files) {
+    std::string copy;
+    if (platform::readTextFile(file, copy) == platform::IO_OK)
+      readReviewLog(copy, now_ms, reading);
   }
+  orderEntries(reading);
+  return memoryOfLog(reading, Scheduler(parameters));
+}
+
+LogFileMemory readLogFileMemory(const std::string& logName, int64_t now_ms,
+                                const ScheduleParameters& parameters, CheckpointWrite write) {
   const std::string name = checkpointNameOf(logName);
   ReviewCheckpoint checkpoint;
   std::string text;
@@ -307,22 +385,25 @@ LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
   const uint64_t offset = savedBytes == 0 ? 0 : checkpointReadFrom(checkpoint);
   if (savedBytes != 0 && platform::readTextFileFrom(logName, offset, text) == platform::IO_OK &&
       advanceCheckpoint(checkpoint, text, offset, now_ms, parameters)) {
-    if (checkpoint.bytes != savedBytes)
+    if (checkpoint.bytes != savedBytes && write == CheckpointWrite::yes)
       writeCheckpoint(name, checkpoint);
-    return std::move(checkpoint.memory);
+    return {std::move(checkpoint.memory)};
   }
-  if (platform::readTextFile(logName, text) != platform::IO_OK)
-    return {};
+  LogFileMemory read;
+  read.result = platform::readTextFile(logName, text);
+  if (read.result != platform::IO_OK)
+    return read;
   LogReading reading;
   readReviewLog(text, now_ms, reading);
   orderEntries(reading);
-  LogMemory memory = memoryOfLog(reading, scheduler);
+  read.memory = memoryOfLog(reading, Scheduler(parameters));
   // Made anew even of the same bytes (other parameters, a log rewritten). A
   // torn last line counts in the memory's unusable lines, not in the
   // checkpoint's: it lies past its bytes.
-  if (makeCheckpoint(text, reading, memory, parameters, checkpoint))
+  if (write == CheckpointWrite::yes &&
+      makeCheckpoint(text, reading, read.memory, parameters, checkpoint))
     writeCheckpoint(name, checkpoint);
-  return memory;
+  return read;
 }
 
 }  // namespace common

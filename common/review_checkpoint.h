@@ -16,21 +16,39 @@
 
 #include "common/review_log.h"
 #include "common/review_plan.h"
+#include "platform/storage/io_result.h"
 
 namespace common {
 
 constexpr const char* REVIEW_CHECKPOINT_SUFFIX = ".review.checkpoint";
 
-// What a review plan needs of one log: each card's memory, when its first
-// answer still replayed was given, and how many lines could not be used.
+// How long before a log's latest answer its answers are tallied for the
+// statistics: their 30 days before now, with room for a line up to a day
+// ahead and a day that begins up to a day off UTC's.
+constexpr int64_t RECENT_DAYS = 33;
+
+// What a review plan and the statistics need of one log: each card's memory,
+// when its first answer still replayed was given, how many lines could not be
+// used; the answers replayed, those of the last RECENT_DAYS tallied, and what
+// the reading met (as LogReading counts it).
 struct LogMemory {
   CardMemories cards;
   std::unordered_map<std::string, int64_t> firstAnswer_ms;
-  int unusable = 0;
+  int unusable = 0;  // torn + junk + future
+  int64_t answers = 0;
+  RecentAnswers recent;
+  int torn = 0, junk = 0, future = 0, backwards = 0, undone = 0;
+  // The last answer replayed: its lesson and kinds (0: none).
+  std::string lastLesson;
+  char lastGiven = 0, lastSelect = 0;
 };
 
 // The whole replay of an ordered reading.
 LogMemory memoryOfLog(const LogReading& ordered, const Scheduler& scheduler);
+
+// The memories of a course's lessons as one for its statistics: each card's
+// key after its lesson's `prefix`.
+void addLessonMemory(LogMemory& course, const std::string& prefix, LogMemory&& lesson);
 
 // How many cards had their first answer on the day (by the rule) of `now_ms`.
 int cardsBegunOn(const LogMemory& memory, int64_t now_ms, const platform::DayRule& day);
@@ -76,6 +94,17 @@ uint64_t checkpointReadFrom(const ReviewCheckpoint& checkpoint);
 // renamed over the old) is never required: its failure is passed over.
 LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
                         const ScheduleParameters& parameters);
+
+// The one file `logName` alone (no copies looked for) the same way; with
+// CheckpointWrite::no a checkpoint there is used, none is made or brought up
+// to date (for a command that only reads). The result is the log's read.
+enum class CheckpointWrite { yes, no };
+struct LogFileMemory {
+  LogMemory memory;
+  platform::IoResult result = platform::IO_OK;
+};
+LogFileMemory readLogFileMemory(const std::string& logName, int64_t now_ms,
+                                const ScheduleParameters& parameters, CheckpointWrite write);
 std::string checkpointNameOf(const std::string& logName);
 
 }  // namespace common

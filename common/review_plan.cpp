@@ -15,27 +15,75 @@ CardMemory replayAnswer(const CardMemory& card, const ReviewEntry& answer,
 
 namespace {
 
+int64_t quarterOf(int64_t time_ms) {
+  return time_ms / QUARTER_HOUR_MS - (time_ms % QUARTER_HOUR_MS < 0);
+}
+
+}  // namespace
+
+void RecentAnswers::add(int64_t time_ms, const CardMemory& before, Grade grade) {
+  if (time_ms < from_ms)
+    return;
+  AnswerTally& tally = quarter[quarterOf(time_ms)];
+  ++tally.answers;
+  if (before.state == CardState::review) {
+    ++tally.inReview;
+    tally.passed += grade != Grade::again;
+  }
+}
+
+void RecentAnswers::add(const RecentAnswers& other) {
+  for (const auto& [q, tally] : other.quarter) {
+    AnswerTally& sum = quarter[q];
+    sum.answers += tally.answers;
+    sum.inReview += tally.inReview;
+    sum.passed += tally.passed;
+  }
+  keepFrom(std::max(from_ms, other.from_ms));
+}
+
+void RecentAnswers::keepFrom(int64_t from) {
+  if (from <= from_ms)
+    return;
+  // From the start of its quarter hour, so that every quarter kept is whole.
+  const int64_t first = quarterOf(from);
+  from_ms = first * QUARTER_HOUR_MS;
+  quarter.erase(quarter.begin(), quarter.lower_bound(first));
+}
+
+namespace {
+
 // The cards whose key hashes to `part` modulo `parts`.
 void replayPart(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler,
-                size_t part, size_t parts, CardMemories& cards) {
+                size_t part, size_t parts, CardMemories& cards, RecentAnswers* recent) {
   const std::hash<std::string> hash;
   for (const ReviewEntry& e : sortedEntries) {
     if (parts > 1 && hash(e.card) % parts != part)
       continue;
     CardMemory& card = cards[e.card];
+    if (recent)
+      recent->add(e.time_ms, card, e.grade);
     card = replayAnswer(card, e, scheduler);
   }
 }
 
 }  // namespace
 
-CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler) {
+CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler,
+                       RecentAnswers* recent) {
   // Cards are independent: a large log's cards are worked out side by side.
   const size_t parts = piecesFor(sortedEntries.size() * 100);
   std::vector<CardMemories> results(parts);
-  sideBySide(parts, [&](size_t i) { replayPart(sortedEntries, scheduler, i, parts, results[i]); });
+  std::vector<RecentAnswers> tallies(parts, recent ? *recent : RecentAnswers{});
+  sideBySide(parts, [&](size_t i) {
+    replayPart(sortedEntries, scheduler, i, parts, results[i], recent ? &tallies[i] : nullptr);
+  });
   CardMemories cards = std::move(results[0]);
   for (size_t i = 1; i < parts; ++i) cards.merge(results[i]);
+  if (recent) {
+    *recent = std::move(tallies[0]);
+    for (size_t i = 1; i < parts; ++i) recent->add(tallies[i]);
+  }
   return cards;
 }
 

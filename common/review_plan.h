@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,8 +20,32 @@ CardMemory replayAnswer(const CardMemory& card, const ReviewEntry& answer,
 
 using CardMemories = std::unordered_map<std::string, CardMemory>;
 
-// Every card's memory after the log's answers, in the order orderEntries gives.
-CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler);
+// Answers tallied by the quarter hour (UTC) they were given in, from a time
+// on: what the statistics count by day, whatever hour a day begins at and in
+// whatever time zone (every zone's offset is whole quarter hours).
+constexpr int64_t QUARTER_HOUR_MS = 15 * 60'000;
+struct AnswerTally {
+  int answers = 0;
+  int inReview = 0;  // of a card in review before the answer
+  int passed = 0;    // of those, not Again
+  bool operator==(const AnswerTally&) const = default;
+};
+struct RecentAnswers {
+  int64_t from_ms = INT64_MIN;             // answers before it are not tallied: a quarter's start
+  std::map<int64_t, AnswerTally> quarter;  // by time_ms / QUARTER_HOUR_MS
+
+  // An answer of `grade` to a card that was `before`.
+  void add(int64_t time_ms, const CardMemory& before, Grade grade);
+  void add(const RecentAnswers& other);  // the later of the two from_ms kept
+  // From the quarter of `from_ms` on (never from earlier than now): the
+  // tallies before it dropped.
+  void keepFrom(int64_t from_ms);
+};
+
+// Every card's memory after the log's answers, in the order orderEntries gives;
+// with `recent`, its answers from recent->from_ms on tallied into it too.
+CardMemories replayLog(const std::vector<ReviewEntry>& sortedEntries, const Scheduler& scheduler,
+                       RecentAnswers* recent = nullptr);
 
 // The questions of a review test: the indexes (0-based) into `cards` (the
 // lesson's keys in lesson order) of the cards that are due, the least likely

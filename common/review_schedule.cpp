@@ -61,6 +61,12 @@ StepPlan stepFor(const ScheduleParameters& parameters, CardState state, int step
 
 }  // namespace
 
+std::string stepsRefusal(std::string_view option, std::string_view text) {
+  return std::string(option) +
+         " needs steps such as 1m,10m (minutes m or hours h, each under a day) or none: " +
+         std::string(text);
+}
+
 bool parseSteps(std::string_view text, std::vector<int>& minutes) {
   minutes.clear();
   if (text == "none")

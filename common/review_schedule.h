@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct ScheduleParameters {
 // "1m,10m" (minutes m, hours h; each step under a day) to minutes; "none" for
 // no steps. False for anything else.
 bool parseSteps(std::string_view text, std::vector<int>& minutes);
+// The message for an option's steps that parseSteps refuses.
+std::string stepsRefusal(std::string_view option, std::string_view text);
 
 // The published FSRS-6 defaults and a desired retention of 0.9.
 ScheduleParameters defaultScheduleParameters();

@@ -10,6 +10,16 @@ ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
                                   const Scheduler& scheduler, int64_t now_ms,
                                   const std::vector<std::string>& cards,
                                   const StatisticsRules& rules) {
+  LogMemory memory;
+  memory.recent.keepFrom(dayStart(now_ms, rules.day) - STATISTICS_DAYS * MS_PER_DAY);
+  memory.cards = replayLog(sortedEntries, scheduler, &memory.recent);
+  memory.answers = static_cast<int64_t>(sortedEntries.size());
+  return reviewStatistics(memory, now_ms, cards, rules);
+}
+
+ReviewStatistics reviewStatistics(const LogMemory& memory, int64_t now_ms,
+                                  const std::vector<std::string>& cards,
+                                  const StatisticsRules& rules) {
   ReviewStatistics stats;
   stats.today_ms = dayStart(now_ms, rules.day);
   stats.todayNumber = dayNumber(now_ms, rules.day);
@@ -17,23 +27,18 @@ ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
   stats.reviewAnswersPerDay.assign(STATISTICS_DAYS, 0);
   stats.reviewPassedPerDay.assign(STATISTICS_DAYS, 0);
   stats.duePerDay.assign(DUE_DAYS, 0);
+  stats.answers = static_cast<int>(memory.answers);
   const int64_t firstDay = stats.todayNumber - (STATISTICS_DAYS - 1);
 
-  CardMemories memory;
-  for (const ReviewEntry& e : sortedEntries) {
-    CardMemory& card = memory[e.card];
-    const int64_t number = dayNumber(e.time_ms, rules.day);
-    if (number >= firstDay && number <= stats.todayNumber) {
-      const size_t day = static_cast<size_t>(number - firstDay);
-      ++stats.answersPerDay[day];
-      if (card.state == CardState::review) {
-        ++stats.reviewAnswersPerDay[day];
-        if (e.grade != Grade::again)
-          ++stats.reviewPassedPerDay[day];
-      }
-    }
-    card = replayAnswer(card, e, scheduler);
-    ++stats.answers;
+  // A day begins on a quarter hour: each quarter's answers fall on one day.
+  for (const auto& [quarter, tally] : memory.recent.quarter) {
+    const int64_t number = dayNumber(quarter * QUARTER_HOUR_MS, rules.day);
+    if (number < firstDay || number > stats.todayNumber)
+      continue;
+    const size_t day = static_cast<size_t>(number - firstDay);
+    stats.answersPerDay[day] += tally.answers;
+    stats.reviewAnswersPerDay[day] += tally.inReview;
+    stats.reviewPassedPerDay[day] += tally.passed;
   }
 
   auto count = [&](const std::string& key, const CardMemory& card) {
@@ -59,11 +64,11 @@ ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
       ++stats.duePerDay[static_cast<size_t>(index)];
   };
   if (cards.empty()) {
-    for (const auto& [key, card] : memory) count(key, card);
+    for (const auto& [key, card] : memory.cards) count(key, card);
   } else {
     for (const std::string& key : cards) {
-      const auto found = memory.find(key);
-      count(key, found == memory.end() ? CardMemory{} : found->second);
+      const auto found = memory.cards.find(key);
+      count(key, found == memory.cards.end() ? CardMemory{} : found->second);
     }
   }
   std::sort(stats.leeches.begin(), stats.leeches.end());

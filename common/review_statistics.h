@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/review_checkpoint.h"
 #include "common/review_log.h"
 #include "common/review_schedule.h"
 
@@ -33,6 +34,12 @@ constexpr int DUE_DAYS = 14;
 // log when empty); those without answers count as new.
 ReviewStatistics reviewStatistics(const std::vector<ReviewEntry>& sortedEntries,
                                   const Scheduler& scheduler, int64_t now_ms,
+                                  const std::vector<std::string>& cards = {},
+                                  const StatisticsRules& rules = {});
+// The same of a log's memory (readLogMemory's, or a course's); its recent
+// answers must reach back to the first of the STATISTICS_DAYS, as they do
+// when it is read at `now_ms`.
+ReviewStatistics reviewStatistics(const LogMemory& memory, int64_t now_ms,
                                   const std::vector<std::string>& cards = {},
                                   const StatisticsRules& rules = {});
 

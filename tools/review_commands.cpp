@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <set>
 #include <tuple>
 
 #include "common/lesson_file.h"
+#include "common/review_checkpoint.h"
 #include "common/review_plan.h"
 #include "common/review_statistics.h"
 #include "platform/storage/output_file.h"
@@ -35,6 +37,8 @@ struct ReviewLine {
   bool removeCopies = false;
   int dayStartHour = 4;  // --day-starts: the learner's day, local time
   int leechLapses = 8;   // --leech-after
+  common::ScheduleParameters parameters =
+      common::defaultScheduleParameters();  // --retention, steps
 };
 
 int64_t systemNow() {
@@ -79,6 +83,14 @@ bool parseLine(const std::vector<std::string>& args, const std::vector<std::stri
     }
     *value = static_cast<int>(number);
   }
+  line.parameters.desiredRetention = line.retention;
+  for (const auto& [option, steps] :
+       {std::pair{"--learning-steps", &line.parameters.learningSteps_min},
+        std::pair{"--relearning-steps", &line.parameters.relearningSteps_min}})
+    if (read.values.count(option) && !common::parseSteps(read.values.at(option), *steps)) {
+      error = common::stepsRefusal(option, read.values.at(option));
+      return false;
+    }
   if (read.values.count("--now") &&
       !platform::parseClockStart(read.values.at("--now"), line.now_ms)) {
     error = "--now needs a UTC time such as 2026-01-05T09:00:00Z: " + read.values.at("--now");
@@ -127,7 +139,8 @@ bool readLogs(const std::vector<std::string>& names, int64_t now, common::LogRea
 }
 
 // What was skipped, for the table and for check: "" when nothing was.
-std::string skipped(const common::LogReading& r) {
+template <typename Counts>  // a LogReading or a LogMemory
+std::string skipped(const Counts& r) {
   std::string text;
   const auto add = [&](int n, const char* one, const char* many) {
     if (n == 0)
@@ -141,8 +154,8 @@ std::string skipped(const common::LogReading& r) {
 }
 
 // The lesson's screens as cards, asked the way the log's latest answer was.
-bool lessonCards(const std::string& lesson, const common::LogReading& reading,
-                 std::vector<std::string>& cards, std::set<int>& screens, std::string& error) {
+bool lessonCards(const std::string& lesson, const common::LogMemory& log,
+                 std::vector<std::string>& cards, std::string& error) {
   std::vector<uint8_t> bytes;
   const platform::IoResult result = readWholeFile(lesson, bytes);
   if (result != platform::IO_OK) {
@@ -150,16 +163,12 @@ bool lessonCards(const std::string& lesson, const common::LogReading& reading,
     return false;
   }
   const size_t size = common::LESSON_SCREEN_SIZE;
-  char given = 'C', select = 'E';
-  if (!reading.entries.empty()) {
-    given = reading.entries.back().given;
-    select = reading.entries.back().select;
-  }
+  const char given = log.lastGiven ? log.lastGiven : 'C';
+  const char select = log.lastSelect ? log.lastSelect : 'E';
   // Record 0 is the header.
   for (size_t at = size; at + size <= bytes.size(); at += size) {
     const common::LessonScreen screen = common::decodeLessonScreen(bytes.data() + at);
     cards.push_back(common::cardKey(screen, given, select));
-    screens.insert(screen.screenNumber);
   }
   return true;
 }
@@ -173,33 +182,112 @@ std::string padded(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+// The logs named as one memory. A log alone is read through its checkpoint
+// when one is there and stands for it (none is written: stats only reads).
+// Logs of one lesson (by their lines) are copies: read as one, by union.
+// Logs of several lessons: each card's key after its lesson's name and "/".
+struct StatsLogs {
+  common::LogMemory memory;
+  size_t lessons = 0;
+  std::string error;  // the first log that could not be read, and why
+};
+StatsLogs readStatsLogs(const ReviewLine& line) {
+  StatsLogs result;
+  const common::Scheduler scheduler(line.parameters);
+  std::string standardInput;  // read once, met perhaps twice
+  bool standardInputRead = false;
+  const auto readText = [&](const std::string& name, std::string& text) {
+    platform::IoResult read = platform::IO_OK;
+    if (name != STANDARD_INPUT) {
+      read = readWholeText(name, text);
+    } else {
+      if (!standardInputRead)
+        read = readWholeText(name, standardInput);
+      standardInputRead = true;
+      text = standardInput;
+    }
+    if (read != platform::IO_OK)
+      result.error = cannotRead(name, read);
+    return read == platform::IO_OK;
+  };
+  const auto wholeReplay = [&](const std::vector<std::string>& names, common::LogMemory& log) {
+    common::LogReading reading;
+    for (const std::string& name : names) {
+      std::string text;
+      if (!readText(name, text))
+        return false;
+      common::readReviewLog(text, line.now_ms, reading);
+    }
+    common::orderEntries(reading);
+    log = common::memoryOfLog(reading, scheduler);
+    return true;
+  };
+  std::vector<std::string> lessons;  // in the order first met
+  std::map<std::string, std::vector<std::string>> files;
+  std::map<std::string, int> named;
+  std::map<std::string, common::LogMemory> logs;
+  for (const std::string& name : line.logs) {
+    // The log and the devices' own files beside it; a log of one file through
+    // its checkpoint.
+    const std::vector<std::string> own = filesOfLog(name);
+    common::LogMemory log;
+    if (own.size() != 1 || own[0] != name || name == STANDARD_INPUT) {
+      if (!wholeReplay(own, log))
+        return result;
+    } else {
+      common::LogFileMemory read = common::readLogFileMemory(name, line.now_ms, line.parameters,
+                                                             common::CheckpointWrite::no);
+      if (read.result != platform::IO_OK) {
+        result.error = cannotRead(name, read.result);
+        return result;
+      }
+      log = std::move(read.memory);
+    }
+    const std::string lesson = log.answers ? log.lastLesson : name;
+    if (!files.count(lesson))
+      lessons.push_back(lesson);
+    files[lesson].insert(files[lesson].end(), own.begin(), own.end());
+    ++named[lesson];
+    logs[lesson] = std::move(log);
+  }
+  result.lessons = lessons.size();
+  for (const std::string& lesson : lessons) {
+    if (named[lesson] > 1 && !wholeReplay(files[lesson], logs[lesson]))
+      return result;
+    if (lessons.size() == 1)
+      result.memory = std::move(logs[lesson]);
+    else
+      common::addLessonMemory(result.memory, lesson + "/", std::move(logs[lesson]));
+  }
+  return result;
+}
+
 int stats(const ReviewLine& line, std::ostream& out, std::ostream& err) {
   if (line.logs.empty())
     return fail(err, "stats takes one or more review logs");
   const std::vector<std::string> inputs = filesOfLogs(line.logs);
-  common::LogReading reading;
-  std::string error;
-  if (!readLogs(inputs, line.now_ms, reading, error))
-    return fail(err, error);
+  StatsLogs logs = readStatsLogs(line);
+  if (!logs.error.empty())
+    return fail(err, logs.error);
+  const common::LogMemory& memory = logs.memory;
   std::vector<std::string> cards;
-  std::set<int> screens;
-  if (!line.lesson.empty() && !lessonCards(line.lesson, reading, cards, screens, error))
+  std::string error;
+  if (!line.lesson.empty() && logs.lessons > 1)
+    return fail(err, "--lesson goes with the logs of one lesson; these are of " +
+                         std::to_string(logs.lessons));
+  if (!line.lesson.empty() && !lessonCards(line.lesson, memory, cards, error))
     return fail(err, error);
-  common::ScheduleParameters parameters = common::defaultScheduleParameters();
-  parameters.desiredRetention = line.retention;
-  const common::Scheduler scheduler(parameters);
-  const common::ReviewStatistics s =
-      common::reviewStatistics(reading.entries, scheduler, line.now_ms, cards,
-                               {{line.dayStartHour, true}, line.leechLapses});
+  const common::ReviewStatistics s = common::reviewStatistics(
+      memory, line.now_ms, cards, {{line.dayStartHour, true}, line.leechLapses});
 
-  out << plural(static_cast<int>(reading.entries.size()), "answer", "answers");
-  const std::string left = skipped(reading);
+  out << plural(static_cast<int>(memory.answers), "answer", "answers");
+  const std::string left = skipped(memory);
   if (!left.empty())
     out << "; skipped: " << left;
-  if (reading.backwards)
-    out << "; " << plural(reading.backwards, "line", "lines") << " from a clock set back, counted";
-  if (reading.undone)
-    out << "; " << plural(reading.undone, "answer", "answers") << " taken back";
+  if (memory.backwards)
+    out << "; " << plural(memory.backwards, "line", "lines") << " from a clock set back, counted";
+  if (memory.undone)
+    out << "; " << plural(memory.undone, "answer", "answers") << " taken back";
   out << "\n";
   out << "cards: new " << s.fresh << ", learning " << s.learning << ", review " << s.review
       << ", relearning " << s.relearning << "\n";
@@ -367,7 +455,9 @@ int runReviewCommand(const std::vector<std::string>& args, std::ostream& out, st
   const std::string& verb = args[0];
   std::vector<std::string> allowed;
   if (verb == "stats")
-    allowed = {"--lesson", "--retention", "--now", "--plots", "--day-starts", "--leech-after"};
+    allowed = {"--lesson",         "--retention",       "--now",
+               "--plots",          "--day-starts",      "--leech-after",
+               "--learning-steps", "--relearning-steps"};
   else if (verb == "merge-log")
     allowed = {"-o", "--now"};
   else

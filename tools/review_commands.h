@@ -10,7 +10,8 @@ namespace cardtool {
 
 constexpr const char* STATS_USAGE =
     "  stats LOG... [--lesson LESSON] [--retention R] [--now TIME] [--plots PREFIX]\n"
-    "                                      review statistics as a table, and as plots\n"
+    "        [--learning-steps STEPS] [--relearning-steps STEPS] [--day-starts H]\n"
+    "        [--leech-after N]             review statistics as a table, and as plots\n"
     "                                      PREFIX.png and PREFIX.svg (review-stats)\n";
 constexpr const char* MERGE_LOG_USAGE =
     "  merge-log LOG... -o LOG             copies of a review log as one log\n"

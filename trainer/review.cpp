@@ -102,11 +102,10 @@ struct CourseCard {
 struct Course {
   std::vector<std::string> lessons;
   std::vector<std::vector<common::LessonScreen>> screens;
-  std::vector<common::LogReading> logs;
   bool folderRead = true;  // false: only the loaded lesson, as loaded
 };
 
-Course readCourse(const TibrenState& state, int64_t now_ms, bool readLogs = true) {
+Course readCourse(const TibrenState& state) {
   Course course;
   const std::string loaded = platform::resolveFileName(state.session.settings.lessonFile.str());
   // The loaded lesson read first: when it cannot be read again now (its folder
@@ -119,8 +118,6 @@ Course readCourse(const TibrenState& state, int64_t now_ms, bool readLogs = true
     const int count = session.active ? session.screenCount : state.screenCount;
     course.lessons.push_back(loaded);
     course.screens.emplace_back(table.begin() + 1, table.begin() + 1 + count);
-    if (readLogs)
-      course.logs.push_back(readLessonLog(loaded, now_ms));
     course.folderRead = false;
     return course;
   }
@@ -132,8 +129,6 @@ Course readCourse(const TibrenState& state, int64_t now_ms, bool readLogs = true
       continue;
     course.lessons.push_back(name);
     course.screens.push_back(std::move(screens));
-    if (readLogs)
-      course.logs.push_back(readLessonLog(name, now_ms));
   }
   return course;
 }
@@ -142,10 +137,20 @@ std::string planKey(int lesson, const std::string& key) {
   return std::to_string(lesson) + "/" + key;
 }
 
+// The logs of the course's lessons as one memory, each card under its
+// lesson's number (the log's own keys know no lesson).
+common::LogMemory readCourseMemory(const Course& course, int64_t now_ms,
+                                   const ReviewOptions& options) {
+  common::LogMemory memory;
+  for (size_t l = 0; l < course.lessons.size(); ++l)
+    common::addLessonMemory(
+        memory, planKey(static_cast<int>(l), ""),
+        common::readLogMemory(logNameOf(course.lessons[l]), now_ms, parametersOf(options)));
+  return memory;
+}
+
 // Once a run: the logs hold lines that could not be used.
-void tellUnusable(TibrenState& state, const std::vector<common::LogMemory>& logs) {
-  int unusable = 0;
-  for (const common::LogMemory& log : logs) unusable += log.unusable;
+void tellUnusable(TibrenState& state, int unusable) {
   if (unusable == 0 || state.reviewSession.toldUnusable)
     return;
   state.reviewSession.toldUnusable = true;
@@ -194,32 +199,27 @@ int planReview(TibrenState& state, int64_t now_ms, int64_t& nextDue_ms) {
   const TestKinds kinds = testKindsOf(state);
   const ReviewOptions& options = state.review;
   const common::Scheduler scheduler = schedulerOf(options);
-  const Course course = readCourse(state, now_ms, false);
-  std::vector<common::LogMemory> logs;
-  for (const std::string& lesson : course.lessons)
-    logs.push_back(common::readLogMemory(logNameOf(lesson), now_ms, parametersOf(options)));
-  tellUnusable(state, logs);
+  const Course course = readCourse(state);
+  const common::LogMemory memory = readCourseMemory(course, now_ms, options);
+  tellUnusable(state, memory.unusable);
 
   std::vector<std::string> keys;
   std::vector<CourseCard> cards;
-  common::CardMemories memory;
-  int begun = 0;
   for (size_t l = 0; l < course.lessons.size(); ++l) {
     const int lesson = static_cast<int>(l);
-    for (auto& [key, card] : logs[l].cards) memory.emplace(planKey(lesson, key), card);
-    begun += common::cardsBegunOn(logs[l], now_ms, dayRuleOf(options));
     for (const common::LessonScreen& screen : course.screens[l]) {
       keys.push_back(planKey(lesson, common::cardKey(screen, kinds.given, kinds.card)));
       cards.push_back({lesson, &screen});
     }
   }
+  const int begun = common::cardsBegunOn(memory, now_ms, dayRuleOf(options));
   common::PlanRules rules;
   rules.newLeft = std::max(0, options.newPerDay - begun);
   rules.newPerDay = options.newPerDay;
   rules.day = dayRuleOf(options);
   rules.leechLapses = options.leechLapses;
   rules.leechesAsked = options.leechesAsked;
-  const common::ReviewPlan plan = common::planReviews(keys, memory, scheduler, now_ms, rules);
+  const common::ReviewPlan plan = common::planReviews(keys, memory.cards, scheduler, now_ms, rules);
   nextDue_ms = plan.nextDue_ms;
 
   // The session stands in the lesson's tables until the test ends.
@@ -395,21 +395,14 @@ void showNothingDue(int64_t nextDue_ms) {
 void showReviewStatistics(TibrenState& state) {
   const TestKinds kinds = testKindsOf(state);
   const int64_t now = platform::utcNow_ms();
-  const Course course = readCourse(state, now);
-  // The course's answers as one log, each card under its lesson's number.
-  std::vector<common::ReviewEntry> entries;
+  const Course course = readCourse(state);
   std::vector<std::string> cards;
-  for (size_t l = 0; l < course.lessons.size(); ++l) {
-    const int lesson = static_cast<int>(l);
-    for (common::ReviewEntry e : course.logs[l].entries) {
-      e.card = planKey(lesson, e.card);
-      entries.push_back(std::move(e));
-    }
+  for (size_t l = 0; l < course.lessons.size(); ++l)
     for (const common::LessonScreen& screen : course.screens[l])
-      cards.push_back(planKey(lesson, common::cardKey(screen, kinds.given, kinds.card)));
-  }
+      cards.push_back(
+          planKey(static_cast<int>(l), common::cardKey(screen, kinds.given, kinds.card)));
   const common::ReviewStatistics stats =
-      common::reviewStatistics(entries, schedulerOf(state.review), now, cards,
+      common::reviewStatistics(readCourseMemory(course, now, state.review), now, cards,
                                {dayRuleOf(state.review), state.review.leechLapses});
 
   common::drawReviewStatistics(stats, state.review.retention);

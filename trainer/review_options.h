@@ -31,6 +31,8 @@ inline ReviewOptions reviewOptionsOf(const TibrenOptions& choices) {
   options.dayStartHour = choices.dayStartHour;
   options.leechLapses = choices.leechLapses;
   options.leechesAsked = choices.leechesAsked;
+  options.learningSteps_min = choices.learningSteps_min;
+  options.relearningSteps_min = choices.relearningSteps_min;
   options.device = choices.device;
   return options;
 }

@@ -46,9 +46,7 @@ bool takeNewPerDay(std::any& options, const std::string& value, std::string& err
 bool takeSteps(const char* option, std::vector<int>& steps, const std::string& value,
                std::string& error) {
   if (!common::parseSteps(value, steps)) {
-    error =
-        std::string(option) +
-        " needs steps such as 1m,10m (minutes m or hours h, each under a day) or none: " + value;
+    error = common::stepsRefusal(option, value);
     return false;
   }
   return true;

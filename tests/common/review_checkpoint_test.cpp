@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "common/review_statistics.h"
 #include "platform/storage/text_log.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,6 +87,13 @@ void expectSame(const common::LogMemory& got, const common::LogMemory& want) {
   }
   EXPECT_EQ(got.firstAnswer_ms, want.firstAnswer_ms);
   EXPECT_EQ(got.unusable, want.unusable);
+  // What the statistics take of it.
+  EXPECT_EQ(got.answers, want.answers);
+  EXPECT_EQ(got.recent.quarter, want.recent.quarter);
+  EXPECT_EQ(std::tie(got.torn, got.junk, got.future, got.backwards, got.undone, got.lastLesson,
+                     got.lastGiven, got.lastSelect),
+            std::tie(want.torn, want.junk, want.future, want.backwards, want.undone,
+                     want.lastLesson, want.lastGiven, want.lastSelect));
 }
 
 enum class Damage { none, truncated, digit, otherVersion };
@@ -270,6 +280,69 @@ TEST(ReviewCheckpoint, ReadFromTheLastBytesOfTheLog) {
       EXPECT_EQ(used, c.used);
     }
   }
+}
+
+// The answers the statistics count by day go with the checkpoint: a month and
+// more of answers appended since, the statistics of the checkpoint's memories
+// are the whole log's, by a day that begins at half past the hour (22:30 UTC;
+// the answers ten minutes before and after it).
+TEST(ReviewCheckpoint, TheStatisticsOfTheCheckpointAreTheWholeLogs) {
+  std::string log = firstDays();
+  common::LogReading reading;
+  common::readReviewLog(log, NOW, reading);
+  common::orderEntries(reading);
+  common::ReviewCheckpoint checkpoint;
+  ASSERT_TRUE(common::makeCheckpoint(log, reading,
+                                     common::memoryOfLog(reading, common::Scheduler(defaults())),
+                                     defaults(), checkpoint));
+  for (int day = 10; day < 60; day += 3)
+    log += answer(200 + day, START + day * DAY + (day % 2 ? 800 : 820) * MINUTE, day % 4 + 1,
+                  day % 9 ? Grade::good : Grade::again);
+  const int64_t now = START + 61 * DAY;
+  ASSERT_TRUE(common::advanceCheckpoint(checkpoint, log, now, defaults()));
+  const common::LogMemory whole = wholeReplay(log, now, defaults());
+  expectSame(checkpoint.memory, whole);
+  EXPECT_EQ(checkpoint.memory.recent.from_ms, whole.recent.from_ms);
+
+  common::LogReading all;
+  common::readReviewLog(log, now, all);
+  common::orderEntries(all);
+  const char* before = std::getenv("TZ");
+  const std::string saved = before ? before : "";
+  ::setenv("TZ", "IST-5:30", 1);
+  ::tzset();
+  const common::StatisticsRules rules{{4, true}, 8};
+  const common::ReviewStatistics stats =
+      common::reviewStatistics(checkpoint.memory, now, {}, rules);
+  // Each answer counted on its own day, as replayed one by one.
+  std::vector<int> answers(common::STATISTICS_DAYS), inReview(common::STATISTICS_DAYS),
+      passed(common::STATISTICS_DAYS);
+  const common::Scheduler scheduler(defaults());
+  common::CardMemories cards;
+  for (const ReviewEntry& e : all.entries) {
+    common::CardMemory& card = cards[e.card];
+    const int64_t ago =
+        platform::dayNumber(now, rules.day) - platform::dayNumber(e.time_ms, rules.day);
+    if (ago >= 0 && ago < common::STATISTICS_DAYS) {
+      const size_t day = static_cast<size_t>(common::STATISTICS_DAYS - 1 - ago);
+      ++answers[day];
+      if (card.state == common::CardState::review) {
+        ++inReview[day];
+        passed[day] += e.grade != Grade::again;
+      }
+    }
+    card = common::replayAnswer(card, e, scheduler);
+  }
+  EXPECT_EQ(stats.answersPerDay, answers);
+  EXPECT_EQ(stats.reviewAnswersPerDay, inReview);
+  EXPECT_EQ(stats.reviewPassedPerDay, passed);
+  EXPECT_EQ(stats.answers, static_cast<int>(all.entries.size()));
+  EXPECT_GT(std::accumulate(answers.begin(), answers.end(), 0), 5);
+  if (before)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/lesson_file.h"
+#include "common/review_checkpoint.h"
 #include "common/review_log.h"
 #include "tests/support/records.h"
 #include "tests/support/temp_dir.h"
@@ -97,6 +98,63 @@ TEST(ReviewCommands, StatsPrintsTheTableAndWritesBothPlots) {
   EXPECT_NE(svg.find("Relearning 1"), std::string::npos);
   // The plots never go over an input.
   EXPECT_EQ(cardtool({"stats", "x.tsv.png", "--plots", "x.tsv"}).code, 2);
+}
+
+// Stats reads a log through the checkpoint the trainer left beside it (and
+// writes none itself); the logs of several lessons count each lesson's cards
+// apart, copies of one lesson as one; the steps are the trainer's options.
+TEST(ReviewCommands, StatsThroughTheCheckpointOverLessonsWithTheSteps) {
+  LoggedLesson f;
+  const std::vector<std::string> args = {"stats", "FOREIA01.PIN.review.tsv",
+                                         "--now=2026-01-07T18:00:00Z", "--plots", "plots"};
+  const ToolRun alone = cardtool(args);
+  ASSERT_EQ(alone.code, 0) << alone.err;
+  EXPECT_FALSE(std::filesystem::exists("FOREIA01.PIN.review.checkpoint"));
+  common::readLogMemory("FOREIA01.PIN.review.tsv", MONDAY_9 + 2 * DAY,
+                        common::defaultScheduleParameters());
+  ASSERT_TRUE(std::filesystem::exists("FOREIA01.PIN.review.checkpoint"));
+  EXPECT_EQ(cardtool(args).out, alone.out);
+
+  // Another lesson whose first screen has the same key (the same word), and a
+  // copy of the first lesson's log under another name.
+  std::string other;
+  for (int day = 0; day < 3; ++day) {
+    std::string l = line(100 + day, MONDAY_9 + day * DAY + 5000, f.screens[0],
+                         day == 2 ? Grade::again : Grade::good);
+    other += l.replace(l.find("FOREIA01.PIN"), 12, "FOREIA02.PIN");
+  }
+  write("FOREIA02.PIN.review.tsv", common::REVIEW_LOG_HEADER + other);
+  write("copy.tsv", common::REVIEW_LOG_HEADER + f.log);
+  const ToolRun two =
+      cardtool({"stats", "FOREIA01.PIN.review.tsv", "FOREIA02.PIN.review.tsv", "copy.tsv",
+                "--now=2026-01-07T18:00:00Z", "--leech-after", "1", "--plots", "plots"});
+  ASSERT_EQ(two.code, 0) << two.err;
+  EXPECT_NE(two.out.find("9 answers\n"), std::string::npos) << two.out;
+  EXPECT_NE(two.out.find("cards: new 0, learning 0, review 1, relearning 2"), std::string::npos)
+      << two.out;
+  EXPECT_NE(two.out.find(": FOREIA01.PIN/" + common::cardKey(f.screens[1], 'C', 'E') +
+                         " FOREIA02.PIN/" + common::cardKey(f.screens[0], 'C', 'E') + "\n"),
+            std::string::npos)
+      << two.out;
+  EXPECT_EQ(cardtool({"stats", "FOREIA01.PIN.review.tsv", "FOREIA02.PIN.review.tsv", "--lesson",
+                      "FOREIA01.PIN"})
+                .code,
+            2);
+
+  // Without learning steps a new card answered Good goes to review at once.
+  write("FOREIA03.PIN.review.tsv",
+        common::REVIEW_LOG_HEADER + line(300, MONDAY_9, f.screens[2], Grade::good));
+  const auto cardsLine = [](const std::string& out) { return out.substr(out.find("cards:")); };
+  const std::vector<std::string> newCard = {"stats", "FOREIA03.PIN.review.tsv",
+                                            "--now=2026-01-05T09:01:00Z", "--plots", "plots"};
+  EXPECT_EQ(cardsLine(cardtool(newCard).out).rfind("cards: new 0, learning 1,", 0), 0u);
+  std::vector<std::string> noSteps = newCard;
+  noSteps.insert(noSteps.end(), {"--learning-steps", "none"});
+  EXPECT_EQ(cardsLine(cardtool(noSteps).out).rfind("cards: new 0, learning 0, review 1,", 0), 0u);
+  const ToolRun bad = cardtool({"stats", "FOREIA03.PIN.review.tsv", "--relearning-steps", "10"});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("--relearning-steps needs steps such as 1m,10m"), std::string::npos)
+      << bad.err;
 }
 
 TEST(ReviewCommands, MergeLogIsTheUnionInTimeOrder) {

@@ -25,6 +25,7 @@
 #include "tests/support/other_lock.h"
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/quiz.h"
+#include "trainer/review_options.h"
 #include "trainer/tibren.h"
 #include "trainer/tibren_options.h"
 
@@ -472,15 +473,25 @@ TEST(ReviewTest, ItsOptionsAreTibrensOnTheCommandLine) {
   }
   platform::MachineOptions o;
   std::string error;
-  ASSERT_TRUE(parse("TIBREN",
-                    {"--review", "--new-per-day=3", "--retention", "0.85", "--review-clock",
-                     "2026-01-05T09:00:00Z"},
-                    o, error));
+  ASSERT_TRUE(
+      parse("TIBREN",
+            {"--review", "--new-per-day=3", "--retention", "0.85", "--review-clock",
+             "2026-01-05T09:00:00Z", "--learning-steps", "2m,1h", "--relearning-steps", "none",
+             "--day-starts", "6", "--leech-after", "5", "--leeches-back", "--one-lesson"},
+            o, error));
   const auto& given = std::any_cast<const trainer::TibrenOptions&>(o.own);
-  EXPECT_TRUE(given.review);
-  EXPECT_EQ(given.newPerDay, 3);
-  EXPECT_DOUBLE_EQ(given.retention, 0.85);
   EXPECT_EQ(given.reviewClockStart_ms, MONDAY_9);
+  // Each reaches the run's review options (the steps once did not).
+  const trainer::ReviewOptions r = trainer::reviewOptionsOf(given);
+  EXPECT_TRUE(r.on);
+  EXPECT_EQ(r.newPerDay, 3);
+  EXPECT_DOUBLE_EQ(r.retention, 0.85);
+  EXPECT_EQ(r.learningSteps_min, (std::vector<int>{2, 60}));
+  EXPECT_TRUE(r.relearningSteps_min.empty());
+  EXPECT_EQ(r.dayStartHour, 6);
+  EXPECT_EQ(r.leechLapses, 5);
+  EXPECT_TRUE(r.leechesAsked);
+  EXPECT_TRUE(r.oneLesson);
 }
 
 }  // namespace

@@ -951,7 +951,7 @@ def test_site_files(site):
                 zlib.decompress(open(os.path.join(site, name + ".gz"), "rb").read(), 31) ==
                 open(os.path.join(site, name), "rb").read() for name in listed["files"])
     check(sound, "every file of the site has its .gz beside it")
-    start_screen = ("index.html", "page.js", "page.css", "folder.js", "zip.js", "load.js", "sound.js",
+    start_screen = ("index.html", "page.js", "page.css", "folder.js", "disk.js", "zip.js", "load.js", "sound.js",
                     "screen_text.js", "files.js", "keys.js", "choices.js", "notice.js", "update.js",
                     "site.json", "favicon.svg")
     visit = [n for n in listed["files"] if n in start_screen]

@@ -1,7 +1,8 @@
 // The file panel of the start screen: the folder's files listed, downloaded
 // (one or all in a zip), deleted, and uploaded after the data tool has
 // checked them; the folder's first filling with the starter data; what the
-// browser says of keeping the files.
+// browser says of keeping the files; where they are kept (this browser, or a
+// folder on this computer: disk.js).
 'use strict';
 window.SuiteFiles = (function () {
   const FOLDER = '/data';
@@ -11,6 +12,7 @@ window.SuiteFiles = (function () {
   const UPLOAD_LIMIT = 4 * 1024 * 1024;
   const FINDINGS_SHOWN = 8;  // the first findings of a damaged file; the rest counted
   const folder = window.SuiteFolder;
+  const disk = window.SuiteDisk;
   const load = window.SuiteLoad;
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
@@ -61,9 +63,13 @@ window.SuiteFiles = (function () {
     return button;
   }
 
-  // The list of files as they are now, in every tab.
+  // The list of files as they are now, in every tab (none while the chosen
+  // folder waits for the user's leave).
   async function list() {
-    const names = await visibleFiles(([name, file]) => ({ name, size: file.bytes.length }));
+    await disk.follow();
+    showPlace();
+    const names = folder.ready()
+      ? await visibleFiles(([name, file]) => ({ name, size: file.bytes.length })) : [];
     const body = $('file-list');
     body.textContent = '';
     for (const { name, size } of names) {
@@ -102,8 +108,8 @@ window.SuiteFiles = (function () {
   }
 
   async function askToDelete(name) {
-    if (!await ask('Delete ' + name + ' from this browser? It cannot be undone (download it ' +
-                   'first to keep a copy).', 'Delete ' + name, 'Keep it')) return;
+    if (!await ask('Delete ' + name + ' from ' + folder.where() + '? It cannot be undone ' +
+                   '(download it first to keep a copy).', 'Delete ' + name, 'Keep it')) return;
     const gone = await underLock(true, (copy) => {
       const path = FOLDER + '/' + name;
       if (!copy.FS.analyzePath(path).exists) return false;
@@ -129,8 +135,13 @@ window.SuiteFiles = (function () {
   const storageState = { asked: false };
   async function showStorage(ask) {
     const p = $('storage');
+    p.className = '';
     if (!folder.kept) {
       p.textContent = '';
+      return;
+    }
+    if (folder.place().kind === 'disk') {
+      p.textContent = 'The browser does not clear these files: they are yours, in your folder.';
       return;
     }
     if (!navigator.storage || !navigator.storage.persisted) {
@@ -162,21 +173,101 @@ window.SuiteFiles = (function () {
     list();
   }
 
-  // The folder, filled with the starter data on the first visit (the files
-  // beside the page in starter/, which a later visit never needs).
+  // The starter files (beside the page in starter/) that the copy lacks,
+  // never over a file that is there: the names of those added.
+  async function addStarters(copy) {
+    const names = await (await load.fetchOk('starter/index.json')).json();
+    const starters = await Promise.all(names.map(async (name) =>
+      [name, new Uint8Array(await (await load.fetchOk('starter/' + name)).arrayBuffer())]));
+    const added = [];
+    for (const [name, bytes] of starters) {
+      if (copy.FS.analyzePath(FOLDER + '/' + name).exists) continue;
+      copy.FS.writeFile(FOLDER + '/' + name, bytes);
+      added.push(name);
+    }
+    return added;
+  }
+
+  // The folder, filled with the starter data once: on the first visit (the
+  // mark a dot file of the browser's store), or when a folder on this
+  // computer was chosen (the mark kept with the choice, not in the folder).
+  async function seed() {
+    await disk.follow();
+    if (!folder.ready()) return [];
+    return underLock(true, async (copy) => {
+      if (folder.place().kind === 'disk') {
+        if (disk.seeded()) return [];
+        const added = await addStarters(copy);
+        await copy.store();  // in the folder before the mark says so
+        await disk.markSeeded();
+        return added;
+      }
+      if (copy.FS.analyzePath(SEEDED).exists) return [];
+      const added = await addStarters(copy);
+      copy.FS.writeFile(SEEDED, '');
+      return added;
+    });
+  }
+
   async function open() {
     files.copy = folder.copy(folder.plainFS(), FOLDER);
     await folder.open();
-    await underLock(true, async (copy) => {
-      if (copy.FS.analyzePath(SEEDED).exists) return;
-      const names = await (await load.fetchOk('starter/index.json')).json();
-      const starters = await Promise.all(names.map(async (name) =>
-        [name, new Uint8Array(await (await load.fetchOk('starter/' + name)).arrayBuffer())]));
-      for (const [name, bytes] of starters) {
-        if (!copy.FS.analyzePath(FOLDER + '/' + name).exists) copy.FS.writeFile(FOLDER + '/' + name, bytes);
-      }
-      copy.FS.writeFile(SEEDED, '');
-    });
+    await seed();
+  }
+
+  // ---- Where the files are kept: the panel's heading, its words and buttons.
+  function showPlace() {
+    const where = folder.place();
+    const onDisk = where.kind === 'disk';
+    $('files-heading').textContent = onDisk ? 'Files in the folder ' + where.name : 'Files in this browser';
+    $('place').hidden = !onDisk && !disk.available;
+    const waiting = onDisk && !folder.ready();
+    $('place-text').textContent = !onDisk
+      ? 'Or keep them in a folder on this computer, which the desktop edition and a sync ' +
+        'tool can share (the files in this browser stay here).'
+      : waiting
+        ? 'The browser asks again whether this page may use the folder ' + where.name +
+          ' on this computer: allow it, or go back to the files kept in this browser.'
+        : 'A folder on this computer: the desktop edition and a sync tool can share it. The ' +
+          'files kept in this browser before stay there.';
+    $('place-text').className = waiting ? 'warning-text' : '';
+    $('place-allow').hidden = !waiting;
+    $('place-allow').textContent = 'Allow access to ' + where.name;
+    $('place-choose').textContent = onDisk ? 'Use another folder…' : 'Use a folder on this computer…';
+    $('place-choose').hidden = !disk.available;
+    $('place-leave').hidden = !onDisk;
+  }
+
+  // A folder chosen in the browser's picker (a click's): the page's files
+  // from now on, the starter files it lacks added.
+  async function chooseFolder() {
+    const name = await disk.choose();
+    if (!name) return;
+    const added = await seed();
+    await list();
+    showStorage(false).catch(() => {});
+    showMessage('The files are now in the folder ' + name + ' on this computer' +
+                (added.length ? '; the starter files it lacked were added: ' + added.join(', ') : '') +
+                '.', false);
+  }
+
+  async function allowFolder() {
+    const granted = await disk.allow();
+    const added = granted ? await seed() : [];
+    await list();
+    showMessage(granted ? 'The page uses the folder ' + folder.place().name + ' again' +
+                          (added.length ? '; the starter files it lacked were added.' : '.')
+                        : 'The browser did not allow it: the page cannot use the folder.', !granted);
+  }
+
+  async function leaveFolder() {
+    const name = folder.place().name;
+    await disk.leave();
+    await seed();
+    await list();
+    showStorage(false).catch(() => {});
+    showMessage('The files are kept in this browser again; the folder ' + name +
+                ' stays as it is on this computer.', false);
   }
 
   // The data tool, loaded at the first upload that it is to check.
@@ -247,7 +338,7 @@ window.SuiteFiles = (function () {
     const replaced = checked.filter(({ name }) =>
       present.some((n) => n.toUpperCase() === name.toUpperCase()));
     if (replaced.length && !await ask('Replace ' + replaced.map((f) => f.name).join(', ') +
-        ' in this browser with the uploaded file' + (replaced.length > 1 ? 's' : '') + '?',
+        ' in ' + folder.where() + ' with the uploaded file' + (replaced.length > 1 ? 's' : '') + '?',
         'Replace', 'Keep the old')) {
       for (const f of replaced) messages.push(f.name + ' kept as it was; the upload was not added.');
       checked.splice(0, checked.length, ...checked.filter((f) => !replaced.includes(f)));
@@ -296,6 +387,11 @@ window.SuiteFiles = (function () {
     $('upload-button').onclick = () => $('upload').click();
     $('download-all').onclick = () => downloadAll().catch((e) =>
       showMessage('The zip could not be made: ' + e.message, true));
+    const failed = (e) => showMessage((e && e.message) || String(e), true);
+    $('place-choose').onclick = () => chooseFolder().catch(failed);
+    $('place-allow').onclick = () => allowFolder().catch(failed);
+    $('place-leave').onclick = () => leaveFolder().catch(failed);
+    showPlace();
     $('confirm-yes').onclick = () => answer && answer(true);
     $('confirm-no').onclick = () => answer && answer(false);
     $('confirm').addEventListener('keydown', (event) => {

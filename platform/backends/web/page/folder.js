@@ -1,7 +1,10 @@
 // The one folder of the site, shared by every tab: its files are kept in
 // IndexedDB (the database and records the page has always used: '/data',
-// FILE_DATA, a record per file with its time stamp, mode and contents), and
-// each module (a program, the data tool) works on an in-memory copy of them.
+// FILE_DATA, a record per file with its time stamp, mode and contents), or,
+// where the learner chose one (disk.js), the learner's folder '/data' is a
+// folder on this computer; each module (a program, the data tool) works on an
+// in-memory copy of them. Folders of the page's own ('/course') stay in
+// IndexedDB whatever backs '/data'.
 //
 // One lock, shared by all tabs of the site (Web Locks), guards the folder as
 // the desktop's folder lock does: shared to read, exclusive to change. Whoever
@@ -31,7 +34,18 @@ window.SuiteFolder = (function () {
     saves: 0,            // transactions written by this tab
   };
 
-  // ---- Where the records live: IndexedDB, or a map in this tab's memory.
+  // ---- Where the records live: IndexedDB, or a map in this tab's memory
+  // (or a folder on disk: disk.js). Each does the same four things:
+  //   open()
+  //   stamps(prefix): name -> stamp of each file under prefix (a stamp
+  //     changes whenever the file does)
+  //   read(prefix, names): [{ stamp, mode, bytes } or null] in that order
+  //   write(prefix, puts, removes): puts [{ name, bytes, mode, stamp, was,
+  //     before }] and removes [{ name, was }] (was and before: the stamp and
+  //     bytes the copy knows, or null);
+  //     resolves to { stamps: name -> the stamp kept, when not the given
+  //     one; asides: [{ name, copy }] changes kept beside a file changed
+  //     meanwhile, not over it } or to nothing.
   function request(r) {
     return new Promise((resolve, reject) => {
       r.onsuccess = () => resolve(r.result);
@@ -89,14 +103,14 @@ window.SuiteFolder = (function () {
       const transaction = this.db.transaction([STORE], 'readonly');
       const store = transaction.objectStore(STORE);
       const entries = await Promise.all(names.map((n) => request(store.get(prefix + n))));
-      return entries;
+      return entries.map(record);
     },
     async write(prefix, puts, removes) {
       const transaction = this.db.transaction([STORE], 'readwrite', { durability: 'strict' });
       const store = transaction.objectStore(STORE);
       for (const p of puts)
         store.put({ timestamp: new Date(p.stamp), mode: p.mode, contents: p.bytes }, prefix + p.name);
-      for (const name of removes) store.delete(prefix + name);
+      for (const r of removes) store.delete(prefix + r.name);
       await done(transaction);
     },
   };
@@ -111,16 +125,27 @@ window.SuiteFolder = (function () {
       }
       return stamps;
     },
-    async read(prefix, names) { return names.map((n) => this.records.get(prefix + n)); },
+    async read(prefix, names) { return names.map((n) => record(this.records.get(prefix + n))); },
     async write(prefix, puts, removes) {
       for (const p of puts)
         this.records.set(prefix + p.name, { timestamp: new Date(p.stamp), mode: p.mode, contents: p.bytes });
-      for (const name of removes) this.records.delete(prefix + name);
+      for (const r of removes) this.records.delete(prefix + r.name);
     },
   };
 
+  // A stored record as the copy reads it; null for none (or a folder's).
+  function record(entry) {
+    if (!entry || !entry.contents) return null;
+    return { stamp: +entry.timestamp, mode: entry.mode, bytes: new Uint8Array(entry.contents) };
+  }
+
   let backing = indexed;
   let opened = null;
+  // The learner's folder '/data' on disk (disk.js sets it): { kind: 'disk',
+  // name, backing, ready } or null for the records above.
+  let place = null;
+  const LEARNER = '/data/';
+  const backingFor = (prefix) => (prefix === LEARNER && place ? place.backing : backing);
   // IndexedDB when the browser gives it (not in every private window, not
   // with site data blocked); this tab's memory otherwise.
   folder.open = function () {
@@ -134,6 +159,22 @@ window.SuiteFolder = (function () {
     }
     return opened;
   };
+
+  // Where the learner's folder is, for the page's texts: kind 'browser',
+  // 'memory' (this tab only) or 'disk' (with the folder's name).
+  folder.place = () => (place ? { kind: 'disk', name: place.name }
+                              : { kind: folder.kept ? 'browser' : 'memory', name: '' });
+  // False while the chosen folder waits for the user to allow the page in.
+  folder.ready = () => !place || place.ready;
+  // disk.js: the place to use from now on (null: the records above).
+  folder.usePlace = (chosen) => { place = chosen; };
+  // Called under the lock before a copy is brought up to date, so that every
+  // tab follows a place another tab chose (disk.js sets it).
+  folder.followPlace = async () => {};
+  // A change kept beside a file that changed on disk meanwhile (disk.js).
+  folder.onAside = () => {};
+  // "this browser" or "the folder NAME", for the page's texts.
+  folder.where = () => (place ? 'the folder ' + place.name : 'this browser');
 
   // ---- The lock.
   // Resolves to the function that lets go of it, or to null when it was not
@@ -188,22 +229,22 @@ window.SuiteFolder = (function () {
     // Brings the copy up to date: what another module or tab wrote since.
     async refresh() {
       const FS = this.FS;
-      const stamps = await backing.stamps(this.prefix);
+      const from = backingFor(this.prefix);
+      const stamps = await from.stamps(this.prefix);
       const changed = [];
       for (const [name, stamp] of stamps) {
         const known = this.known.get(name);
         if (!known || known.stamp !== stamp) changed.push(name);
       }
-      const entries = await backing.read(this.prefix, changed);
+      const entries = await from.read(this.prefix, changed);
       changed.forEach((name, i) => {
         const entry = entries[i];
-        if (!entry || !entry.contents || FS.isDir(entry.mode)) return;
-        const bytes = new Uint8Array(entry.contents);
+        if (!entry || FS.isDir(entry.mode)) return;
         const path = this.prefix + name;
         if (FS.analyzePath(path).exists) FS.chmod(path, 0o666);
-        FS.writeFile(path, bytes);
+        FS.writeFile(path, entry.bytes);
         FS.chmod(path, entry.mode);
-        this.known.set(name, { stamp: +entry.timestamp, bytes: bytes.slice() });
+        this.known.set(name, { stamp: entry.stamp, bytes: entry.bytes.slice() });
       });
       for (const name of Array.from(this.known.keys())) {
         if (stamps.has(name)) continue;
@@ -221,23 +262,34 @@ window.SuiteFolder = (function () {
       for (const [name, file] of files) {
         const known = this.known.get(name);
         if (known && sameBytes(known.bytes, file.bytes)) continue;
-        puts.push({ name, bytes: file.bytes, mode: file.mode,
-                    stamp: Math.max(Date.now(), known ? known.stamp + 1 : 0) });
+        const was = known ? known.stamp : null;
+        puts.push({ name, bytes: file.bytes, mode: file.mode, was, before: known ? known.bytes : null,
+                    stamp: Math.max(Date.now(), typeof was === 'number' ? was + 1 : 0) });
       }
-      const removes = Array.from(this.known.keys()).filter((name) => !files.has(name));
+      const removes = Array.from(this.known.keys()).filter((name) => !files.has(name))
+        .map((name) => ({ name, was: this.known.get(name).stamp }));
       if (puts.length === 0 && removes.length === 0) return 0;
       folder.saving++;
+      let result;
       try {
         if (folder.saveDelay_ms) await pause(folder.saveDelay_ms);
-        await backing.write(this.prefix, puts, removes);
+        result = (await backingFor(this.prefix).write(this.prefix, puts, removes)) || {};
       } finally {
         folder.saving--;
       }
-      for (const p of puts) this.known.set(p.name, { stamp: p.stamp, bytes: p.bytes.slice() });
-      for (const name of removes) this.known.delete(name);
+      // A change kept beside the file leaves the copy's knowledge of the file
+      // as it was: the next refresh reads the file that is there.
+      const aside = new Set((result.asides || []).map((a) => a.name));
+      for (const p of puts) {
+        if (aside.has(p.name)) continue;
+        const stamp = result.stamps && result.stamps.has(p.name) ? result.stamps.get(p.name) : p.stamp;
+        this.known.set(p.name, { stamp, bytes: p.bytes.slice() });
+      }
+      for (const r of removes) this.known.delete(r.name);
       folder.saves++;
       folder.onSave(this);
-      if (channel) channel.postMessage({ changed: puts.map((p) => p.name).concat(removes) });
+      for (const a of result.asides || []) folder.onAside(a.name, a.copy);
+      if (channel) channel.postMessage({ changed: puts.map((p) => p.name).concat(removes.map((r) => r.name)) });
       return puts.length + removes.length;
     }
 
@@ -254,9 +306,10 @@ window.SuiteFolder = (function () {
       if (!release) return false;
       this.held = { exclusive, release };
       try {
+        await folder.followPlace();
         await this.refresh();
       } catch (error) {
-        report('The files kept in this browser cannot be read.', error);
+        report('The files in ' + whereOf(this) + ' cannot be read.', error);
       }
       return true;
     }
@@ -267,7 +320,7 @@ window.SuiteFolder = (function () {
       try {
         if (held.exclusive) await this.store();
       } catch (error) {
-        report('A file could not be kept in this browser.', error);
+        report('A file could not be kept in ' + whereOf(this) + '.', error);
       }
       this.held = null;
       held.release();
@@ -289,7 +342,7 @@ window.SuiteFolder = (function () {
         try { await this.store(); } finally { release(); }
         return true;
       } catch (error) {
-        report('A file could not be kept in this browser.', error);
+        report('A file could not be kept in ' + whereOf(this) + '.', error);
         return false;
       }
     }
@@ -317,6 +370,8 @@ window.SuiteFolder = (function () {
       return result;
     }
   }
+
+  const whereOf = (copy) => (copy.prefix === LEARNER ? folder.where() : 'this browser');
 
   function report(text, error) {
     folder.problem = error;
@@ -361,6 +416,8 @@ window.SuiteFolder = (function () {
   };
 
   folder.copy = (FS, dir) => new Copy(FS, dir);
+  // A word to every other tab (folder.onChange there).
+  folder.tell = (message) => { if (channel) channel.postMessage(message); };
   if (channel) channel.onmessage = (event) => folder.onChange(event.data);
   return folder;
 })();

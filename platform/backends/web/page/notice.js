@@ -44,6 +44,17 @@ window.SuiteNotice = (function () {
          folder.givenUp ? { label: 'Reload', run: () => location.reload() } : null);
   };
 
+  // A change of a file on disk that another program or a sync tool had
+  // changed meanwhile: kept beside it, for a merge.
+  folder.onAside = (name, copy) => {
+    const text = 'The change to ' + name + ' was saved beside it as ' + copy + ': ' + name +
+        ' had changed in the folder meanwhile (a desktop program or a sync tool). ' +
+        (/\.(shu|txt)$/i.test(name) ? 'Keep the one you want and delete the other.'
+                                     : '"cardtool merge ' + name + '" folds the copy in.');
+    inPanel(text, null);
+    show(text, null);
+  };
+
   notice.show = show;
   notice.hide = hide;
   return notice;

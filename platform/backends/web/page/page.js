@@ -2,6 +2,7 @@
 // running program's backend asks for through Module.suite (screen, sound,
 // full screen, downloads). Its parts, each a script loaded before this one:
 //   folder.js   the folder of the site, shared by every tab (SuiteFolder)
+//   disk.js     the folder on this computer, where one was chosen (SuiteDisk)
 //   zip.js      the zip writer of "Download all" (SuiteZip)
 //   load.js     scripts and WebAssembly, with the loading's progress (SuiteLoad)
 //   sound.js    the speaker and the prompt for sound (SuiteSound)
@@ -212,6 +213,11 @@
       return;
     }
     if (page.state !== 'start') return;
+    if (!folder.ready()) {
+      showStatus('The files are in the folder ' + folder.place().name + ', which the browser ' +
+                 'asks again to allow: "Allow access" below (or keep the files in this browser).', true);
+      return;
+    }
     if (update.outdated) {
       // This page's build is gone from the site: its programs would come from the new one.
       showStatus(update.READY, true);

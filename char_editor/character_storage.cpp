@@ -11,7 +11,6 @@
 #include "platform/graphics.h"
 #include "platform/program_end.h"
 #include "platform/storage/record_file.h"
-#include "platform/storage/text_log.h"
 #include "platform/timer.h"
 
 namespace char_editor {
@@ -63,32 +62,17 @@ bool readWholeFile(common::RecordOperation& save, std::vector<RecordBytes>& reco
   return save.readAllOrEnd(records) == platform::IO_OK;
 }
 
-bool isCopyOfFile(std::string_view file, std::string_view candidate) {
-  return common::isConflictCopyOf(file, candidate);
-}
-
-// The characters of a sync tool's conflict copies of the file whose numbers the
-// records lack, added to them: the save writes the whole file anew in any case,
-// and the tool names its copies to the second and renames a newer copy over an
-// older one of the same name, so a copy's characters are safe only once the
-// file has them. Where a copy has another character of a number the file has,
-// the file's stays and the copy keeps the other (cardtool merge names it).
+// The characters of a sync tool's conflict copies of the file, and of the
+// devices' own files of it (--device), whose numbers the records lack, added
+// to them: the save writes the whole file anew in any case, and the tool names
+// its copies to the second and renames a newer copy over an older one of the
+// same name (or drops one), so a copy's characters are safe only once the file
+// has them. Where a copy has another character of a number the file has, the
+// file's stays and the copy keeps the other (cardtool merge names it).
 std::vector<RecordBytes> withCopiesFolded(const std::string& name,
                                           std::vector<RecordBytes> records) {
-  std::vector<common::CopyRecords> copies;
-  for (const std::string& copy :
-       platform::filesBeside(platform::resolveFileName(name), isCopyOfFile)) {
-    std::vector<uint8_t> bytes;
-    const size_t size = common::CHARACTER_RECORD_SIZE;
-    if (platform::readFileBytes(copy, bytes) != platform::IO_OK || bytes.empty() ||
-        bytes.size() % size != 0 || bytes[0] != 0 || bytes[1] != 0)
-      continue;
-    common::CopyRecords read{copy, {}};
-    for (size_t at = 0; at < bytes.size(); at += size)
-      read.records.emplace_back(bytes.begin() + static_cast<long>(at),
-                                bytes.begin() + static_cast<long>(at + size));
-    copies.push_back(std::move(read));
-  }
+  const std::vector<common::CopyRecords> copies =
+      common::copiesBeside(name, common::CHARACTER_RECORD_SIZE);
   if (copies.empty())
     return records;
   return common::mergeByNumber(records, copies, false).records;
@@ -116,7 +100,7 @@ bool hasCharacter(const std::vector<RecordBytes>& records, int number) {
 // character to it, a few times at most. When the newer file has a character
 // of this number already, it is left as it is and the save reported failed,
 // as a save that cannot decide whose character to keep.
-void appendSorted(FenduState& fendu, const std::string& name, common::RecordOperation& save,
+bool appendSorted(FenduState& fendu, const std::string& name, common::RecordOperation& save,
                   std::vector<RecordBytes> records) {
   constexpr int ATTEMPTS = 3;
   platform::IoResult written = platform::IO_SHARING_VIOLATION;
@@ -141,37 +125,50 @@ void appendSorted(FenduState& fendu, const std::string& name, common::RecordOper
   save.finish();
   if (written != platform::IO_OK)
     reportDiskProblems(fendu);
+  return written == platform::IO_OK;
 }
 
 // The overwrite the user agreed to. The lock was let go while the question
 // waited, so the file is searched again: the record of the number is written
 // where it stands now, and added as a new one if it has gone meanwhile.
-void overwriteAfresh(FenduState& fendu, const std::string& name, common::RecordOperation& save) {
+// True when it was written.
+bool overwriteAfresh(FenduState& fendu, const std::string& name, common::RecordOperation& save) {
   const int number = fendu.currentCharacter.dictionaryNumber;
   const platform::IoResult code = save.open();
-  if (code == platform::IO_FILE_NOT_FOUND) {
-    appendSorted(fendu, name, save, {});
-    return;
-  }
+  if (code == platform::IO_FILE_NOT_FOUND)
+    return appendSorted(fendu, name, save, {});
   if (code != platform::IO_OK) {
     save.finish();
     reportDiskProblems(fendu);
-    return;
+    return false;
   }
   std::vector<RecordBytes> records;
   if (!readWholeFile(save, records) || !save.wholeRecords()) {
     save.finish();
     reportDiskProblems(fendu);
-    return;
+    return false;
   }
   for (long k = static_cast<long>(records.size()) - 1; k >= 0; --k) {
     const common::CharacterRecord record = common::decodeCharacter(records[k].data());
     if (record.dictionaryNumber == number && record.statusFlag != 'D') {
       save.writeOrEnd(k, recordToWrite(fendu.currentCharacter));
-      return;
+      return true;
     }
   }
-  appendSorted(fendu, name, save, std::move(records));
+  return appendSorted(fendu, name, save, std::move(records));
+}
+
+// With --device: the character saved also goes into the device's own file
+// beside the file (SHORT.device-NAME.FRM), which no other device writes, so
+// that a sync tool dropping one of two conflict copies of one name (it names
+// them to the second) cannot take it away: the saves and cardtool merge fold
+// it back in. Its failure is reported as the save's would be.
+void keepInDevicesFile(FenduState& fendu, const std::string& name) {
+  if (fendu.device.empty())
+    return;
+  if (common::keepInDeviceFile(name, fendu.device, characterBytes(common::headerCharacterRecord()),
+                               recordToWrite(fendu.currentCharacter), true) != platform::IO_OK)
+    reportDiskProblems(fendu);
 }
 
 }  // namespace
@@ -226,6 +223,7 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   // one whole-file rewrite, before its count is reported, so that a failure or
   // a crash leaves no file or the whole new one, never the header alone.
   std::vector<RecordBytes> records;
+  bool saved = false;
   if (newFile) {
     records.push_back(characterBytes(common::headerCharacterRecord()));
     std::vector<RecordBytes> created = records;
@@ -235,6 +233,7 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
       reportDiskProblems(fendu);
       return;
     }
+    saved = character.dictionaryNumber != 0;
   } else if (save.open() != platform::IO_OK || !readWholeFile(save, records)) {
     save.finish();
     reportDiskProblems(fendu);
@@ -274,15 +273,17 @@ void writeCharacterToFile(FenduState& fendu, const std::string& name) {
   }
 
   if (found && answer == 'Y') {
-    overwriteAfresh(fendu, name, save);
+    saved = overwriteAfresh(fendu, name, save);
   } else if (found) {
     platform::outTextXY(0, dy + 70, DID_NOT_WRITE);
     platform::outTextXY(130, dy + 70, name);
     platform::delay_ms(REPORT_PAUSE_MS);
   } else if (!newFile) {  // a new file holds the character already
-    appendSorted(fendu, name, save, std::move(records));
+    saved = appendSorted(fendu, name, save, std::move(records));
   }
   save.close();
+  if (saved)
+    keepInDevicesFile(fendu, name);
   // Our own: a sync tool's conflict copy beside the file may hold another
   // version of a character the file has, which only a merge names.
   if (common::hasConflictCopies(name)) {

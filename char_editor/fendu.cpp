@@ -4,6 +4,7 @@
 
 #include "char_editor/character_storage.h"
 #include "char_editor/entry_form.h"
+#include "char_editor/fendu_options.h"
 #include "char_editor/file_listing.h"
 #include "char_editor/retrieval.h"
 #include "common/display_defaults.h"
@@ -95,6 +96,7 @@ void mainMenu(FenduState& fendu) {
 int fenduMain() {
   using namespace char_editor;
   FenduState fendu;
+  fendu.device = fenduOptions().device;
   common::startUp(fendu.session, common::ProgramId::fendu);
   fendu.currentCharacter = common::startCharacter();
   common::showTitleScreen(fendu.session);

@@ -3,6 +3,8 @@
 #include <any>
 #include <string>
 
+#include "common/conflict_copies.h"
+
 namespace char_editor {
 
 const platform::ProgramOptions& fenduOptionList() {
@@ -16,6 +18,14 @@ const platform::ProgramOptions& fenduOptionList() {
                 [](std::any& o, const std::string&, std::string&) {
                   std::any_cast<FenduOptions&>(o).mouse = true;
                   return true;
+                }},
+           }},
+          {"Several devices:",
+           {
+               {"--device", "NAME", common::DEVICE_OPTION_HELP,
+                [](std::any& o, const std::string& value, std::string& error) {
+                  return common::takeDeviceName(value, std::any_cast<FenduOptions&>(o).device,
+                                                error);
                 }},
            }},
       },

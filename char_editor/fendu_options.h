@@ -1,6 +1,9 @@
-// FENDU's own options of the command line: drawing lines with the mouse.
+// FENDU's own options of the command line: drawing lines with the mouse, the
+// device's own copy of its saves.
 // Without them the editor is as it always was.
 #pragma once
+
+#include <string>
 
 #include "platform/program_options.h"
 
@@ -8,6 +11,7 @@ namespace char_editor {
 
 struct FenduOptions {
   bool mouse = false;  // --mouse: lines drawn on the grid by pointing at their ends
+  std::string device;  // --device: each save also kept in SHORT.device-NAME.FRM and so on
 };
 
 // The options as FENDU registers them with the platform (runProgram).

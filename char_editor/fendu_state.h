@@ -17,6 +17,7 @@ struct FenduState {
   common::CharacterRecord currentCharacter = common::startCharacter();
   char command = 'E';       // the last main-menu key, upper case
   LinePointer linePointer;  // --mouse: a line being pointed at on the grid
+  std::string device;       // --device: each save also goes into this device's own file
 };
 
 // An operation on the named character file, which is opened for reading and

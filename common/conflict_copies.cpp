@@ -8,7 +8,9 @@
 #include <string>
 
 #include "common/character_file.h"
+#include "common/record_operation.h"
 #include "platform/storage/file_names.h"
+#include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
 
 namespace common {
@@ -74,6 +76,22 @@ bool isDeviceName(std::string_view name) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+const char* const DEVICE_OPTION_HELP =
+    "each save also goes into this device's own file beside the file,\n"
+    "with .device-NAME before its extension (SHORT.device-NAME.FRM),\n"
+    "which the saves and cardtool merge fold into the file: for a\n"
+    "folder kept in step on several devices by a sync tool";
+
+bool takeDeviceName(const std::string& value, std::string& device, std::string& error) {
+  if (!isDeviceName(value)) {
+    error = "--device needs a name of 1 to " + std::to_string(DEVICE_NAME_MOST) +
+            " letters and digits: " + value;
+    return false;
+  }
+  device = value;
+  return true;
+}
+
 std::string deviceFileName(std::string_view fileName, std::string_view device) {
   const size_t stem = stemEnd(fileName);
   return std::string(fileName.substr(0, stem)) + DEVICE_MARKER + std::string(device) +
@@ -93,6 +111,63 @@ bool isDeviceFileCopyOf(std::string_view fileName, std::string_view candidate) {
   return startsWith(middle, DEVICE_MARKER) && end != std::string::npos &&
          isDeviceName(std::string_view(middle).substr(from, end - from)) &&
          isConflictMarker(middle.substr(end));
+}
+
+bool isCopyOrDeviceFileOf(std::string_view fileName, std::string_view candidate) {
+  return isConflictCopyOf(fileName, candidate) || isDeviceFileOf(fileName, candidate) ||
+         isDeviceFileCopyOf(fileName, candidate);
+}
+
+std::vector<CopyRecords> copiesBeside(std::string_view name, size_t recordSize) {
+  std::vector<CopyRecords> copies;
+  for (const std::string& copy :
+       platform::filesBeside(platform::resolveFileName(name), isCopyOrDeviceFileOf)) {
+    std::vector<uint8_t> bytes;
+    if (platform::readFileBytes(copy, bytes) != platform::IO_OK || bytes.empty() ||
+        bytes.size() % recordSize != 0 || bytes[0] != 0 || bytes[1] != 0)
+      continue;
+    CopyRecords read{copy, {}};
+    for (size_t at = 0; at < bytes.size(); at += recordSize)
+      read.records.emplace_back(bytes.begin() + static_cast<long>(at),
+                                bytes.begin() + static_cast<long>(at + recordSize));
+    copies.push_back(std::move(read));
+  }
+  return copies;
+}
+
+platform::IoResult keepInDeviceFile(std::string_view fileName, std::string_view device,
+                                    const RecordBytes& header, const RecordBytes& record,
+                                    bool sorted) {
+  while (!fileName.empty() && fileName.back() == ' ') fileName.remove_suffix(1);
+  RecordOperation keep(deviceFileName(fileName, device), static_cast<int>(record.size()),
+                       platform::Needs::writing);
+  std::vector<RecordBytes> records;
+  const platform::IoResult opened = keep.open();
+  if (opened == platform::IO_FILE_NOT_FOUND) {
+    records.push_back(header);
+  } else if (opened != platform::IO_OK) {
+    keep.finish();
+    return opened;
+  } else {
+    const platform::IoResult read = keep.readAllOrEnd(records);
+    if (read != platform::IO_OK || !keep.wholeRecords() || records.empty() ||
+        numberOf(records[0]) != 0) {
+      keep.finish();
+      return read != platform::IO_OK ? read : platform::IO_READ_ERROR;
+    }
+  }
+  const auto same = std::find_if(records.begin() + 1, records.end(), [&](const RecordBytes& r) {
+    return numberOf(r) == numberOf(record);
+  });
+  if (same != records.end())
+    *same = record;
+  else
+    records.push_back(record);
+  if (sorted)
+    sortByNumber(std::span(records).subspan(1));
+  const platform::IoResult written = keep.rewrite(records);
+  keep.finish();
+  return written;
 }
 
 RecordMerge mergeByNumber(const std::vector<RecordBytes>& file,

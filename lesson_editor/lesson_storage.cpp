@@ -62,7 +62,39 @@ long findLastMatch(const std::vector<RecordBytes>& records, int screenNumber) {
   return lastMatch;
 }
 
-void confirmWrite(const MeldorState& state) {
+// After a save: the screens of the lesson's conflict copies and of the
+// devices' own files (--device) whose numbers the file lacks go in at its end,
+// in one replacement of the whole file (a sync tool names its copies to the
+// second and may drop one of two of one name, so their screens are safe only
+// in the file); a number the file has keeps the file's screen, which cardtool
+// merge names. With --device the screen also goes into this device's own file.
+// Without a copy, a device's file or --device the save is as before.
+void foldCopiesAndKeep(MeldorState& state) {
+  const std::string fileName = state.session.settings.lessonFile.str();
+  const std::vector<common::CopyRecords> copies =
+      common::copiesBeside(fileName, common::LESSON_SCREEN_SIZE);
+  if (!copies.empty()) {
+    RecordOperation fold(fileName, common::LESSON_SCREEN_SIZE, platform::Needs::writing);
+    std::vector<RecordBytes> records;
+    if (fold.open() == platform::IO_OK && fold.wholeRecords() &&
+        fold.readAllOrEnd(records) == platform::IO_OK && !records.empty()) {
+      const common::RecordMerge merged = common::mergeByNumber(records, copies, false);
+      // A failure leaves the file as it was and the copies where they are.
+      if (merged.added > 0)
+        (void)fold.rewrite(merged.records);
+    }
+    fold.finish();
+  }
+  if (!state.device.empty() &&
+      common::keepInDeviceFile(fileName, state.device, headerRecord(),
+                               recordToWrite(state.currentScreen), false) != platform::IO_OK) {
+    common::showMessage(state.session, "  Disk Problems !");
+    platform::delay_ms(300);
+  }
+}
+
+void confirmWrite(MeldorState& state) {
+  foldCopiesAndKeep(state);
   platform::outTextXY(0, 90, "Writing to screen: ");
   platform::outTextXY(168, 90, common::rightAligned(state.currentScreen.screenNumber, 3));
   platform::outTextXY(0, 100, "in lesson : ");

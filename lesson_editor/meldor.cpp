@@ -9,6 +9,7 @@
 #include "common/title_screens.h"
 #include "lesson_editor/entry_form.h"
 #include "lesson_editor/lesson_storage.h"
+#include "lesson_editor/meldor_options.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 
@@ -87,6 +88,7 @@ void mainMenuPass(MeldorState& state) {
 int meldorMain() {
   using namespace lesson_editor;
   MeldorState state;
+  state.device = meldorOptions().device;
   common::startUp(state.session, common::ProgramId::meldor);
   clearCurrentScreen(state);
   common::showTitleScreen(state.session);

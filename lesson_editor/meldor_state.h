@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "common/character_file.h"
 #include "common/lesson_file.h"
@@ -23,6 +24,7 @@ struct MeldorState {
   // in which drawCharacter searches them.
   std::array<common::CharacterRecord, DISPLAY_SLOT_COUNT> displaySlots{};
   char command = 'E';
+  std::string device;  // --device: each save also goes into this device's own file
 };
 
 // The display slot of choice c and slot s, both 1..4.

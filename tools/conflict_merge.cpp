@@ -29,8 +29,11 @@ int numberOf(const common::RecordBytes& record) {
   return static_cast<int16_t>(record[0] | (record[1] << 8));
 }
 
-bool isCopy(std::string_view name, std::string_view candidate) {
-  return common::isConflictCopyOf(name, candidate);
+// A conflict copy of the log or of a device's own file of it (the same
+// device name given to two devices): folded into the log. The devices' own
+// files themselves are part of the log and stay.
+bool isCopyOfLogFile(std::string_view log, std::string_view candidate) {
+  return common::isConflictCopyOf(log, candidate) || common::isDeviceFileCopyOf(log, candidate);
 }
 
 // A write that failed: said as every failure is, with the exit code of one.
@@ -112,14 +115,20 @@ int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ost
   std::vector<common::CopyRecords> copies;
   std::vector<std::string> copyNames;
   std::set<std::string> kept;
-  for (const std::string& copy : platform::filesBeside(name, isCopy)) {
+  // The devices' own files (--device) are read as copies are, and never
+  // removed: each is one device's, which writes it again with its next save.
+  std::set<std::string> devices;
+  for (const std::string& copy : platform::filesBeside(name, common::isCopyOrDeviceFileOf)) {
     common::CopyRecords read{copy, {}};
     if (!readRecords(copy, size, read.records, why)) {
       out << baseName(copy) << ": " << why << "; left as it is\n";
       kept.insert(copy);
       continue;
     }
-    copyNames.push_back(copy);
+    if (common::isDeviceFileOf(name, baseName(copy)))
+      devices.insert(copy);
+    else
+      copyNames.push_back(copy);
     copies.push_back(std::move(read));
   }
   if (copies.empty() && kept.empty()) {
@@ -130,7 +139,8 @@ int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ost
       common::mergeByNumber(records, copies, kind == FileKind::characters);
   for (const common::Difference& d : merged.differences) {
     out << name << ": " << what << " " << d.number << " differs in " << baseName(d.copy)
-        << "; the file's is kept, the other stays in that copy\n";
+        << "; the file's is kept, the other stays in that "
+        << (devices.count(d.copy) ? "device's file" : "copy") << "\n";
     kept.insert(d.copy);
   }
   if (merged.added > 0 || merged.records != records) {
@@ -141,8 +151,10 @@ int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ost
     }
   }
   file.close();
-  out << name << ": " << plural(static_cast<int>(copies.size()), "copy", "copies") << ", "
-      << plural(merged.added, what, kind == FileKind::characters ? "characters" : "screens")
+  out << name << ": " << plural(static_cast<int>(copyNames.size()), "copy", "copies") << ", ";
+  if (!devices.empty())
+    out << plural(static_cast<int>(devices.size()), "device's file", "devices' files") << ", ";
+  out << plural(merged.added, what, kind == FileKind::characters ? "characters" : "screens")
       << " added\n";
   if (remove)
     removeCopies(copyNames, kept, out);
@@ -175,7 +187,7 @@ int foldLogCopies(const std::string& given, bool remove, std::ostream& out, std:
   for (const common::ReviewEntry& e : reading.kept) ownIds.insert(e.id);
   std::vector<std::string> copies;
   std::set<std::string> kept;
-  for (const std::string& copy : platform::filesBeside(log, isCopy)) {
+  for (const std::string& copy : platform::filesBeside(log, isCopyOfLogFile)) {
     std::string text;
     common::LogReading alone;
     if (platform::readTextFile(copy, text) == platform::IO_OK)

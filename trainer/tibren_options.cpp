@@ -61,13 +61,7 @@ bool takeLeechAfter(std::any& options, const std::string& value, std::string& er
 }
 
 bool takeDevice(std::any& options, const std::string& value, std::string& error) {
-  if (!common::isDeviceName(value)) {
-    error = "--device needs a name of 1 to " + std::to_string(common::DEVICE_NAME_MOST) +
-            " letters and digits: " + value;
-    return false;
-  }
-  own(options).device = value;
-  return true;
+  return common::takeDeviceName(value, own(options).device, error);
 }
 
 bool takeRetention(std::any& options, const std::string& value, std::string& error) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "char_editor/fendu.h"
+#include "char_editor/fendu_options.h"
 #include "common/character_file.h"
 #include "common/screen.h"
 #include "common/settings.h"
@@ -59,10 +60,13 @@ class FenduRunTest : public testing::Test {
 
   void SetUp() override { writeSettingsFile(fenduSettings()); }
 
-  // The keys after the title screen's key; the run should end with Q.
-  int run(const std::string& keys) {
+  // The keys after the title screen's key; the run should end with Q. With a
+  // device's name, as FENDU --device NAME.
+  int run(const std::string& keys, const std::string& device = "") {
     platform::HeadlessOptions options;
     options.keys = " " + keys;
+    if (!device.empty())
+      options.own = char_editor::FenduOptions{false, device};
     platform::HeadlessMachine machine(options);
     exitCode = machine.run(fenduMain);
     trace.events = machine.events();

@@ -141,6 +141,29 @@ TEST_F(FenduRunTest, ASaveBringsTheConflictCopysCharactersIntoTheFile) {
   EXPECT_TRUE(trace.hasText(120, 190, "SHORT.FRM "));
 }
 
+// With --device each saved character also goes into the device's own file
+// beside the file (replaced there when saved again); another device's file is
+// folded in as a conflict copy is and left as it is. Without it no such file.
+TEST_F(FenduRunTest, WithADeviceEachSaveAlsoGoesIntoItsOwnFile) {
+  writeCharacterFile("SHORT.FRM", {character(5)});
+  ASSERT_EQ(run(saveKeys(9) + "Q"), 0);
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find(".device-"), std::string::npos);
+  const std::string own = "SHORT.device-LAPTOP.FRM", other = "SHORT.device-PHONE.FRM";
+  writeCharacterFile(other, {character(7)});
+  ASSERT_EQ(run(saveKeys(12) + saveKeys(3) + "Q", "LAPTOP"), 0);
+  EXPECT_EQ(numbersIn("SHORT.FRM"), (std::vector<int>{0, 3, 5, 7, 9, 12}));
+  EXPECT_EQ(numbersIn(own), (std::vector<int>{0, 3, 12}));
+  EXPECT_EQ(readCharacterFile(own)[0], common::headerCharacterRecord());
+  EXPECT_EQ(numbersIn(other), (std::vector<int>{0, 7}));
+  EXPECT_EQ(trace.countText("A conflict copy lies beside it:"), 0);
+  // An overwrite agreed to replaces the device's record of that number.
+  ASSERT_EQ(run("AN12\rYPma\r11YQSYQ", "LAPTOP"), 0);
+  EXPECT_EQ(numbersIn(own), (std::vector<int>{0, 3, 12}));
+  EXPECT_EQ(pinyinsIn(own)[2], "MA      ");
+  EXPECT_EQ(pinyinsIn("SHORT.FRM")[5], "MA      ");
+}
+
 // An empty file gets the header record first, so that the character does not
 // become record 0; a file that is not a whole number of records is some other
 // file: the save says so and leaves it as it is.

@@ -15,6 +15,7 @@
 #include "common/screen.h"
 #include "common/settings.h"
 #include "lesson_editor/meldor.h"
+#include "lesson_editor/meldor_options.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/program_end.h"
 #include "tests/support/records.h"
@@ -92,10 +93,13 @@ struct MeldorRun {
 
   MeldorRun() { writeSettings(); }
 
-  int run(const std::string& keys, bool speak = false) {
+  // With a device's name, as MELDOR --device NAME.
+  int run(const std::string& keys, bool speak = false, const std::string& device = "") {
     platform::HeadlessOptions options;
     options.keys = keys;
     options.speak = speak;
+    if (!device.empty())
+      options.own = lesson_editor::MeldorOptions{device};
     machine = std::make_unique<platform::HeadlessMachine>(options);
     exitCode = machine->run(meldorMain);
     trace.events = machine->events();

@@ -65,6 +65,32 @@ TEST(LessonStorage, AConflictCopyBesideTheLessonIsNamedWithTheMerge) {
   EXPECT_EQ(readLesson().size(), 3u);
 }
 
+// A save brings in the screens of the lesson's conflict copies and of the
+// devices' own files that the file lacks (at its end; a number it has keeps
+// its own); with --device the screen saved also goes into that device's file,
+// which a later save of the number replaces. The copies are left.
+TEST(LessonStorage, ASaveFoldsInTheCopiesScreensAndKeepsItsDevicesOwn) {
+  MeldorRun meldor;
+  writeLesson({screenWithMeaning(1, "one")});
+  const std::string copy = "FOREIA01.sync-conflict-20270103-152153-MBSIVTD.PIN";
+  const std::string phone = "FOREIA01.device-PHONE.PIN", laptop = "FOREIA01.device-LAPTOP.PIN";
+  writeLesson({screenWithMeaning(1, "other"), screenWithMeaning(7, "seven")}, copy);
+  writeLesson({screenWithMeaning(5, "five")}, phone);
+  ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "SQ", false, "LAPTOP"), 0);
+  std::vector<int> numbers;
+  for (const auto& screen : readLesson()) numbers.push_back(screen.screenNumber);
+  EXPECT_EQ(numbers, (std::vector<int>{0, 1, 3, 5, 7}));  // copies in name order
+  EXPECT_EQ(readLesson()[1], screenWithMeaning(1, "one"));
+  ASSERT_EQ(readLesson(laptop).size(), 2u);
+  EXPECT_EQ(readLesson(laptop)[0], common::headerLessonScreen());
+  EXPECT_EQ(readLesson(laptop)[1], clearedScreen(3));
+  EXPECT_TRUE(std::filesystem::exists(copy));
+  EXPECT_EQ(readLesson(phone).size(), 2u);
+  ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "SYQ", false, "LAPTOP"), 0);
+  EXPECT_EQ(readLesson(laptop).size(), 2u);
+  EXPECT_EQ(readLesson().size(), 5u);
+}
+
 TEST(LessonStorage, SavingAnExistingNumberAsksBeforeOverwriting) {
   struct Case {
     char answer;

@@ -32,11 +32,14 @@ class Programs:
     def _trace(self, device, name):
         return os.path.join(device.lab.root, "%s-%s.trace" % (device.name, name))
 
-    def fendu_save(self, device, number):
-        """FENDU adds character `number`; False when it said the save failed."""
+    def fendu_save(self, device, number, own_files=False):
+        """FENDU adds character `number` (with own_files, FENDU --device: the
+        save also kept in the device's own file); False when it said the save
+        failed."""
         trace = self._trace(device, "fendu-%d" % number)
         self._run(device, [os.path.join(self.bin_dir, "fendu"), "--headless", "--trace", trace,
-                           "--keys", " AN%d\\rYQSQ" % number], "FENDU")
+                           "--keys", " AN%d\\rYQSQ" % number] +
+                  (["--device", device.name] if own_files else []), "FENDU")
         return "DISK PROBLEMS" not in open(trace).read()
 
     def meldor_save(self, device, number):
@@ -115,11 +118,13 @@ def shared_files(device):
     return files
 
 
-def log_ids(device):
-    """The ids of the answers in the review log (its copies, if any, too)."""
+def log_ids(device, lesson="FOREIA01.PIN"):
+    """The ids of the answers in the review log of `lesson` (of every lesson
+    with None), its devices' files and copies too."""
     ids = set()
     for name in os.listdir(device.folder):
-        if name == LOG or (name.startswith("FOREIA01.PIN.review") and name.endswith(".tsv")):
+        if name.startswith(lesson + ".review" if lesson else "") and ".review" in name \
+                and name.endswith(".tsv"):
             with open(os.path.join(device.folder, name), errors="replace") as f:
                 for line in f:
                     field = line.split("\t")[0]

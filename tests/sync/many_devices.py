@@ -6,16 +6,19 @@ device must hold the same files: every answer of every device once, every
 character once, the same schedule; the figures are printed.
 
 usage: many_devices.py BIN_DIR CARDTOOL SAMPLES STIGNORE WORK [DEVICES [ANSWERS [CHARACTERS
-       [at-once|in-turn]]]]
+       [at-once|in-turn] [shared-files]]]]
 (ANSWERS and CHARACTERS per device; run by ./dev sync). at-once (the default): in a round
 every device works at the same moment; in-turn: one device after the other, each
 starting as soon as the one before has ended, while the instances sync (as people
-picking up their devices one after another would).
+picking up their devices one after another would). Each device runs TIBREN and FENDU
+with --device and its name (its answers and saves in files of its own beside the
+shared ones); shared-files: without it, every device writing the shared files alone.
 """
 
 import datetime
 import json
 import os
+import re
 import shutil
 import sys
 import threading
@@ -49,7 +52,8 @@ def main():
     count = int(sys.argv[6]) if len(sys.argv) > 6 else 10
     answers_each = int(sys.argv[7]) if len(sys.argv) > 7 else 1000
     characters_each = int(sys.argv[8]) if len(sys.argv) > 8 else 20
-    in_turn = len(sys.argv) > 9 and sys.argv[9] == "in-turn"
+    in_turn = "in-turn" in sys.argv[9:]
+    own_files = "shared-files" not in sys.argv[9:]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     seed = os.path.join(work, "seed")
@@ -82,7 +86,8 @@ def main():
                               clocks[index].strftime("%Y-%m-%dT%H:%M:%SZ"),
                               "--headless", "--skip-title", "--seed",
                               str(index * 100000 + figures["answers"][index] + idle),
-                              "--keys", keys, "--trace", trace], "TIBREN")
+                              "--keys", keys, "--trace", trace] +
+                     (["--device", device.name] if own_files else []), "TIBREN")
             got = answered(trace)
             with lock:
                 figures["answers"][index] += got
@@ -90,10 +95,10 @@ def main():
             clocks[index] += datetime.timedelta(hours=1 if got else 24)
             idle = 0 if got else idle + 1
             number = next(numbers, None)
-            if number is not None and run.fendu_save(device, number):
+            if number is not None and run.fendu_save(device, number, own_files):
                 figures["characters"][index].append(number)
         for number in numbers:
-            if run.fendu_save(device, number):
+            if run.fendu_save(device, number, own_files):
                 figures["characters"][index].append(number)
 
     try:
@@ -108,7 +113,7 @@ def main():
                 quota = answers_each * (round_ + 1) // ROUNDS
                 per_round = characters_each * (round_ + 1) // ROUNDS - \
                     characters_each * round_ // ROUNDS
-                first = 5000 + 100 * index + characters_each * round_ // ROUNDS
+                first = 7000 + 100 * index + characters_each * round_ // ROUNDS
                 threads.append(threading.Thread(target=session, args=(
                     device, index, round_, quota, list(range(first, first + per_round)))))
             round_start = time.monotonic()
@@ -123,7 +128,11 @@ def main():
             copies = sorted(n for n in os.listdir(lab.devices[0].folder)
                             if programs_on.CONFLICT.search(n) and not n.startswith(".syncthing."))
             figures["copies"].extend(copies)
-            run.merge_all(lab.devices[0])
+            files_merged = run.merge_all(lab.devices[0])
+            # The devices' own files hold every character saved: folded in by
+            # the merge as copies are (and kept).
+            if own_files and "SHORT.FRM" not in files_merged:
+                run.tool(lab.devices[0], "merge", "SHORT.FRM", "--remove-copies")
             merged = lab.settle(deadline_s=600, until=alike)
             figures["settle"].append((worked, settled, merged, len(copies)))
             print("round %d: worked %.1f s, settled %.1f s, %d conflict copies merged, settled "
@@ -145,7 +154,8 @@ def main():
                            for line in f)
     saved = sum(len(c) for c in figures["characters"])
     settles = [s[1] for s in figures["settle"]] + [s[2] for s in figures["settle"]]
-    print("%s: " % ("in turn" if in_turn else "at once"), end="")
+    print("%s%s: " % ("in turn" if in_turn else "at once",
+                      "" if own_files else ", shared files only"), end="")
     print("devices %d, TIBREN runs %d, answers %d (lost %s), characters saved %d (lost %s), "
           "conflict copies made and merged %d, copies dropped by Syncthing %d, settling: "
           "longest %.1f s, all rounds %.1f s; %.0f s in all" % (
@@ -168,7 +178,7 @@ def check(lab, run, figures):
             problems.append("%s differs from device0" % device.name)
     want = sum(figures["answers"])
     device = lab.devices[0]
-    ids = programs_on.log_ids(device)
+    ids = programs_on.log_ids(device, None)
     figures["answers lost"] = want - len(ids)
     if len(ids) != want:
         problems.append("%d answers in the log, %d given" % (len(ids), want))
@@ -181,15 +191,19 @@ def check(lab, run, figures):
             if programs_on.CONFLICT.search(n) and not n.startswith(".syncthing.")]
     if left:
         problems.append("conflict copies left: %s" % left)
-    # The log's lines come from ten clocks of their own, so its check would
+    # The logs' lines come from ten clocks of their own, so their check would
     # report their order; the character file must pass as it is.
     checked = run.tool(device, "check", "SHORT.FRM")
     if checked.returncode != 0:
         problems.append("cardtool check SHORT.FRM: %s" % checked.stdout.decode()[-300:])
+    # The schedule: every lesson's log (with its devices' files) of the course.
+    logs = sorted(n + ".review.tsv" for n in os.listdir(device.folder)
+                  if re.fullmatch(r"[A-Z0-9]{1,8}\.PIN", n) and
+                  any(m.startswith(n + ".review") for m in os.listdir(device.folder)))
     stats = set()
     for d in lab.devices:
-        told = run.tool(d, "stats", programs_on.LOG, "--lesson", "FOREIA01.PIN", "--now",
-                        "2027-06-01T00:00:00Z", "--plots", os.path.join(d.lab.root, d.name))
+        told = run.tool(d, "stats", *logs, "--now", "2090-01-01T00:00:00Z",
+                        "--plots", os.path.join(d.lab.root, d.name))
         stats.add(b"\n".join(l for l in told.stdout.split(b"\n") if not l.startswith(b"plots:")))
     if len(stats) != 1:
         problems.append("the schedules differ between the devices")

@@ -111,6 +111,30 @@ TEST(MergeCopies, CharactersByNumberTheFilesOwnKeptOnADifferenceAndThatCopyLeft)
   EXPECT_EQ(cardtool({"check", "SHORT.FRM"}).code, 0);
 }
 
+// The devices' own files (FENDU --device) are folded in as copies are, and
+// never removed: each stays its device's.
+TEST(MergeCopies, TheDevicesOwnFilesAreFoldedInAndKept) {
+  testsupport::TempDir dir;
+  testsupport::writeCharacterFile("SHORT.FRM", {character(5, "A")});
+  const std::string laptop = "SHORT.device-LAPTOP.FRM", phone = "SHORT.device-PHONE.FRM";
+  const std::string copy = "SHORT.sync-conflict-20270103-152153-AAAAAAA.FRM";
+  testsupport::writeCharacterFile(laptop, {character(5, "A"), character(9001, "C")});
+  testsupport::writeCharacterFile(phone, {character(5, "OTHER"), character(9003, "E")});
+  testsupport::writeCharacterFile(copy, {character(9002, "D")});
+  const ToolRun run = cardtool({"merge", "SHORT.FRM", "--remove-copies"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(numbersOf(testsupport::readCharacterFile("SHORT.FRM")),
+            (std::vector<int>{0, 5, 9001, 9002, 9003}));
+  EXPECT_EQ(testsupport::readCharacterFile("SHORT.FRM")[1].pinyin.str(), "A       ");
+  EXPECT_EQ(run.out, "SHORT.FRM: character 5 differs in " + phone +
+                         "; the file's is kept, the other stays in that device's file\n"
+                         "SHORT.FRM: 1 copy, 2 devices' files, 3 characters added\n" +
+                         copy + ": removed\n");
+  EXPECT_TRUE(fs::exists(laptop));
+  EXPECT_TRUE(fs::exists(phone));
+  EXPECT_FALSE(fs::exists(copy));
+}
+
 TEST(MergeCopies, ScreensByNumberNewOnesAtTheEndAndCopiesKeptUnlessAsked) {
   testsupport::TempDir dir;
   testsupport::writeLessonFile("FOREIA01.PIN", {screen(3, "THREE"), screen(1, "ONE")});

@@ -449,6 +449,9 @@ TEST(ReviewTest, ItsOptionsAreTibrensOnTheCommandLine) {
       {"TIBREN", {"--review-clock", "9999-12-31T23:59:59Z"}, false},
       {"TIBREN", {"--review=yes"}, false},
       {"TIBREN", {"--new-per-day"}, false},
+      {"TIBREN", {"--device", "LAPTOP2"}, true},
+      {"TIBREN", {"--device", "LAP-TOP"}, false},
+      {"TIBREN", {"--device", "ABCDEFGHIJKLMNOPQ"}, false},
       {"MELDOR", {"--review"}, false},
       {"FENDU", {"--retention", "0.85"}, false},
   };

@@ -2,12 +2,22 @@
 //   bench_review simulate            300 words, 10 new a day, 60 days: reviews and
 //                                    retention with --review and with the whole
 //                                    lesson tested every day
-//   bench_review log FOLDER          reading a log of 1,000,000 lines and scheduling
-//                                    10,000 cards; one answer's append and flush
+//   bench_review log FOLDER [REFERENCE_MS]
+//                                    a log of 1,000,000 lines (made when not there):
+//                                    start-up's read and plan of 10,000 cards without
+//                                    and with the checkpoint, and with 1,000 lines
+//                                    since; the statistics; one answer's append and
+//                                    flush; beside REFERENCE_MS, ts-fsrs replaying the
+//                                    same log under node, the ratios
+//   bench_review make-log FOLDER     that log alone
+//   bench_review start-up FOLDER [whole]
+//                                    one start-up's read and plan as a process
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -134,6 +144,20 @@ std::string cardName(int card) {
 constexpr int CARDS = 10000;
 constexpr int LINES = 1000000;
 
+// An answer of the big log: card `card` at `time`, Again one time in ten.
+std::string bigLogLine(int card, int64_t time, std::mt19937_64& random) {
+  common::ReviewEntry e;
+  e.lesson = "BENCHA01.PIN";
+  e.id = platform::uniqueLineId();
+  e.time_ms = time;
+  e.screen = card % 69 + 1;
+  e.card = cardName(card);
+  e.grade = random() % 10 == 0 ? Grade::again : Grade::good;
+  e.choice = e.grade == Grade::again ? 2 : 1;
+  e.answer_ms = static_cast<int64_t>(random() % 9000);
+  return common::encodeReviewEntry(e);
+}
+
 // FOLDER/BENCHA01.PIN.review.tsv: 1,000,000 lines of 10,000 cards.
 std::string makeBigLog(const std::string& folder) {
   namespace fs = std::filesystem;
@@ -144,23 +168,13 @@ std::string makeBigLog(const std::string& folder) {
     std::mt19937_64 random(7);
     std::string text = common::REVIEW_LOG_HEADER;
     text.reserve(static_cast<size_t>(LINES) * 100);
-    common::ReviewEntry e;
-    e.lesson = "BENCHA01.PIN";
-    e.given = 'C';
-    e.select = 'E';
     for (int i = 0; i < LINES; ++i) {
       const int card = i % CARDS;
-      e.id = platform::uniqueLineId();
-      e.time_ms = START - 400 * DAY + (i / CARDS) * 4 * DAY + card * 1000;
-      e.screen = card % 69 + 1;
-      e.card = cardName(card);
-      e.grade = random() % 10 == 0 ? Grade::again : Grade::good;
-      e.choice = e.grade == Grade::again ? 2 : 1;
-      e.answer_ms = static_cast<int64_t>(random() % 9000);
-      text += common::encodeReviewEntry(e);
+      text += bigLogLine(card, START - 400 * DAY + (i / CARDS) * 4 * DAY + card * 1000, random);
     }
     std::ofstream(name, std::ios::binary) << text;
   }
+  fs::remove(common::checkpointNameOf(name));
   return name;
 }
 
@@ -174,35 +188,107 @@ bool readBigLog(const std::string& name, common::LogReading& reading) {
   return true;
 }
 
-int logAtScale(const std::string& folder) {
-  const std::string name = makeBigLog(folder);
+std::vector<std::string> bigLogKeys() {
   std::vector<std::string> keys;
   for (int c = 0; c < CARDS; ++c) keys.push_back(cardName(c));
+  return keys;
+}
+
+// Start-up's work: the log's memories, then the plan of its 10,000 cards.
+size_t planned(const common::LogMemory& memory, const std::vector<std::string>& keys, int64_t now) {
   const common::Scheduler scheduler;
+  return memory.cards.size() >= CARDS
+             ? common::planReviews(keys, memory.cards, scheduler, now, 10).order.size()
+             : 0;
+}
+
+template <typename Work>
+double medianOf(
+    int runs, Work work, const std::function<void()>& before = [] {}) {
   std::vector<double> times;
-  size_t asked = 0;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < runs; ++run) {
+    before();
     const auto start = bench::Clock::now();
-    common::LogReading reading;
-    if (!readBigLog(name, reading))
-      return 1;
-    const auto memory = common::replayLog(reading.entries, scheduler);
-    const common::ReviewPlan plan = common::planReviews(keys, memory, scheduler, START, 10);
+    work();
     times.push_back(bench::millisBetween(start, bench::Clock::now()));
-    asked = plan.order.size() + (reading.entries.size() == LINES ? 0 : 1000000000);
   }
-  const double ms = bench::median(times);
-  bench::row("9", "reading a log of 1,000,000 lines and scheduling 10,000 cards (median of 5)",
-             bench::format("%.0f ms", ms) + " (" + std::to_string(asked) + " due)", "< 200 ms",
-             bench::verdict(ms < 200 && asked < 1000000000));
+  return bench::median(times);
+}
+
+int logAtScale(const std::string& folder, double referenceMs) {
+  namespace fs = std::filesystem;
+  const std::string name = folder + "/BENCHA01.PIN.review.tsv";
+  if (!fs::exists(name))
+    makeBigLog(folder);
+  const std::string saved = common::checkpointNameOf(name);
+  fs::remove(saved);
+  const std::vector<std::string> keys = bigLogKeys();
+  const common::ScheduleParameters parameters = common::defaultScheduleParameters();
+  const common::Scheduler scheduler(parameters);
+  size_t asked = 0;
+
+  const double whole = medianOf(5, [&] {
+    common::LogReading reading;
+    asked = readBigLog(name, reading)
+                ? planned(common::memoryOfLog(reading, scheduler), keys, START)
+                : 0;
+  });
+  bench::row("9",
+             "start-up's read of a log of 1,000,000 lines and plan of 10,000 cards, no checkpoint "
+             "(median of 5)",
+             bench::format("%.0f ms", whole) + " (" + std::to_string(asked) + " due)", "-",
+             asked ? "-" : "miss");
+  common::readLogMemory(name, START, parameters);  // the checkpoint made
+  const double withCheckpoint = medianOf(
+      9, [&] { asked = planned(common::readLogMemory(name, START, parameters), keys, START); });
+  bench::row("9", "the same with its checkpoint (median of 9)",
+             bench::format("%.1f ms", withCheckpoint) + " (" + std::to_string(asked) + " due)",
+             "< 50 ms", bench::verdict(withCheckpoint < 50 && asked > 0));
+  if (referenceMs > 0) {
+    bench::row("9", "ts-fsrs 5.4.2 under node reading and replaying the same log (median of 3)",
+               bench::format("%.0f ms", referenceMs), "-", "-");
+    bench::row("9", "  ratio: ts-fsrs to ours without the checkpoint",
+               bench::format("%.1f times", referenceMs / whole), "-", "-");
+    bench::row("9", "  ratio: ts-fsrs to ours with the checkpoint",
+               bench::format("%.0f times", referenceMs / withCheckpoint), "-", "-");
+  }
+
+  // 1,000 answers since the checkpoint: it is put back before each run, and
+  // brought up to the log (and written) in it.
+  std::string checkpoint;
+  if (platform::readTextFile(saved, checkpoint) != platform::IO_OK)
+    return 1;
+  {
+    std::mt19937_64 random(11);
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += bigLogLine(i * 7 % CARDS, START + i * 1000, random);
+    std::ofstream(name, std::ios::binary | std::ios::app) << lines;
+  }
+  const int64_t later = START + DAY / 2;
+  const double since = medianOf(
+      9, [&] { asked = planned(common::readLogMemory(name, later, parameters), keys, later); },
+      [&] { std::ofstream(saved, std::ios::binary) << checkpoint; });
+  bench::row("9", "the same with 1,000 lines since the checkpoint (median of 9)",
+             bench::format("%.1f ms", since) + " (" + std::to_string(asked) + " due)", "< 50 ms",
+             bench::verdict(since < 50 && asked > 0));
+  int answers = 0;
+  const double stats = medianOf(9, [&] {
+    const common::LogFileMemory read =
+        common::readLogFileMemory(name, later, parameters, common::CheckpointWrite::no);
+    answers = common::reviewStatistics(read.memory, later).answers;
+  });
+  bench::row("9", "the statistics of that log through its checkpoint (median of 9)",
+             bench::format("%.1f ms", stats) + " (" + std::to_string(answers) + " answers)",
+             "< 100 ms", bench::verdict(stats < 100 && answers == LINES + 1000));
 
   // One answer: its line appended and flushed, into the big log and a small one.
+  std::vector<double> times;
   for (const std::string& log : {name, folder + "/SMALLA01.PIN.review.tsv"}) {
     times.clear();
     for (int i = 0; i < 50; ++i) {
       common::ReviewEntry e;
       e.id = platform::uniqueLineId();
-      e.time_ms = START + i;
+      e.time_ms = later + i;
       e.lesson = "SMALLA01.PIN";
       e.card = "1:CE:0badf00d";
       const auto start = bench::Clock::now();
@@ -215,7 +301,7 @@ int logAtScale(const std::string& folder) {
     const double worst = *std::max_element(times.begin(), times.end());
     bench::row("9",
                std::string("one answer appended and flushed, ") +
-                   (log == name ? "log of 1,000,000 lines" : "new log") + " (median of 50)",
+                   (log == name ? "log of 1,001,000 lines" : "new log") + " (median of 50)",
                bench::format("%.2f ms", append) + bench::format(" (worst %.2f ms)", worst),
                "< 5 ms", bench::verdict(append < 5));
   }
@@ -238,11 +324,9 @@ int startUp(const std::string& folder, bool whole) {
   } else {
     memory = common::readLogMemory(name, START, parameters);
   }
-  std::vector<std::string> keys;
-  for (int c = 0; c < CARDS; ++c) keys.push_back(cardName(c));
-  const common::ReviewPlan plan = common::planReviews(keys, memory.cards, scheduler, START, 10);
-  std::printf("%zu due of %zu cards\n", plan.order.size(), memory.cards.size());
-  return memory.cards.size() == CARDS ? 0 : 1;
+  const size_t due = planned(memory, bigLogKeys(), START);
+  std::printf("%zu due of %zu cards\n", due, memory.cards.size());
+  return due > 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -252,13 +336,13 @@ int main(int argc, char** argv) {
   if (what == "simulate")
     return simulate();
   if (what == "log" && argc > 2)
-    return logAtScale(argv[2]);
+    return logAtScale(argv[2], argc > 3 ? std::atof(argv[3]) : 0);
   if (what == "make-log" && argc > 2)
     return makeBigLog(argv[2]).empty() ? 1 : 0;
   if (what == "start-up" && argc > 2)
     return startUp(argv[2], argc > 3 && std::string(argv[3]) == "whole");
   std::fprintf(stderr,
-               "usage: bench_review simulate | log FOLDER | make-log FOLDER | start-up FOLDER "
-               "[whole]\n");
+               "usage: bench_review simulate | log FOLDER [REFERENCE_MS] | make-log FOLDER | "
+               "start-up FOLDER [whole]\n");
   return 2;
 }

@@ -5,9 +5,14 @@
 // save replaces, and which ends with the program that holds it, however that
 // program ends. Only those who may write the folder can open the lock file
 // (its rights follow the folder's), so a user who can only read the folder
-// cannot hold up anyone's save; such a reader takes no part. Locks taken while
-// one is held in the same process (a record file opened inside a save) share
-// that one lock.
+// cannot hold up anyone's save; such a reader takes no part. Nor can a user
+// who may write the folder but none of its data (a shared folder with the
+// sticky bit): a lock file of such a user's, or one held only by such users,
+// is passed over for a lock file that stands for it (its name made from the
+// passed one's inode), and every take, once it holds its own lock file, goes
+// on only when no one who takes part holds another. Locks taken while one is
+// held in the same process (a record file opened inside a save) share that
+// one lock.
 #pragma once
 
 #include <string>
@@ -30,7 +35,8 @@ constexpr int LOCK_WAIT_MS = 5000;
 
 // The lock file in each folder that the programs write, made by the first
 // lock taken there and left in place: removing a lock file while another
-// program waits on it would let two programs in at once. Never a data file.
+// program waits on it would let two programs in at once. Never a data file;
+// nor are the files that stand for it, named after it: LOCK_FILE_NAME-INODE.
 constexpr const char* LOCK_FILE_NAME = ".ZUZO.LCK";
 
 class FolderLock {
@@ -61,6 +67,13 @@ class FolderLock {
 // the folder's group and group read and write, as the lock file does, so that
 // the group's other members can write it too.
 void shareWithFolderGroup(int fd, std::string_view name);
+
+// For tests: the steps of a take of the folder's lock, each told to an
+// observer (none unless set) so that a test can hold two programs' takes
+// at chosen points: `looking` before the lock files are looked at, `locked`
+// once one is locked and before the others are.
+enum class LockStep { looking, locked };
+void setLockStepObserver(void (*observer)(LockStep));
 
 // For tests: the wait in milliseconds (LOCK_WAIT_MS unless set).
 void setLockWait_ms(int milliseconds);

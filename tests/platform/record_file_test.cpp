@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -550,18 +552,19 @@ TEST(FolderLock, NoOneWhoCannotWriteTheFolderHoldsItsLock) {
   EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
-// Another process holding the folder's lock file exclusively, as `user` (root:
-// as this one's user) with an open of its own, until the object ends.
+// Another process holding the folder's lock file (or the lock file `path`)
+// exclusively, as `user` (root: as this one's user) with an open of its own,
+// until the object ends.
 class LockHoldingProcess {
  public:
-  explicit LockHoldingProcess(uid_t user = 0) {
+  explicit LockHoldingProcess(uid_t user = 0, const char* path = platform::LOCK_FILE_NAME) {
     if (::pipe(ready_) != 0 || ::pipe(done_) != 0)
       return;
     pid_ = ::fork();
     if (pid_ == 0) {
       char byte = 'n';
       if (user == 0 || (::setgid(user) == 0 && ::setuid(user) == 0)) {
-        const int fd = ::open(platform::LOCK_FILE_NAME, O_RDWR | O_CREAT, 0666);
+        const int fd = ::open(path, O_RDWR | O_CREAT, 0666);
         byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
       }
       (void)!::write(ready_[1], &byte, 1);
@@ -591,9 +594,9 @@ class LockHoldingProcess {
 };
 
 // A reader who opened the lock file while it was open to all, and holds it,
-// keeps no writer out: once the wait has failed and every holder is seen to be
-// one who may not write the folder, the writer puts a new lock file of the
-// folder's rights in its place and goes on.
+// keeps no writer out: every holder is seen to be one who may not write the
+// folder, so the writer takes the lock file that stands for that one, of the
+// folder's rights, and goes on.
 TEST(FolderLock, AReaderHoldingAnOldLockFileIsNoLongerWaitedFor) {
   if (::geteuid() != 0)
     GTEST_SKIP() << "two users are needed: only root can act as another";
@@ -618,11 +621,225 @@ TEST(FolderLock, AReaderHoldingAnOldLockFileIsNoLongerWaitedFor) {
     EXPECT_EQ(writer.write(0, record), platform::IO_OK);
     testing::internal::GetCapturedStderr();
   }
+  // The writer's lock stood in the file that stands for the old one, of the
+  // folder's rights; the old one is left to the reader.
   struct stat now {};
   ASSERT_EQ(::stat(platform::LOCK_FILE_NAME, &now), 0);
-  EXPECT_NE(now.st_ino, old.st_ino);
+  EXPECT_EQ(now.st_ino, old.st_ino);
+  const std::string standing =
+      std::string(platform::LOCK_FILE_NAME) + "-" + std::to_string(old.st_ino);
+  ASSERT_EQ(::stat(standing.c_str(), &now), 0);
   EXPECT_EQ(now.st_mode & 07777, 0600u);
   EXPECT_EQ(testsupport::readFileBytes("A.DAT"), (Bytes{3, 4}));
+}
+
+// A shared folder with the sticky bit, its data file root's (the writers'),
+// and a lock file planted there first by another user (65534), which nobody
+// else may remove or rename over.
+struct StickyFolder {
+  static constexpr uid_t PLANTER = 65534;
+  testsupport::TempDir dir;
+  StickyFolder() {
+    testsupport::writeFileBytes("A.DAT", {1, 2});
+    ::chmod("A.DAT", 0644);
+    ::chmod(".", 01777);
+  }
+  ~StickyFolder() { ::chmod(".", 0755); }
+  // A lock file of the planter's, NAME, with these rights.
+  static void plant(const std::string& name, mode_t mode) {
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, mode);
+    if (fd >= 0) {
+      (void)!::fchown(fd, PLANTER, PLANTER);
+      ::fchmod(fd, mode);
+      ::close(fd);
+    }
+  }
+  // The lock file that stands for NAME.
+  static std::string standingFor(const std::string& name) {
+    struct stat status {};
+    ::lstat(name.c_str(), &status);
+    return std::string(platform::LOCK_FILE_NAME) + "-" + std::to_string(status.st_ino);
+  }
+};
+
+// A writer is never kept out by one who may not write the data: a lock file
+// of such a user in a sticky folder, held or closed to others, is passed over
+// for the one that stands for it (followed as far as the planter made them,
+// eight at most); the lock of one who may write the data keeps others out as
+// before.
+TEST(FolderLock, APlantedLockInAStickyFolderKeepsNoWriterOut) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "two users are needed: only root can act as another";
+  const struct {
+    const char* name;
+    mode_t mode;        // the planted lock files' rights
+    int planted;        // how many: the lock file and those standing for it in turn
+                        // (none: the writers' own lock file)
+    int held;           // how many of them the planter holds (the last ones)
+    bool plantersData;  // the planter may write the data file
+    bool writerIn;
+  } cases[] = {
+      {"held", 0666, 1, 1, false, true},
+      {"closed_to_others", 0600, 1, 0, false, true},
+      {"closed_and_held", 0600, 1, 1, false, true},
+      {"the_standing_ones_too", 0666, 4, 2, false, true},
+      {"past_the_bound", 0600, 9, 0, false, false},
+      {"ours_held_by_the_planter", 0666, 0, 1, false, true},
+      {"held_by_one_who_may_write_the_data", 0666, 1, 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StickyFolder folder;
+    if (c.plantersData)
+      ::chmod("A.DAT", 0666);
+    std::vector<std::string> names{platform::LOCK_FILE_NAME};
+    for (int k = 0; k < c.planted; ++k) {
+      StickyFolder::plant(names.back(), c.mode);
+      names.push_back(StickyFolder::standingFor(names.back()));
+    }
+    if (c.planted == 0) {  // the writers' own lock file, which the planter holds
+      ::close(::open(platform::LOCK_FILE_NAME, O_RDWR | O_CREAT, 0666));
+      ::chmod(platform::LOCK_FILE_NAME, 0666);
+      names.push_back(StickyFolder::standingFor(platform::LOCK_FILE_NAME));
+    }
+    std::vector<std::unique_ptr<LockHoldingProcess>> holders;
+    for (int k = static_cast<int>(names.size()) - 1 - c.held;
+         k < static_cast<int>(names.size()) - 1; ++k) {
+      holders.push_back(
+          std::make_unique<LockHoldingProcess>(StickyFolder::PLANTER, names[k].c_str()));
+      ASSERT_TRUE(holders.back()->locked());
+    }
+    ShortWait wait;
+    testing::internal::CaptureStderr();
+    platform::RecordFile writer;
+    const platform::IoResult opened = writer.open("A.DAT", 2);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened == platform::IO_OK, c.writerIn);
+    if (opened == platform::IO_OK) {
+      const uint8_t record[2] = {3, 4};
+      EXPECT_EQ(writer.write(0, record), platform::IO_OK);
+      writer.close();
+      EXPECT_EQ(testsupport::readFileBytes("A.DAT"), (Bytes{3, 4}));
+      struct stat own {};
+      ASSERT_EQ(::stat(names.back().c_str(), &own), 0) << "the writer's lock file";
+      EXPECT_EQ(own.st_uid, 0u);
+    }
+  }
+}
+
+// Another process of ours taking the folder's lock (exclusively, for A.DAT),
+// held by the test at each step of its take: `next` is what it did ('l' it
+// is about to look at the lock files, 'k' it holds one and is about to look
+// at the others, 'I' it holds the folder, 'D' it was refused); `go` lets it
+// on from a step, `free` lets it take the rest of its steps unheld. Once in,
+// it holds the folder until the object ends.
+class SteppedTake {
+ public:
+  SteppedTake() {
+    if (::pipe(events_) != 0 || ::pipe(go_) != 0)
+      return;
+    pid_ = ::fork();
+    if (pid_ != 0)
+      return;
+    eventsOut = events_[1];
+    goIn = go_[0];
+    platform::setLockStepObserver([](platform::LockStep step) {
+      if (unheld)
+        return;
+      const char event = step == platform::LockStep::looking ? 'l' : 'k';
+      char reply = 0;
+      if (::write(eventsOut, &event, 1) != 1 || ::read(goIn, &reply, 1) != 1 || reply != 'g')
+        unheld = true;
+    });
+    platform::setLockWait_ms(300);
+    platform::FolderLock lock;
+    const char result =
+        lock.take("A.DAT", platform::LockKind::exclusive) == platform::IO_OK ? 'I' : 'D';
+    (void)!::write(eventsOut, &result, 1);
+    char end = 0;
+    (void)!::read(goIn, &end, 1);  // held until the test ends it
+    ::_exit(0);
+  }
+  ~SteppedTake() {
+    if (pid_ <= 0)
+      return;
+    // Each byte frees a step or ends the hold (the pipes' other ends are
+    // open in every process forked since, so no end of file would come).
+    (void)!::write(go_[1], "ee", 2);
+    ::waitpid(pid_, nullptr, 0);
+    for (int fd : {events_[0], events_[1], go_[0], go_[1]}) ::close(fd);
+  }
+  SteppedTake(const SteppedTake&) = delete;
+  SteppedTake& operator=(const SteppedTake&) = delete;
+  char next() {
+    char event = '?';
+    return ::read(events_[0], &event, 1) == 1 ? event : '?';
+  }
+  void go() { (void)!::write(go_[1], "g", 1); }
+  void free() { (void)!::write(go_[1], "f", 1); }
+
+ private:
+  static inline int eventsOut = -1, goIn = -1;
+  static inline bool unheld = false;
+  int events_[2] = {-1, -1}, go_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
+// Two writers past a planted lock file never hold the folder at once, however
+// their steps fall: one takes the lock file itself (when it looked, the
+// planter could write the data), the other the one standing for it (when it
+// looked, the planter could not), or the planter puts a new lock file in place
+// of the old one between them. Whichever looks at the other lock files second
+// finds the first one's and lets go.
+TEST(FolderLock, TwoWritersPastAPlantedLockNeverHoldTheFolderAtOnce) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "two users are needed: only root can act as another";
+  // Steps: "Mn" writer n looks while the planter may write the data (so it
+  // takes the lock file itself), "An" while it may not (the one standing for
+  // it), "Kn" writer n looks at the other lock files; "R" the planter renames
+  // a new lock file of its own over its old one.
+  const struct {
+    const char* steps;
+    int in;  // the writer that holds the folder
+  } cases[] = {
+      {"M0 K0 A1 K1", 0}, {"M0 A1 K0 K1", 1}, {"M0 A1 K1 K0", 0},   {"A1 M0 K0 K1", 1},
+      {"A1 M0 K1 K0", 0}, {"A1 K1 M0 K0", 1}, {"A0 K0 R A1 K1", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    StickyFolder folder;
+    StickyFolder::plant(platform::LOCK_FILE_NAME, 0666);
+    SteppedTake writers[2];
+    char last[2] = {0, 0};
+    std::istringstream steps(c.steps);
+    for (std::string step; steps >> step;) {
+      if (step == "R") {
+        StickyFolder::plant("new", 0666);
+        ASSERT_EQ(::rename("new", platform::LOCK_FILE_NAME), 0);
+        continue;
+      }
+      SteppedTake& writer = writers[step[1] - '0'];
+      char& seen = last[step[1] - '0'];
+      if (step[0] == 'K') {
+        ASSERT_EQ(seen, 'k');
+        writer.go();
+        seen = writer.next();  // in, or let go and about to look again
+        continue;
+      }
+      ASSERT_EQ(writer.next(), 'l');
+      ::chmod("A.DAT", step[0] == 'M' ? 0666 : 0644);
+      writer.go();
+      seen = writer.next();
+      ASSERT_EQ(seen, 'k') << "locked no lock file";
+    }
+    for (int w = 0; w < 2; ++w) {
+      if (last[w] == 'l' || last[w] == 'k')
+        writers[w].free();
+      while (last[w] != 'I' && last[w] != 'D' && last[w] != '?') last[w] = writers[w].next();
+    }
+    EXPECT_EQ(last[c.in], 'I');
+    EXPECT_EQ(last[1 - c.in], 'D') << "both held the folder";
+  }
 }
 
 // In a folder a group shares (setgid, group-writable), the files the suite

@@ -17,6 +17,7 @@
 #include "platform/storage/folder_lock.h"
 #include "platform/storage/record_file.h"
 #include "platform/storage/text_log.h"
+#include "tools/character_table.h"
 #include "tools/command_line.h"
 #include "tools/data_file.h"
 #include "tools/exit_codes.h"
@@ -34,6 +35,10 @@ int numberOf(const common::RecordBytes& record) {
 // files themselves are part of the log and stay.
 bool isCopyOfLogFile(std::string_view log, std::string_view candidate) {
   return common::isConflictCopyOf(log, candidate) || common::isDeviceFileCopyOf(log, candidate);
+}
+
+bool isCopyOf(std::string_view name, std::string_view candidate) {
+  return common::isConflictCopyOf(name, candidate);
 }
 
 // A write that failed: said as every failure is, with the exit code of one.
@@ -161,6 +166,67 @@ int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ost
   return EXIT_OK;
 }
 
+// The character table (HANZI.TXT, which cardtool import and words write):
+// rows by number, as the records are merged; the file's row wins a number both
+// have, and that copy is kept.
+int mergeCharacterTable(const std::string& given, bool remove, std::ostream& out,
+                        std::ostream& err) {
+  const std::string name = platform::resolveFileName(given);
+  platform::FolderLock lock;
+  const platform::IoResult locked = lock.take(name, platform::LockKind::exclusive);
+  if (locked != platform::IO_OK)
+    return fail(err, name + ": cannot merge now (" + ioMessage(locked) + "); nothing changed");
+  // Opened before it is read, so that a sync tool's new version arriving
+  // meanwhile is not written over (the write then fails).
+  platform::RecordFile file;
+  const platform::IoResult opened = file.open(name, 1, platform::Needs::writing);
+  if (opened != platform::IO_OK)
+    return fail(err, name + ": cannot open it (" + ioMessage(opened) + ")");
+  CharacterTable table;
+  bool found = false;
+  std::string error;
+  if (!readCharacterTable(name, table, found, error))
+    return fail(err, error + "; nothing merged");
+  const CharacterTable own = table;
+  std::vector<std::string> copies;
+  std::set<std::string> kept;
+  int added = 0;
+  for (const std::string& copy : platform::filesBeside(name, isCopyOf)) {
+    CharacterTable theirs;
+    if (!readCharacterTable(copy, theirs, found, error)) {
+      out << baseName(copy) << ": " << error << "; left as it is\n";
+      kept.insert(copy);
+      continue;
+    }
+    copies.push_back(copy);
+    for (const auto& [number, row] : theirs) {
+      const auto [at, isNew] = table.emplace(number, row);
+      added += isNew ? 1 : 0;
+      if (!isNew && at->second != row && kept.insert(copy).second)
+        out << name << ": character " << number << " differs in " << baseName(copy)
+            << "; the file's is kept, the other stays in that copy\n";
+    }
+  }
+  if (copies.empty() && kept.empty()) {
+    out << name << ": no conflict copies beside it\n";
+    return EXIT_OK;
+  }
+  if (table != own) {
+    const std::string text = characterTableText(table);
+    const platform::IoResult written =
+        file.replaceAll({std::vector<uint8_t>(text.begin(), text.end())});
+    if (written != platform::IO_OK)
+      return cannotWrite(err, name + ": cannot write it (" + ioMessage(written) +
+                                  "); the file and its copies are as they were");
+  }
+  file.close();
+  out << name << ": " << plural(static_cast<int>(copies.size()), "copy", "copies") << ", "
+      << plural(added, "character", "characters") << " added\n";
+  if (remove)
+    removeCopies(copies, kept, out);
+  return EXIT_OK;
+}
+
 }  // namespace
 
 int foldLogCopies(const std::string& given, bool remove, std::ostream& out, std::ostream& err) {
@@ -173,6 +239,13 @@ int foldLogCopies(const std::string& given, bool remove, std::ostream& out, std:
   // tool's new version arriving meanwhile is not written over.
   platform::RecordFile file;
   const platform::IoResult opened = file.open(log, 1, platform::Needs::writing);
+  // With TIBREN --device on every device no answer goes into the lesson's
+  // log itself, which may then be missing with nothing to fold into it.
+  if (opened == platform::IO_FILE_NOT_FOUND &&
+      platform::filesBeside(log, isCopyOfLogFile).empty()) {
+    out << log << ": no conflict copies beside it\n";
+    return EXIT_OK;
+  }
   if (opened != platform::IO_OK)
     return fail(err, log + ": cannot open it (" + ioMessage(opened) + ")");
   std::string own;
@@ -260,6 +333,9 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower.size() > 4 && lower.substr(lower.size() - 4) == ".tsv")
     return foldLogCopies(name, remove, out, err);
+  const std::string base = baseName(lower);
+  if (base == "hanzi.txt")
+    return mergeCharacterTable(name, remove, out, err);
   std::vector<uint8_t> bytes;
   const platform::IoResult read = readWholeFile(name, bytes);
   if (read != platform::IO_OK)

@@ -135,6 +135,35 @@ TEST(MergeCopies, TheDevicesOwnFilesAreFoldedInAndKept) {
   EXPECT_FALSE(fs::exists(copy));
 }
 
+// The character table that cardtool words writes on each device: rows by
+// number, the file's row kept where a copy has another.
+TEST(MergeCopies, TheCharacterTableByNumber) {
+  testsupport::TempDir dir;
+  const std::string head = "# number\tshort form\tlong form\n";
+  testsupport::writeText("HANZI.TXT", head + "2\t一\t一\n3\t是\t是\n");
+  const std::string same = "HANZI.sync-conflict-20270103-152153-AAAAAAA.TXT";
+  const std::string other = "HANZI.sync-conflict-20270103-152154-BBBBBBB.TXT";
+  testsupport::writeText(same, head + "2\t一\t一\n9\t人\t人\n");
+  testsupport::writeText(other, head + "3\t不\t不\n");
+  const ToolRun run = cardtool({"merge", "HANZI.TXT", "--remove-copies"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("HANZI.TXT: character 3 differs in " + other +
+                         "; the file's is kept, the other stays in that copy\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("HANZI.TXT: 2 copies, 1 character added\n"), std::string::npos);
+  const auto text = [](const char* name) {
+    const std::vector<uint8_t> bytes = testsupport::readFileBytes(name);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const std::string merged = text("HANZI.TXT");
+  EXPECT_NE(merged.find("2\t一\t一\n3\t是\t是\n9\t人\t人\n"), std::string::npos) << merged;
+  EXPECT_FALSE(fs::exists(same));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(cardtool({"merge", "HANZI.TXT"}).code, 0);
+  EXPECT_EQ(text("HANZI.TXT"), merged);
+}
+
 TEST(MergeCopies, ScreensByNumberNewOnesAtTheEndAndCopiesKeptUnlessAsked) {
   testsupport::TempDir dir;
   testsupport::writeLessonFile("FOREIA01.PIN", {screen(3, "THREE"), screen(1, "ONE")});

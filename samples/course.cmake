@@ -4,7 +4,7 @@
 # The 1,000 commonest words of the data's word frequencies (cardtool
 # commonest), in frequency order, as lessons WORDSA01.PIN ... with their Yale
 # and Wade-Giles twins, the characters they use (SHORT.FRM, LONG.FRM,
-# HANZI.TXT, COMPONENTS.TXT), ZUZO.SHU naming the first lesson, and the data's licences.
+# HANZI.TXT, COMPONENTS.TXT, COMPONENT-LINES.TXT), ZUZO.SHU naming the first lesson, and the data's licences.
 set(work "${DEST}.tmp")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")

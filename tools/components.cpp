@@ -8,6 +8,7 @@
 #include "tools/character_import.h"
 #include "tools/data_file.h"
 #include "tools/dictionary.h"
+#include "tools/stroke_lines.h"
 #include "tools/text.h"
 
 namespace cardtool {
@@ -248,6 +249,19 @@ RadicalCounts settleRadicals(PartsTable& table, const std::string& strokeFolder,
     }
     ++counts.fromStrokes;
     CharacterParts& parts = entry->second;
+    // The data mark only the strokes they share with a part at times (館: the
+    // 人 atop 飠): a component that is a radical and has the one found in it
+    // is the radical.
+    for (const std::string& component : parts.components) {
+      const auto inside = table.radicalCandidates.find(component);
+      if (component != radical && table.radicalMeanings.count(component) &&
+          inside != table.radicalCandidates.end() &&
+          std::find(inside->second.begin(), inside->second.end(), radical) !=
+              inside->second.end()) {
+        radical = component;
+        break;
+      }
+    }
     if (parts.radical != radical) {
       ++counts.changed;
       parts.radical = radical;
@@ -291,18 +305,6 @@ void addNamedParts(std::string& line, const std::string& character, const std::s
     line += (line.empty() ? "" : "; ") + character + " = " + text;
 }
 
-bool oneCharacter(const std::string& text) {
-  return utf8Characters(text).size() == 1;
-}
-
-// A meaning as a field: no tab or line break in it.
-std::string fieldText(std::string text) {
-  for (char& c : text)
-    if (c == '\t' || c == '\n' || c == '\r')
-      c = ' ';
-  return trimmed(text);
-}
-
 }  // namespace
 
 std::string wordPartsText(const PartsTable& table, const std::vector<std::string>& characters) {
@@ -330,55 +332,6 @@ ComponentsTable componentRows(const CharacterTable& characters, const PartsTable
   return table;
 }
 
-std::string componentsTableText(const ComponentsTable& table) {
-  std::string text =
-      "# The parts of the characters of HANZI.TXT (cardtool import, words)\n"
-      "# number\tcharacter\tcomponents\tradical\tradical's meaning\n";
-  for (const auto& [number, rows] : table)
-    for (const ComponentRow& row : rows) {
-      std::string components;
-      for (const std::string& c : row.parts.components)
-        components += (components.empty() ? "" : " ") + c;
-      text += std::to_string(number) + "\t" + row.character + "\t" + components + "\t" +
-              row.parts.radical + "\t" + fieldText(row.parts.radicalMeaning) + "\n";
-    }
-  return text;
-}
-
-bool parseComponentsTable(const std::string& text, ComponentsTable& table, std::string& error) {
-  table.clear();
-  int lineNumber = 0;
-  for (const std::string& raw : splitOn(text, '\n')) {
-    ++lineNumber;
-    const std::string line =
-        raw.empty() || raw.back() != '\r' ? raw : raw.substr(0, raw.size() - 1);
-    if (trimmed(line).empty() || line[0] == '#')
-      continue;
-    const std::vector<std::string> fields = splitOn(line, '\t');
-    bool fine = fields.size() == 5 && !fields[0].empty() && fields[0].size() <= 4 &&
-                fields[0].find_first_not_of("0123456789") == std::string::npos &&
-                oneCharacter(fields[1]) && (fields[3].empty() || oneCharacter(fields[3]));
-    ComponentRow row;
-    if (fine) {
-      row.character = fields[1];
-      for (const std::string& c : splitOn(fields[2], ' '))
-        if (!c.empty())
-          row.parts.components.push_back(c);
-      fine = std::all_of(row.parts.components.begin(), row.parts.components.end(), oneCharacter);
-      row.parts.radical = fields[3];
-      row.parts.radicalMeaning = trimmed(fields[4]);
-    }
-    if (!fine) {
-      error = "line " + std::to_string(lineNumber) +
-              ": not a line of number, character, components, radical and its meaning "
-              "between tabs";
-      return false;
-    }
-    table[std::stoi(fields[0])].push_back(std::move(row));
-  }
-  return true;
-}
-
 bool readComponentsTable(const std::string& name, ComponentsTable& table, bool& found,
                          std::string& error) {
   return readTableWith(name, parseComponentsTable, table, found, error);
@@ -387,6 +340,37 @@ bool readComponentsTable(const std::string& name, ComponentsTable& table, bool& 
 bool mergeIntoComponentsTable(const std::string& name, const ComponentsTable& rows,
                               std::string& error) {
   return mergeTableWith(name, parseComponentsTable, componentsTableText, rows, error);
+}
+
+common::ComponentDrawings componentDrawings(const ComponentsTable& rows,
+                                            const std::string& strokeFolder) {
+  std::set<std::string> parts;
+  for (const auto& [number, numberRows] : rows)
+    for (const ComponentRow& row : numberRows) {
+      parts.insert(row.parts.components.begin(), row.parts.components.end());
+      if (!row.parts.radical.empty())
+        parts.insert(row.parts.radical);
+    }
+  common::ComponentDrawings drawings;
+  for (const std::string& part : parts) {
+    const StrokeMark mark = strokeMarkOf(strokeFolder, part);
+    if (mark.strokes.empty())
+      continue;
+    const LineFit fit = fitMedians(mark.strokes);
+    if (fit.lineCount > 0 && fit.allStrokes)  // a drawing of some strokes only would mislead
+      drawings[part] = fit.lines;
+  }
+  return drawings;
+}
+
+std::string componentLinesBeside(const std::string& fileName) {
+  return nameBeside(fileName, common::COMPONENT_LINES_NAME);
+}
+
+bool mergeIntoComponentLines(const std::string& name, const common::ComponentDrawings& drawings,
+                             std::string& error) {
+  return mergeTableWith(name, common::parseComponentLines, common::componentLinesText, drawings,
+                        error);
 }
 
 std::string numbersPartsText(const ComponentsTable& table, const std::vector<int>& numbers) {

@@ -13,15 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/components_table.h"
 #include "tools/character_table.h"
 
 namespace cardtool {
 
-struct CharacterParts {
-  std::vector<std::string> components;  // characters
-  std::string radical;
-  std::string radicalMeaning;
-};
+using common::CharacterParts;
 
 struct PartsTable {
   std::unordered_map<std::string, CharacterParts> parts;  // by character
@@ -66,21 +63,15 @@ std::string partsText(const CharacterParts& parts);
 // human); 好 = 女 子 (radical 女 woman)"; characters without parts left out.
 std::string wordPartsText(const PartsTable& table, const std::vector<std::string>& characters);
 
-// The components table COMPONENTS.TXT beside HANZI.TXT: the parts of the
-// characters of its numbers, for the export and the dump. UTF-8 text after
-// comment lines that start with #, a line a character, ascending by number:
-// "number<TAB>character<TAB>components<TAB>radical<TAB>radical's meaning",
-// the components one character each, between blanks; the short form's line
-// first, then the long form's where it differs. Components, radical and
-// meaning may be empty. A table of its own, so that HANZI.TXT and its
+// The components table COMPONENTS.TXT beside HANZI.TXT (common/components_table.h):
+// the parts of the characters of its numbers, for the export, the dump and
+// the trainer's study screens. A table of its own, so that HANZI.TXT and its
 // readers stay as they are.
-constexpr const char* COMPONENTS_TABLE_NAME = "COMPONENTS.TXT";
-
-struct ComponentRow {
-  std::string character;
-  CharacterParts parts;
-};
-using ComponentsTable = std::map<int, std::vector<ComponentRow>>;  // by number
+using common::ComponentRow;
+using common::COMPONENTS_TABLE_NAME;
+using common::ComponentsTable;
+using common::componentsTableText;
+using common::parseComponentsTable;
 
 // The table's name beside a file (HANZI.TXT): COMPONENTS.TXT in the same folder.
 std::string componentsTableBeside(const std::string& fileName);
@@ -89,9 +80,6 @@ std::string componentsTableBeside(const std::string& fileName);
 // form where it differs) that the parts table has.
 ComponentsTable componentRows(const CharacterTable& characters, const PartsTable& parts);
 
-std::string componentsTableText(const ComponentsTable& table);
-// False with a message naming the line for a line that is not a table line.
-bool parseComponentsTable(const std::string& text, ComponentsTable& table, std::string& error);
 // A file that does not exist is an empty table and `found` false; false with
 // a message for one that cannot be read or parsed.
 bool readComponentsTable(const std::string& name, ComponentsTable& table, bool& found,
@@ -100,6 +88,16 @@ bool readComponentsTable(const std::string& name, ComponentsTable& table, bool& 
 // kept), written whole beside and renamed.
 bool mergeIntoComponentsTable(const std::string& name, const ComponentsTable& rows,
                               std::string& error);
+
+// The drawings of the components and radicals of these rows, from their
+// stroke files (as the import draws a character); those without one left out.
+common::ComponentDrawings componentDrawings(const ComponentsTable& rows,
+                                            const std::string& strokeFolder);
+// COMPONENT-LINES.TXT beside COMPONENTS.TXT, with these drawings set (the
+// others kept), written whole beside and renamed.
+std::string componentLinesBeside(const std::string& fileName);
+bool mergeIntoComponentLines(const std::string& name, const common::ComponentDrawings& drawings,
+                             std::string& error);
 
 // The parts of the characters of these numbers, as wordPartsText writes them;
 // empty when the table has none of them.

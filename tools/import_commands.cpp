@@ -732,6 +732,11 @@ class ImportCommand : public ToolCommand {
       size_t characters = 0;
       for (const auto& [number, numberRows] : rows) characters += numberRows.size();
       out_ << componentsName << ": the parts of " << characters << " characters\n";
+      const std::string linesName = componentLinesBeside(tableName);
+      const common::ComponentDrawings drawings = componentDrawings(rows, data.strokeFolder);
+      if (!mergeIntoComponentLines(linesName, drawings, error))
+        return failWrite(error);
+      out_ << linesName << ": the lines of " << drawings.size() << " components and radicals\n";
     }
     out_ << report.summary();
     if (options.values.count("--report")) {

@@ -9,25 +9,12 @@
 
 namespace trainer {
 
-namespace {
-
-// HANZI.TXT beside the character file.
-std::string tableBeside(const std::string& characterFile) {
-  const size_t slash = characterFile.find_last_of('/');
-  return (slash == std::string::npos ? std::string() : characterFile.substr(0, slash + 1)) +
-         "HANZI.TXT";
-}
-
-}  // namespace
-
 void loadCharacterNames(TibrenState& state) {
   state.characterNames.clear();
   if (!platform::drawingsDescribed())
     return;
-  std::string characterFile = state.session.settings.characterFile.str();
-  while (!characterFile.empty() && characterFile.back() == ' ') characterFile.pop_back();
   std::string text;
-  if (platform::readTextFile(tableBeside(characterFile), text) != platform::IO_OK)
+  if (platform::readTextFile(besideCharacterFile(state, "HANZI.TXT"), text) != platform::IO_OK)
     return;
   // "number<TAB>short form<TAB>long form", comment lines with #.
   const bool longForm = state.session.settings.characterForm == 'L';

@@ -7,6 +7,7 @@
 #include "common/tap_areas.h"
 #include "platform/graphics.h"
 #include "trainer/screen_reading.h"
+#include "trainer/study_components.h"
 #include "trainer/vocabulary.h"
 
 namespace trainer {
@@ -28,6 +29,7 @@ common::TapAreas showStudyScreen(const TibrenState& state, int k) {
   common::drawToneMarkRow(x, 120, screen, 1);
   platform::outTextXY(x, 130, screen.sound[0].str());
   describeToneMarks(state, x, 130, screen, 1);
+  drawStudyComponents(state, screen, x);
   common::TapAreas taps;
   common::addWordTaps(taps, 80, 190, "Next            Quit", "NQ", common::MENU_TAP_MARGIN);
   return taps;

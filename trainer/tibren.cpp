@@ -132,6 +132,7 @@ int tibrenMain() {
   }
   applyTibrenOptions(given);
   state->review = reviewOptionsOf(given);
+  state->components.shown = given.components;
   common::startUp(state->session, common::ProgramId::tibren);
   common::showTitleScreen(state->session);
   state->vocabularyLoaded = false;

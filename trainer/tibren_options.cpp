@@ -128,6 +128,17 @@ const platform::ProgramOptions& tibrenOptionList() {
                   return !twoWays(own(o), error);
                 }},
            }},
+          {"Characters taken apart:",
+           {
+               {"--components", nullptr,
+                "study mode (S) draws each character's components under it,\n"
+                "the radical underlined, and names the radicals' meanings:\n"
+                "from COMPONENTS.TXT and COMPONENT-LINES.TXT beside HANZI.TXT",
+                [](std::any& o, const std::string&, std::string&) {
+                  own(o).components = true;
+                  return true;
+                }},
+           }},
           {"Remembering answers:",
            {
                {"--review", nullptr,

@@ -1,5 +1,6 @@
 // TIBREN's own options of the command line, beside the platform's: the tone
-// drill and remembering answers. Without them the trainer is as it always was.
+// drill, remembering answers, the characters' parts in study mode. Without them the trainer is as
+// it always was.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct TibrenOptions {
   int leechLapses = 8;        // --leech-after: forgotten this often, a card is a leech (0: never)
   bool leechesAsked = false;  // --leeches-back: the leeches are asked again
   bool oneLesson = false;     // --one-lesson: the review asks the loaded lesson, not its course
+  bool components = false;    // --components: study mode shows the characters' parts
   std::string device;         // --device: answers go into this device's own file beside the log
 };
 

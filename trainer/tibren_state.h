@@ -16,6 +16,7 @@
 #include "platform/storage/io_result.h"
 #include "trainer/review_options.h"
 #include "trainer/review_session.h"
+#include "trainer/study_components.h"
 
 namespace trainer {
 
@@ -43,7 +44,18 @@ struct TibrenState {
   ReviewSession reviewSession;  // a review test of the course, while it runs
   // The loaded characters' names, for a screen reader (screen_reading.h).
   std::map<int, std::string> characterNames;
+  // With --components, the parts of the characters for study mode.
+  StudyComponents components;
 };
+
+// A file in the folder of the character file that the settings name, such
+// as HANZI.TXT and the tables beside it.
+inline std::string besideCharacterFile(const TibrenState& state, const std::string& name) {
+  std::string characterFile = state.session.settings.characterFile.str();
+  while (!characterFile.empty() && characterFile.back() == ' ') characterFile.pop_back();
+  const size_t slash = characterFile.find_last_of('/');
+  return (slash == std::string::npos ? std::string() : characterFile.substr(0, slash + 1)) + name;
+}
 
 // The loaded characters as the renderer searches them: slots 1..190, with the
 // pause of two stroke delays before each character.

@@ -11,6 +11,7 @@
 #include "platform/storage/record_file.h"
 #include "platform/timer.h"
 #include "trainer/screen_reading.h"
+#include "trainer/study_components.h"
 
 namespace trainer {
 
@@ -155,6 +156,7 @@ void loadVocabulary(TibrenState& state, bool& loaded) {
     collectNeededCharacters(state);
     loaded = readCharacters(state);
     loadCharacterNames(state);
+    loadStudyComponents(state);
   }
 
   for (int j = 1; j <= LESSON_SLOTS; ++j) state.studyList[j] = static_cast<int16_t>(j);

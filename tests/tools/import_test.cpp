@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/character_file.h"
+#include "common/components_table.h"
 #include "common/lesson_file.h"
 #include "common/settings.h"
 #include "common/synonym_rule.h"
@@ -428,6 +429,16 @@ TEST_F(SmallData, TheComponentsTableBesideHanziFillsTheExportAndTheDumpWhereItIs
   EXPECT_NE(run.out.find("COMPONENTS.TXT: the parts of 5 characters\n"), std::string::npos)
       << run.out;
   EXPECT_EQ(fileText("HANZI.TXT"), hanzi);  // as today's reader reads it
+  // The lines of the parts that have stroke files (人, 女, 子), as the import draws them.
+  EXPECT_NE(run.out.find("COMPONENT-LINES.TXT: the lines of 3 components and radicals\n"),
+            std::string::npos)
+      << run.out;
+  common::ComponentDrawings drawings;
+  std::string error;
+  ASSERT_TRUE(common::parseComponentLines(fileText("COMPONENT-LINES.TXT"), drawings, error))
+      << error;
+  ASSERT_EQ(drawings.count("人"), 1u);
+  EXPECT_EQ(drawings.at("人"), characters("SHORT.FRM").at(1).lines);
   // 人 1, 你 2, 好 3, 们 4; 子 is no character of the lessons.
   EXPECT_EQ(fileText("COMPONENTS.TXT"),
             "# The parts of the characters of HANZI.TXT (cardtool import, words)\n"

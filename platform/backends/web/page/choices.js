@@ -30,6 +30,10 @@ window.SuiteChoices = (function () {
       help: 'the test gives the meaning and the sound; write the characters stroke by stroke ' +
             'with a finger, a pen or the mouse (H a hint, S skip, G give up)',
       excludes: ['listen'] },
+    { id: 'components', label: 'Take the characters apart', programs: ['TIBREN'],
+      args: ['--components'],
+      help: 'study mode draws each character\'s components under it, the radical underlined, ' +
+            'and names the radicals (from COMPONENTS.TXT, as the ready course has it)' },
   ];
 
   // ---- Speech: chosen by its box, or by ?speak (tests).

@@ -14,7 +14,7 @@ namespace common {
 
 namespace {
 
-constexpr std::string_view CHECKPOINT_VERSION = "review checkpoint 2";
+constexpr std::string_view CHECKPOINT_VERSION = "review checkpoint 3";
 constexpr size_t HASHED_BYTES = 4096;
 constexpr int64_t FUTURE_GRACE_MS = 24 * 3'600'000LL;  // as the log's reading
 
@@ -120,10 +120,18 @@ std::string scheduleFingerprint(const ScheduleParameters& p) {
 
 bool makeCheckpoint(std::string_view text, const LogReading& ordered, const LogMemory& memory,
                     const ScheduleParameters& parameters, ReviewCheckpoint& checkpoint) {
-  if (ordered.files != 1 || ordered.future != 0 || ordered.duplicates != 0)
+  return makeCheckpoint({{"", text}}, ordered, memory, parameters, checkpoint);
+}
+
+bool makeCheckpoint(const std::vector<LogFileText>& texts, const LogReading& ordered,
+                    const LogMemory& memory, const ScheduleParameters& parameters,
+                    ReviewCheckpoint& checkpoint) {
+  if (texts.empty() || ordered.files != static_cast<int>(texts.size()) || ordered.future != 0 ||
+      ordered.duplicates != 0)
     return false;
-  // Every good line's time strictly after the one above (the running latest
-  // is its own time), so that no line of it is read twice.
+  // Every good line's time strictly after the one above in its file (the
+  // running latest is its own time) and no time in two files, so that no line
+  // of it is read twice.
   std::vector<int64_t> times;
   times.reserve(ordered.entries.size() + ordered.kept.size());
   std::vector<uint64_t> undone;
@@ -145,11 +153,13 @@ bool makeCheckpoint(std::string_view text, const LogReading& ordered, const LogM
     if (!takenBack.count(id))
       return false;
   checkpoint = {};
-  checkpoint.bytes = wholeLines(text);
-  checkpoint.lastBytesHash = hashOfLastBytes(text, 0, checkpoint.bytes);
+  for (const LogFileText& file : texts) {
+    const uint64_t bytes = wholeLines(file.text);
+    checkpoint.files.push_back({file.name, bytes, hashOfLastBytes(file.text, 0, bytes)});
+  }
   checkpoint.parameters = scheduleFingerprint(parameters);
   checkpoint.last_ms = times.empty() ? INT64_MIN : times.back();
-  checkpoint.junk = ordered.junk;  // a torn line is the last, past the whole lines
+  checkpoint.junk = ordered.junk;  // a torn line is a file's last, past its whole lines
   checkpoint.undone = std::move(undone);
   checkpoint.memory = memory;
   checkpoint.memory.unusable = ordered.junk;
@@ -161,16 +171,18 @@ std::string encodeCheckpoint(const ReviewCheckpoint& c) {
   std::string text = std::string(CHECKPOINT_VERSION) + "\n";
   char line[200];
   const RecentAnswers& recent = c.memory.recent;
-  std::snprintf(line, sizeof line,
-                "%" PRIu64 " %016" PRIx64 " %" PRId64 " %d %zu %zu %" PRId64 " %" PRId64
-                " %zu %c%c\n",
-                c.bytes, c.lastBytesHash, c.last_ms, c.junk, c.undone.size(), c.memory.cards.size(),
+  std::snprintf(line, sizeof line, "%zu %" PRId64 " %d %zu %zu %" PRId64 " %" PRId64 " %zu %c%c\n",
+                c.files.size(), c.last_ms, c.junk, c.undone.size(), c.memory.cards.size(),
                 c.memory.answers, recent.from_ms, recent.quarter.size(),
                 c.memory.lastGiven ? c.memory.lastGiven : '-',
                 c.memory.lastSelect ? c.memory.lastSelect : '-');
   text += line;
   text += c.parameters + "\n";
   text += c.memory.lastLesson + "\n";
+  for (const CheckpointFile& file : c.files) {
+    std::snprintf(line, sizeof line, "%" PRIu64 " %016" PRIx64 " ", file.bytes, file.lastBytesHash);
+    text += line + file.name + "\n";
+  }
   for (uint64_t id : c.undone) {
     std::snprintf(line, sizeof line, "%016" PRIx64 "\n", id);
     text += line;
@@ -214,20 +226,28 @@ bool decodeCheckpoint(std::string_view text, ReviewCheckpoint& c) {
   std::string line;
   if (!nextLine(text, at, line) || line != CHECKPOINT_VERSION || !nextLine(text, at, line))
     return false;
-  size_t undone = 0, cards = 0, quarters = 0;
+  size_t files = 0, undone = 0, cards = 0, quarters = 0;
   int used = 0;
   RecentAnswers& recent = c.memory.recent;
   char given = 0, select = 0;
-  if (std::sscanf(line.c_str(),
-                  "%" SCNu64 " %" SCNx64 " %" SCNd64 " %d %zu %zu %" SCNd64 " %" SCNd64
-                  " %zu %c%c%n",
-                  &c.bytes, &c.lastBytesHash, &c.last_ms, &c.junk, &undone, &cards,
-                  &c.memory.answers, &recent.from_ms, &quarters, &given, &select, &used) != 11 ||
+  if (std::sscanf(line.c_str(), "%zu %" SCNd64 " %d %zu %zu %" SCNd64 " %" SCNd64 " %zu %c%c%n",
+                  &files, &c.last_ms, &c.junk, &undone, &cards, &c.memory.answers, &recent.from_ms,
+                  &quarters, &given, &select, &used) != 10 ||
       static_cast<size_t>(used) != line.size() || !nextLine(text, at, c.parameters) ||
       !nextLine(text, at, c.memory.lastLesson))
     return false;
   c.memory.lastGiven = given == '-' ? 0 : given;
   c.memory.lastSelect = select == '-' ? 0 : select;
+  for (size_t i = 0; i < files; ++i) {
+    CheckpointFile file;
+    if (!nextLine(text, at, line) ||
+        std::sscanf(line.c_str(), "%" SCNu64 " %" SCNx64 " %n", &file.bytes, &file.lastBytesHash,
+                    &used) != 2 ||
+        static_cast<size_t>(used) > line.size())
+      return false;
+    file.name = line.substr(static_cast<size_t>(used));
+    c.files.push_back(std::move(file));
+  }
   for (size_t i = 0; i < undone; ++i) {
     uint64_t id = 0;
     if (!nextLine(text, at, line) || std::sscanf(line.c_str(), "%" SCNx64 "%n", &id, &used) != 1 ||
@@ -286,8 +306,12 @@ bool decodeCheckpoint(std::string_view text, ReviewCheckpoint& c) {
   return nextLine(text, at, line) && line == end && at == text.size();
 }
 
+uint64_t checkpointReadFrom(const CheckpointFile& file) {
+  return file.bytes - std::min<uint64_t>(file.bytes, HASHED_BYTES);
+}
+
 uint64_t checkpointReadFrom(const ReviewCheckpoint& checkpoint) {
-  return checkpoint.bytes - std::min<uint64_t>(checkpoint.bytes, HASHED_BYTES);
+  return checkpoint.files.size() == 1 ? checkpointReadFrom(checkpoint.files[0]) : 0;
 }
 
 bool advanceCheckpoint(ReviewCheckpoint& c, std::string_view text, int64_t now_ms,
@@ -297,51 +321,75 @@ bool advanceCheckpoint(ReviewCheckpoint& c, std::string_view text, int64_t now_m
 
 bool advanceCheckpoint(ReviewCheckpoint& c, std::string_view text, uint64_t offset, int64_t now_ms,
                        const ScheduleParameters& parameters) {
-  // Its bytes still there: the file as long, and the last of them the same.
-  if (c.parameters != scheduleFingerprint(parameters) || c.bytes == 0 ||
-      offset > checkpointReadFrom(c) || c.bytes - offset > text.size() ||
-      text[c.bytes - offset - 1] != '\n' ||
-      hashOfLastBytes(text, offset, c.bytes) != c.lastBytesHash)
+  return c.files.size() == 1 &&
+         advanceCheckpoint(c, {{c.files[0].name, text, offset}}, now_ms, parameters);
+}
+
+bool advanceCheckpoint(ReviewCheckpoint& c, const std::vector<LogFileText>& texts, int64_t now_ms,
+                       const ScheduleParameters& parameters) {
+  uint64_t total = 0;
+  for (const CheckpointFile& file : c.files) total += file.bytes;
+  if (c.parameters != scheduleFingerprint(parameters) || total == 0)
     return false;
   // Its lines must all still be replayed now (none far ahead of a clock set back).
   if (c.last_ms != INT64_MIN && c.last_ms > now_ms + FUTURE_GRACE_MS)
     return false;
-  const std::string_view tail = text.substr(c.bytes - offset);
-  if (tail.substr(0, 3) == "\xEF\xBB\xBF")  // read at the start, a byte order mark would go
-    return false;
+  // Each of its files still there, as long, the last of its bytes the same; a
+  // file new since is read whole.
+  std::vector<CheckpointFile> files;
   LogReading reading;
-  readReviewLog(tail, now_ms, reading);
+  for (const LogFileText& t : texts) {
+    const auto old = std::find_if(c.files.begin(), c.files.end(),
+                                  [&](const CheckpointFile& f) { return f.name == t.name; });
+    CheckpointFile file =
+        old == c.files.end() ? CheckpointFile{t.name, 0, hashOfLastBytes({}, 0, 0)} : *old;
+    if (t.offset > checkpointReadFrom(file) || file.bytes - t.offset > t.text.size() ||
+        (file.bytes > 0 && t.text[file.bytes - t.offset - 1] != '\n') ||
+        hashOfLastBytes(t.text, t.offset, file.bytes) != file.lastBytesHash)
+      return false;
+    const std::string_view tail = t.text.substr(file.bytes - t.offset);
+    // Read at the start, a byte order mark would go.
+    if (file.bytes > 0 && tail.substr(0, 3) == "\xEF\xBB\xBF")
+      return false;
+    readReviewLog(tail, now_ms, reading);
+    file.bytes += wholeLines(tail);
+    file.lastBytesHash = hashOfLastBytes(t.text, t.offset, file.bytes);
+    files.push_back(std::move(file));
+  }
+  for (const CheckpointFile& file : c.files)
+    if (std::none_of(files.begin(), files.end(),
+                     [&](const CheckpointFile& f) { return f.name == file.name; }))
+      return false;
   if (reading.future != 0)
     return false;
-  const Scheduler scheduler(parameters);
-  int64_t last = c.last_ms;
+  // The lines since: answers, each later than all of the checkpoint's and
+  // than the one above in its file.
   const std::unordered_set<uint64_t> undone(c.undone.begin(), c.undone.end());
-  for (const ReviewEntry& e : reading.entries)
+  int64_t last = c.last_ms, latest = c.last_ms;
+  for (size_t at = 0; at < reading.entries.size(); ++at) {
+    const ReviewEntry& e = reading.entries[at];
+    if (at > 0 && e.file != reading.entries[at - 1].file)
+      last = c.last_ms;
     if (e.undoes != 0 || e.time_ms <= last || undone.count(e.id))
       return false;
-    else
-      last = e.time_ms;
+    last = e.time_ms;
+    latest = std::max(latest, last);
+  }
+  // In the whole log's order (the files interleaved by time; a line in two
+  // files once).
+  orderEntries(reading);
+  const Scheduler scheduler(parameters);
   for (const ReviewEntry& e : reading.entries) replayOnto(c.memory, e, scheduler);
   // The tallies from RECENT_DAYS before the latest answer on, as memoryOfLog's.
   if (!reading.entries.empty())
-    c.memory.recent.keepFrom(recentFrom(reading.entries.back().time_ms));
-  const size_t whole = wholeLines(tail);
+    c.memory.recent.keepFrom(recentFrom(latest));
   c.junk += reading.junk;
   c.memory.junk = c.junk;
   c.memory.torn = reading.torn;
   c.memory.unusable = c.junk + reading.torn;
-  c.last_ms = last;
-  c.bytes += whole;
-  c.lastBytesHash = hashOfLastBytes(text, offset, c.bytes);
+  c.last_ms = latest;
+  c.files = std::move(files);
   return true;
-}
-
-std::string checkpointNameOf(const std::string& logName) {
-  const std::string_view suffix = REVIEW_LOG_SUFFIX;
-  const bool isLog = logName.size() >= suffix.size() &&
-                     logName.compare(logName.size() - suffix.size(), suffix.size(), suffix) == 0;
-  return (isLog ? logName.substr(0, logName.size() - suffix.size()) : logName) +
-         REVIEW_CHECKPOINT_SUFFIX;
 }
 
 namespace {
@@ -355,55 +403,96 @@ void writeCheckpoint(const std::string& name, const ReviewCheckpoint& checkpoint
 
 }  // namespace
 
-LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
-                        const ScheduleParameters& parameters) {
-  const std::vector<std::string> files = platform::filesBeside(logName, isReviewLogCopy);
-  if (files.size() == 1 && files[0] == logName)
-    return readLogFileMemory(logName, now_ms, parameters, CheckpointWrite::yes).memory;
-  // Copies beside it (or no log): the whole replay of them all.
-  LogReading reading;
-  for (const std::string& file : files) {
-    std::string copy;
-    if (platform::readTextFile(file, copy) == platform::IO_OK)
-      readReviewLog(copy, now_ms, reading);
-  }
-  orderEntries(reading);
-  return memoryOfLog(reading, Scheduler(parameters));
+std::string checkpointNameOf(const std::string& logName) {
+  const std::string_view suffix = REVIEW_LOG_SUFFIX;
+  const bool isLog = logName.size() >= suffix.size() &&
+                     logName.compare(logName.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return (isLog ? logName.substr(0, logName.size() - suffix.size()) : logName) +
+         REVIEW_CHECKPOINT_SUFFIX;
 }
 
-LogFileMemory readLogFileMemory(const std::string& logName, int64_t now_ms,
-                                const ScheduleParameters& parameters, CheckpointWrite write) {
-  const std::string name = checkpointNameOf(logName);
-  ReviewCheckpoint checkpoint;
-  std::string text;
-  const uint64_t savedBytes =
-      platform::readTextFile(name, text) == platform::IO_OK && decodeCheckpoint(text, checkpoint)
-          ? checkpoint.bytes
-          : 0;
-  // Only the log's bytes from just before the checkpoint's end are read: the
-  // last of its bytes to check, then the lines since.
-  const uint64_t offset = savedBytes == 0 ? 0 : checkpointReadFrom(checkpoint);
-  if (savedBytes != 0 && platform::readTextFileFrom(logName, offset, text) == platform::IO_OK &&
-      advanceCheckpoint(checkpoint, text, offset, now_ms, parameters)) {
-    if (checkpoint.bytes != savedBytes && write == CheckpointWrite::yes)
-      writeCheckpoint(name, checkpoint);
-    return {std::move(checkpoint.memory)};
-  }
+namespace {
+
+std::string nameInFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The log that is the files `paths` (in the order they are read whole), through
+// the checkpoint `name`.
+LogFileMemory readFilesMemory(const std::vector<std::string>& paths, const std::string& name,
+                              int64_t now_ms, const ScheduleParameters& parameters,
+                              CheckpointWrite write) {
   LogFileMemory read;
-  read.result = platform::readTextFile(logName, text);
-  if (read.result != platform::IO_OK)
-    return read;
+  ReviewCheckpoint checkpoint;
+  std::string saved;
+  const bool decoded =
+      platform::readTextFile(name, saved) == platform::IO_OK && decodeCheckpoint(saved, checkpoint);
+  // Of each file only the bytes from just before the checkpoint's end are
+  // read: the last of its bytes to check, then the lines since.
+  std::vector<std::string> texts(paths.size());
+  std::vector<LogFileText> files;
+  for (size_t i = 0; decoded && i < paths.size(); ++i) {
+    const std::string own = nameInFolder(paths[i]);
+    const auto file = std::find_if(checkpoint.files.begin(), checkpoint.files.end(),
+                                   [&](const CheckpointFile& f) { return f.name == own; });
+    const uint64_t offset = file == checkpoint.files.end() ? 0 : checkpointReadFrom(*file);
+    if (platform::readTextFileFrom(paths[i], offset, texts[i]) != platform::IO_OK)
+      break;
+    files.push_back({own, texts[i], offset});
+  }
+  if (decoded && files.size() == paths.size()) {
+    const std::vector<CheckpointFile> before = checkpoint.files;
+    if (advanceCheckpoint(checkpoint, files, now_ms, parameters)) {
+      const bool moved = std::equal(
+          before.begin(), before.end(), checkpoint.files.begin(), checkpoint.files.end(),
+          [](const CheckpointFile& a, const CheckpointFile& b) { return a.bytes == b.bytes; });
+      if (!moved && write == CheckpointWrite::yes)
+        writeCheckpoint(name, checkpoint);
+      read.memory = std::move(checkpoint.memory);
+      return read;
+    }
+  }
+  // The whole replay, of every file that can be read.
   LogReading reading;
-  readReviewLog(text, now_ms, reading);
+  files.clear();
+  bool all = true;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const platform::IoResult result = platform::readTextFile(paths[i], texts[i]);
+    if (result != platform::IO_OK) {
+      all = false;
+      if (read.result == platform::IO_OK)
+        read.result = result;
+      continue;
+    }
+    readReviewLog(texts[i], now_ms, reading);
+    files.push_back({nameInFolder(paths[i]), texts[i], 0});
+  }
   orderEntries(reading);
   read.memory = memoryOfLog(reading, Scheduler(parameters));
   // Made anew even of the same bytes (other parameters, a log rewritten). A
   // torn last line counts in the memory's unusable lines, not in the
   // checkpoint's: it lies past its bytes.
-  if (write == CheckpointWrite::yes &&
-      makeCheckpoint(text, reading, read.memory, parameters, checkpoint))
+  if (write == CheckpointWrite::yes && all &&
+      makeCheckpoint(files, reading, read.memory, parameters, checkpoint))
     writeCheckpoint(name, checkpoint);
   return read;
+}
+
+}  // namespace
+
+LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
+                        const ScheduleParameters& parameters) {
+  const std::vector<std::string> files = platform::filesBeside(logName, isReviewLogCopy);
+  if (files.empty())
+    return {};
+  return readFilesMemory(files, checkpointNameOf(logName), now_ms, parameters, CheckpointWrite::yes)
+      .memory;
+}
+
+LogFileMemory readLogFileMemory(const std::string& logName, int64_t now_ms,
+                                const ScheduleParameters& parameters, CheckpointWrite write) {
+  return readFilesMemory({logName}, checkpointNameOf(logName), now_ms, parameters, write);
 }
 
 }  // namespace common

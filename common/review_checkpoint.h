@@ -1,6 +1,6 @@
 // The checkpoint: a cache beside a review log (FOREIA01.PIN.review.checkpoint)
-// of every card's memory after the log's first bytes, so that start-up reads
-// only the lines added since. The log stays the truth: a checkpoint that does
+// of every card's memory after the first bytes of the log's files, so that
+// start-up reads only the lines added since. The log stays the truth: a checkpoint that does
 // not match it (the log shorter or changed within those bytes, other scheduler
 // parameters, a damaged file or another version) is not used, nor is one when
 // the lines since could replay differently than the whole log would (an undo
@@ -53,10 +53,15 @@ void addLessonMemory(LogMemory& course, const std::string& prefix, LogMemory&& l
 // How many cards had their first answer on the day (by the rule) of `now_ms`.
 int cardsBegunOn(const LogMemory& memory, int64_t now_ms, const platform::DayRule& day);
 
-// The memory after the first `bytes` of a log, with what identifies them.
+// The memory after the first bytes of each of a log's files (the log, the
+// devices' own files, a sync tool's copies), with what identifies them.
+struct CheckpointFile {
+  std::string name;            // in the log's folder ("" for a text given alone)
+  uint64_t bytes = 0;          // its whole lines
+  uint64_t lastBytesHash = 0;  // of the last (up to 4096) of those bytes
+};
 struct ReviewCheckpoint {
-  uint64_t bytes = 0;
-  uint64_t lastBytesHash = 0;    // of the last (up to 4096) of those bytes
+  std::vector<CheckpointFile> files;
   std::string parameters;        // the scheduler's, as scheduleFingerprint writes them
   int64_t last_ms = 0;           // the time of the last answer or undo line in them
   int junk = 0;                  // unreadable lines in them
@@ -66,32 +71,53 @@ struct ReviewCheckpoint {
 
 std::string scheduleFingerprint(const ScheduleParameters& parameters);
 
-// The checkpoint of the one file `text` (no copies beside it) after its whole
-// replay `memory` of `ordered`; false when the log is not one a checkpoint can
-// stand for (times not strictly rising, a line far ahead, an undo of an answer
-// it does not hold).
+// One file of a log as read: its name and its bytes from `offset` on.
+struct LogFileText {
+  std::string name;
+  std::string_view text;
+  uint64_t offset = 0;
+};
+
+// The checkpoint of the files `texts` (whole, read in this order into
+// `ordered`) after their whole replay `memory`; false when they are not a log
+// a checkpoint can stand for (times not strictly rising in a file or the same
+// in two, a line read twice, a line far ahead, an undo of an answer it does
+// not hold).
+bool makeCheckpoint(const std::vector<LogFileText>& texts, const LogReading& ordered,
+                    const LogMemory& memory, const ScheduleParameters& parameters,
+                    ReviewCheckpoint& checkpoint);
+// The same of the one file `text`.
 bool makeCheckpoint(std::string_view text, const LogReading& ordered, const LogMemory& memory,
                     const ScheduleParameters& parameters, ReviewCheckpoint& checkpoint);
 
 std::string encodeCheckpoint(const ReviewCheckpoint& checkpoint);
 bool decodeCheckpoint(std::string_view text, ReviewCheckpoint& checkpoint);
 
-// The checkpoint brought up to the whole of the one file `text` at `now_ms`:
-// true, with `checkpoint` covering all of the text's whole lines, only when
-// the result is proved equal to the whole replay; false otherwise (the caller
-// replays the whole log).
+// The checkpoint brought up to the whole of the log's files `texts` at
+// `now_ms` (in the order the whole log is read; each from an offset no later
+// than checkpointReadFrom of its file, a file new since from 0): true, with
+// `checkpoint` covering all of their whole lines, only when the result is
+// proved equal to the whole replay (each of its files still there, as long and
+// with the same last bytes; the lines since all answers later than its last
+// one, rising in each file, none far ahead nor taken back); false otherwise
+// (the caller replays the whole log).
+bool advanceCheckpoint(ReviewCheckpoint& checkpoint, const std::vector<LogFileText>& texts,
+                       int64_t now_ms, const ScheduleParameters& parameters);
+// The same of a checkpoint of one file, and its whole `text` or its bytes
+// from `offset` on.
 bool advanceCheckpoint(ReviewCheckpoint& checkpoint, std::string_view text, int64_t now_ms,
                        const ScheduleParameters& parameters);
-// The same of a file whose bytes from `offset` on are `text`: `offset` no
-// later than checkpointReadFrom, where the bytes its check reads begin.
 bool advanceCheckpoint(ReviewCheckpoint& checkpoint, std::string_view text, uint64_t offset,
                        int64_t now_ms, const ScheduleParameters& parameters);
+// Where the bytes its check of the file reads begin (of a one-file checkpoint: its file's).
+uint64_t checkpointReadFrom(const CheckpointFile& file);
 uint64_t checkpointReadFrom(const ReviewCheckpoint& checkpoint);
 
-// The log `logName` replayed at `now_ms`: from its checkpoint and the lines
-// since where that is proved the same, else whole (its copies beside it read
-// too), the checkpoint then made anew where it can be. Writing it (a new file
-// renamed over the old) is never required: its failure is passed over.
+// The log `logName` replayed at `now_ms`, with the files beside it that are
+// part of it (isReviewLogCopy): from its checkpoint and the lines since where
+// that is proved the same, else whole, the checkpoint then made anew where it
+// can be. Writing it (a new file renamed over the old) is never required: its
+// failure is passed over.
 LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
                         const ScheduleParameters& parameters);
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <string>
 #include <tuple>
@@ -343,6 +344,107 @@ TEST(ReviewCheckpoint, TheStatisticsOfTheCheckpointAreTheWholeLogs) {
   else
     ::unsetenv("TZ");
   ::tzset();
+}
+
+// A log of several files (the devices' own files beside it, a sync tool's
+// copy): one checkpoint over them all, brought up to the lines since in every
+// file where that is proved the same as the whole replay of them all.
+TEST(ReviewCheckpoint, OverTheFilesOfALog) {
+  testsupport::TempDir folder;
+  const std::string log = "FOREIA01.PIN.review.tsv";
+  const std::string laptop = "FOREIA01.PIN.review.device-LAPTOP.tsv";
+  const std::string phone = "FOREIA01.PIN.review.device-PHONE.tsv";
+  const std::string copy = "FOREIA01.PIN.review.sync-conflict-20260201-090000-ABCDEFG.tsv";
+  const std::string header = common::REVIEW_LOG_HEADER;
+  const std::string laptopDays = header + answer(60, START + 4 * DAY, 1) +
+                                 answer(61, START + 4 * DAY + MINUTE, 2, Grade::again);
+  const std::string phoneDays = header + answer(70, START + 4 * DAY + 30 * MINUTE, 3);
+  const std::string later = answer(80, START + 10 * DAY, 2);
+  using Files = std::map<std::string, std::string>;
+  const Files before = {{log, firstDays()}, {laptop, laptopDays}, {phone, phoneDays}};
+  struct FilesCase {
+    const char* what;
+    Files before, after;
+    bool used;
+  };
+  const std::vector<FilesCase> cases = {
+      {"lines appended to two files",
+       before,
+       {{log, firstDays()},
+        {laptop, laptopDays + laterDays()},
+        {phone, phoneDays + answer(90, START + 9 * DAY + MINUTE, 3)}},
+       true},
+      {"a new device's file",
+       before,
+       {{log, firstDays()},
+        {laptop, laptopDays},
+        {phone, phoneDays},
+        {"FOREIA01.PIN.review.device-TABLET.tsv", header + later}},
+       true},
+      {"a new file with an answer from before",
+       before,
+       {{log, firstDays()},
+        {laptop, laptopDays},
+        {phone, phoneDays},
+        {"FOREIA01.PIN.review.device-TABLET.tsv", header + answer(91, START + 2 * DAY, 1)}},
+       false},
+      {"the same line since in two files",
+       before,
+       {{log, firstDays() + later}, {laptop, laptopDays + later}, {phone, phoneDays}},
+       true},
+      {"two files' lines since at the same time",
+       before,
+       {{log, firstDays() + later},
+        {laptop, laptopDays + answer(81, START + 10 * DAY, 3, Grade::again)},
+        {phone, phoneDays}},
+       true},
+      {"a file gone", before, {{log, firstDays()}, {laptop, laptopDays}}, false},
+      {"a file changed at its end",
+       before,
+       {{log, firstDays()}, {laptop, laptopDays}, {phone, header + answer(70, START, 3)}},
+       false},
+  };
+  for (const FilesCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool marked : {false, true}) {
+      for (const auto& entry : std::filesystem::directory_iterator("."))
+        std::filesystem::remove(entry.path());
+      for (const auto& [name, text] : c.before) write(name, text);
+      common::readLogMemory(log, NOW, defaults());
+      common::ReviewCheckpoint checkpoint;
+      std::string text;
+      ASSERT_EQ(platform::readTextFile(common::checkpointNameOf(log), text), platform::IO_OK);
+      ASSERT_TRUE(common::decodeCheckpoint(text, checkpoint));
+      ASSERT_EQ(checkpoint.files.size(), c.before.size());
+      if (marked) {
+        checkpoint.memory.cards.begin()->second.reps += 1000;
+        write(common::checkpointNameOf(log), common::encodeCheckpoint(checkpoint));
+      }
+      for (const auto& [name, _] : c.before) std::filesystem::remove(name);
+      std::string all;
+      for (const auto& [name, text] : c.after) write(name, text);
+      const common::LogMemory got = common::readLogMemory(log, NOW, defaults());
+      if (!marked) {
+        common::LogReading reading;
+        for (const std::string& name : platform::filesBeside(log, common::isReviewLogCopy))
+          common::readReviewLog(c.after.at(name.substr(name.rfind('/') + 1)), NOW, reading);
+        common::orderEntries(reading);
+        expectSame(got, common::memoryOfLog(reading, common::Scheduler(defaults())));
+        continue;
+      }
+      const auto& [key, card] = *checkpoint.memory.cards.begin();
+      const auto found = got.cards.find(key);
+      EXPECT_EQ(found != got.cards.end() && found->second.reps >= 1000, c.used);
+    }
+  }
+  // A sync tool's copy holds the log's lines again: no checkpoint stands for
+  // the two (a line read twice), the whole replay every time.
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    std::filesystem::remove(entry.path());
+  write(log, firstDays());
+  write(copy, firstDays() + later);
+  common::readLogMemory(log, NOW, defaults());
+  EXPECT_FALSE(std::filesystem::exists(common::checkpointNameOf(log)));
 }
 
 }  // namespace

@@ -151,6 +151,9 @@ def test_folder(browser, url, bin_dir, starter, work):
     in_browser = browser_store(page)
     for name, data in FOREIGN.items():
         put(page, name, data)
+    # A lesson of the user's own under a starter file's name: kept.
+    own = starters["FOREIA02.PIN"]
+    put(page, "FOREIA01.PIN", own)
     put(page, "a.jpg", b"\xff\xd8 a picture", folder="photos")
     other = Page(browser, url, before=lambda p: p.send(
         "Page.addScriptToEvaluateOnNewDocument", {"source": PICKER}))
@@ -162,8 +165,10 @@ def test_folder(browser, url, bin_dir, starter, work):
     page.wait_for("document.getElementById('file-message').textContent.includes('now in the folder')",
                   what="the folder taken")
     files, folders = folder_files(page)
-    check(all(files.get(n) == b for n, b in starters.items()),
-          "every starter file went into the folder: %s" % sorted(files))
+    check(all(files.get(n) == b for n, b in starters.items() if n != "FOREIA01.PIN") and
+          files.get("FOREIA01.PIN") == own and "FOREIA01.PIN" not in text(page, "file-message"),
+          "the starter files the folder lacked went in, none over a file: %s, %r"
+          % (sorted(files), text(page, "file-message")))
     check(text(page, "files-heading") == "Files in the folder " + FOLDER and
           sorted(listed(page)) == sorted(list(starters) + ["notes.odt"]),
           "the panel lists the folder's files: %s" % listed(page))
@@ -225,7 +230,8 @@ def test_folder(browser, url, bin_dir, starter, work):
     page.eval("localStorage.setItem('askAgain', '1')")
     page.send("Page.reload")
     page.wait_for("window.suitePage && suitePage.state === 'start'", what="the start screen, asked again")
-    check(shown(page, "place-allow") and listed(page) == [],
+    check(shown(page, "place-allow") and listed(page) == [] and
+          page.eval("document.getElementById('upload-button').disabled"),
           "the folder waits for leave: %r, listed %s" % (text(page, "place-text"), listed(page)))
     press(page, key_events([ord("3")])[0])
     check(page.eval("suitePage.state") == "start" and "Allow access" in text(page, "status"),

@@ -87,6 +87,7 @@ window.SuiteFiles = (function () {
       actions.append(button, remove);
     }
     $('download-all').disabled = names.length === 0;
+    $('upload-button').disabled = !folder.ready();
   }
 
   // A question in the panel, answered by its two buttons (or Escape).

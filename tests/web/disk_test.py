@@ -13,19 +13,16 @@ browser without the picker shows no choice.
 usage: disk_test.py NATIVE_BIN_DIR SITE_DIR STARTER_DATA_DIR
 """
 import base64
-import functools
-import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium, Page  # noqa: E402
-from page_test import (QuietHandler, check, failures, key_events, parse_keys, press,  # noqa: E402
+from page_test import (check, failures, key_events, parse_keys, press, serve,  # noqa: E402
                        start_program, type_script)
 
 FOLDER = "chosen"
@@ -267,10 +264,8 @@ def test_without_picker(browser, url):
 def main():
     bin_dir, site, starter = (os.path.abspath(a) for a in sys.argv[1:4])
     work = tempfile.mkdtemp(prefix="disk-test-")
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = "http://127.0.0.1:%d/?noworker" % server.server_address[1]
+    server, url = serve(site)
+    url += "?noworker"
     browser = Chromium()
     try:
         test_folder(browser, url, bin_dir, starter, work)

@@ -44,8 +44,53 @@ std::string withoutReturn(const std::string& line) {
   return line.empty() || line.back() != '\r' ? line : line.substr(0, line.size() - 1);
 }
 
-std::string lineError(int lineNumber, const char* what) {
-  return "line " + std::to_string(lineNumber) + ": " + what;
+// Calls `take` with the fields (between tabs) of each line that is not blank
+// or a comment; where it returns false, stops with "line N: " and `what`.
+template <class Take>
+bool forEachTableLine(const std::string& text, const char* what, std::string& error, Take take) {
+  int lineNumber = 0;
+  for (const std::string& raw : split(text, '\n')) {
+    ++lineNumber;
+    const std::string line = withoutReturn(raw);
+    if (trimmed(line).empty() || line[0] == '#')
+      continue;
+    if (!take(split(line, '\t'))) {
+      error = "line " + std::to_string(lineNumber) + ": " + what;
+      return false;
+    }
+  }
+  return true;
+}
+
+// "x,y" on the grid of a record (x 1..49, 0 marks an unused line; y 0..49).
+bool gridPoint(const std::string& text, std::pair<int, int>& point) {
+  const std::vector<std::string> xy = split(text, ',');
+  for (const std::string& n : xy)
+    if (n.empty() || n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+  if (xy.size() != 2)
+    return false;
+  point = {std::stoi(xy[0]), std::stoi(xy[1])};
+  return point.first >= 1 && point.first <= 49 && point.second <= 49;
+}
+
+// The lines of one stroke "x,y x,y ..." after the `used` lines of the drawing.
+bool takeStroke(const std::string& stroke, ComponentDrawing& drawing, size_t& used) {
+  std::vector<std::pair<int, int>> points;
+  for (const std::string& text : split(trimmed(stroke), ' ')) {
+    std::pair<int, int> point;
+    if (!gridPoint(text, point))
+      return false;
+    points.push_back(point);
+  }
+  if (points.size() < 2 || used + points.size() - 1 > drawing.size())
+    return false;
+  for (size_t i = 1; i < points.size(); ++i)
+    drawing[used++] = {
+        static_cast<uint8_t>(i + 1 < points.size() ? 1 : 0),
+        static_cast<uint8_t>(points[i - 1].first), static_cast<uint8_t>(points[i - 1].second),
+        static_cast<uint8_t>(points[i].first), static_cast<uint8_t>(points[i].second)};
+  return true;
 }
 
 }  // namespace
@@ -67,35 +112,25 @@ std::string componentsTableText(const ComponentsTable& table) {
 
 bool parseComponentsTable(const std::string& text, ComponentsTable& table, std::string& error) {
   table.clear();
-  int lineNumber = 0;
-  for (const std::string& raw : split(text, '\n')) {
-    ++lineNumber;
-    const std::string line = withoutReturn(raw);
-    if (trimmed(line).empty() || line[0] == '#')
-      continue;
-    const std::vector<std::string> fields = split(line, '\t');
-    bool fine = fields.size() == 5 && !fields[0].empty() && fields[0].size() <= 4 &&
-                fields[0].find_first_not_of("0123456789") == std::string::npos &&
-                oneCharacter(fields[1]) && (fields[3].empty() || oneCharacter(fields[3]));
-    ComponentRow row;
-    if (fine) {
-      row.character = fields[1];
-      for (const std::string& c : split(fields[2], ' '))
-        if (!c.empty())
-          row.parts.components.push_back(c);
-      fine = std::all_of(row.parts.components.begin(), row.parts.components.end(), oneCharacter);
-      row.parts.radical = fields[3];
-      row.parts.radicalMeaning = trimmed(fields[4]);
-    }
-    if (!fine) {
-      error = lineError(lineNumber,
-                        "not a line of number, character, components, radical and its meaning "
-                        "between tabs");
+  const char* what =
+      "not a line of number, character, components, radical and its meaning between tabs";
+  return forEachTableLine(text, what, error, [&](const std::vector<std::string>& fields) {
+    if (fields.size() != 5 || fields[0].empty() || fields[0].size() > 4 ||
+        fields[0].find_first_not_of("0123456789") != std::string::npos ||
+        !oneCharacter(fields[1]) || (!fields[3].empty() && !oneCharacter(fields[3])))
       return false;
-    }
+    ComponentRow row;
+    row.character = fields[1];
+    for (const std::string& c : split(fields[2], ' '))
+      if (!c.empty())
+        row.parts.components.push_back(c);
+    if (!std::all_of(row.parts.components.begin(), row.parts.components.end(), oneCharacter))
+      return false;
+    row.parts.radical = fields[3];
+    row.parts.radicalMeaning = trimmed(fields[4]);
     table[std::stoi(fields[0])].push_back(std::move(row));
-  }
-  return true;
+    return true;
+  });
 }
 
 std::string componentLinesText(const ComponentDrawings& drawings) {
@@ -121,50 +156,19 @@ std::string componentLinesText(const ComponentDrawings& drawings) {
 
 bool parseComponentLines(const std::string& text, ComponentDrawings& drawings, std::string& error) {
   drawings.clear();
-  int lineNumber = 0;
-  for (const std::string& raw : split(text, '\n')) {
-    ++lineNumber;
-    const std::string line = withoutReturn(raw);
-    if (trimmed(line).empty() || line[0] == '#')
-      continue;
-    const std::vector<std::string> fields = split(line, '\t');
+  const char* what =
+      "not a line of a character and its strokes (x,y points 1..49, 0..49, at most 40 lines)";
+  return forEachTableLine(text, what, error, [&](const std::vector<std::string>& fields) {
+    if (fields.size() != 2 || !oneCharacter(fields[0]))
+      return false;
     ComponentDrawing drawing{};
     size_t used = 0;
-    bool fine = fields.size() == 2 && oneCharacter(fields[0]);
-    for (const std::string& stroke : fine ? split(fields[1], '/') : std::vector<std::string>{}) {
-      std::vector<std::pair<int, int>> points;
-      for (const std::string& point : split(trimmed(stroke), ' ')) {
-        const std::vector<std::string> xy = split(point, ',');
-        const bool number = xy.size() == 2 && std::all_of(xy.begin(), xy.end(), [](auto& n) {
-                              return !n.empty() && n.size() <= 2 &&
-                                     n.find_first_not_of("0123456789") == std::string::npos;
-                            });
-        const int x = number ? std::stoi(xy[0]) : 0, y = number ? std::stoi(xy[1]) : -1;
-        if (x < 1 || x > 49 || y < 0 || y > 49) {
-          fine = false;
-          break;
-        }
-        points.emplace_back(x, y);
-      }
-      if (!fine || points.size() < 2 || used + points.size() - 1 > drawing.size()) {
-        fine = false;
-        break;
-      }
-      for (size_t i = 1; i < points.size(); ++i)
-        drawing[used++] = {
-            static_cast<uint8_t>(i + 1 < points.size() ? 1 : 0),
-            static_cast<uint8_t>(points[i - 1].first), static_cast<uint8_t>(points[i - 1].second),
-            static_cast<uint8_t>(points[i].first), static_cast<uint8_t>(points[i].second)};
-    }
-    if (!fine || used == 0) {
-      error = lineError(lineNumber,
-                        "not a line of a character and its strokes (x,y points 1..49, 0..49, at "
-                        "most 40 lines)");
-      return false;
-    }
+    for (const std::string& stroke : split(fields[1], '/'))
+      if (!takeStroke(stroke, drawing, used))
+        return false;
     drawings[fields[0]] = drawing;
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace common

@@ -37,6 +37,8 @@ struct Studied {
   std::vector<std::string> events;  // as the trace writes them
   std::vector<platform::TraceEvent> lines;
   std::vector<std::string> radicalLine;  // the texts at (60,160)
+  bool underlinesShown = false;          // on the screen itself, as the learner sees it
+  bool bandBlankElsewhere = false;
 };
 
 Studied study(bool shown, const char* table, const char* lines, char form = 'S') {
@@ -59,7 +61,9 @@ Studied study(bool shown, const char* table, const char* lines, char form = 'S')
   std::vector<std::string> events;
   for (const platform::TraceEvent& e : f.machine->events())
     events.push_back(platform::traceJson(e, false));
-  return {events, trace.eventsOf(TraceKind::line), trace.textsAt(60, 160)};
+  return {events, trace.eventsOf(TraceKind::line), trace.textsAt(60, 160),
+          f.allPixels(96, 116, 113, 116, 3) && f.allPixels(166, 116, 183, 116, 3),
+          f.allPixels(16 + 1, 92, 90 - 1, 118, 0) && f.allPixels(210 + 1, 92, 294 - 1, 118, 0)};
 }
 
 bool hasLine(const std::vector<platform::TraceEvent>& lines, int x1, int y1, int x2, int y2) {
@@ -88,6 +92,8 @@ TEST(StudyComponents, ThePartsStandUnderEachCharacterWithTheRadicalUnderlined) {
   EXPECT_TRUE(hasLine(run.lines, 166, 116, 183, 116));
   EXPECT_EQ(linesInTheBand(run.lines), 2 + 4 + 1 + 2 + 1);  // 亻 门 underline 女 underline
   EXPECT_EQ(run.radicalLine, std::vector<std::string>{"Radicals: person, woman"});
+  EXPECT_TRUE(run.underlinesShown);
+  EXPECT_TRUE(run.bandBlankElsewhere);  // nothing beside the two characters' parts
   // The word itself is drawn as before: its characters, its sound, its meaning.
   EXPECT_TRUE(hasLine(run.lines, 90 + 20, 45, 90 + 20, 80));
   EXPECT_TRUE(hasLine(run.lines, 150 + 20, 45, 150 + 20, 80));

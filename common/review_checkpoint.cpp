@@ -461,8 +461,10 @@ LogFileMemory readFilesMemory(const std::vector<std::string>& paths, const std::
     const platform::IoResult result = platform::readTextFile(paths[i], texts[i]);
     if (result != platform::IO_OK) {
       all = false;
-      if (read.result == platform::IO_OK)
+      if (read.result == platform::IO_OK) {
         read.result = result;
+        read.unread = paths[i];
+      }
       continue;
     }
     readReviewLog(texts[i], now_ms, reading);
@@ -493,6 +495,12 @@ LogMemory readLogMemory(const std::string& logName, int64_t now_ms,
 LogFileMemory readLogFileMemory(const std::string& logName, int64_t now_ms,
                                 const ScheduleParameters& parameters, CheckpointWrite write) {
   return readFilesMemory({logName}, checkpointNameOf(logName), now_ms, parameters, write);
+}
+
+LogFileMemory readLogFilesMemory(const std::vector<std::string>& files, const std::string& logName,
+                                 int64_t now_ms, const ScheduleParameters& parameters,
+                                 CheckpointWrite write) {
+  return readFilesMemory(files, checkpointNameOf(logName), now_ms, parameters, write);
 }
 
 }  // namespace common

@@ -128,9 +128,15 @@ enum class CheckpointWrite { yes, no };
 struct LogFileMemory {
   LogMemory memory;
   platform::IoResult result = platform::IO_OK;
+  std::string unread;  // the first file that could not be read
 };
 LogFileMemory readLogFileMemory(const std::string& logName, int64_t now_ms,
                                 const ScheduleParameters& parameters, CheckpointWrite write);
+// The log `logName` as the files `files` (in the order they are read whole),
+// through its checkpoint the same way.
+LogFileMemory readLogFilesMemory(const std::vector<std::string>& files, const std::string& logName,
+                                 int64_t now_ms, const ScheduleParameters& parameters,
+                                 CheckpointWrite write);
 std::string checkpointNameOf(const std::string& logName);
 
 }  // namespace common

@@ -227,18 +227,17 @@ StatsLogs readStatsLogs(const ReviewLine& line) {
   std::map<std::string, int> named;
   std::map<std::string, common::LogMemory> logs;
   for (const std::string& name : line.logs) {
-    // The log and the devices' own files beside it; a log of one file through
-    // its checkpoint.
+    // The log and the devices' own files beside it, through its checkpoint.
     const std::vector<std::string> own = filesOfLog(name);
     common::LogMemory log;
-    if (own.size() != 1 || own[0] != name || name == STANDARD_INPUT) {
+    if (name == STANDARD_INPUT) {
       if (!wholeReplay(own, log))
         return result;
     } else {
-      common::LogFileMemory read = common::readLogFileMemory(name, line.now_ms, line.parameters,
-                                                             common::CheckpointWrite::no);
+      common::LogFileMemory read = common::readLogFilesMemory(
+          own, name, line.now_ms, line.parameters, common::CheckpointWrite::no);
       if (read.result != platform::IO_OK) {
-        result.error = cannotRead(name, read.result);
+        result.error = cannotRead(read.unread, read.result);
         return result;
       }
       log = std::move(read.memory);

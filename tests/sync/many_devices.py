@@ -157,10 +157,11 @@ def main():
     print("%s%s: " % ("in turn" if in_turn else "at once",
                       "" if own_files else ", shared files only"), end="")
     print("devices %d, TIBREN runs %d, answers %d (lost %s), characters saved %d (lost %s), "
-          "conflict copies made and merged %d, copies dropped by Syncthing %d, settling: "
-          "longest %.1f s, all rounds %.1f s; %.0f s in all" % (
+          "conflict copies made and merged %d (of review logs %d), copies dropped by "
+          "Syncthing %d, settling: longest %.1f s, all rounds %.1f s; %.0f s in all" % (
               count, figures["runs"], sum(figures["answers"]), figures.get("answers lost", "?"),
-              saved, figures.get("characters lost", "?"), len(figures["copies"]), dropped,
+              saved, figures.get("characters lost", "?"), len(figures["copies"]),
+              sum(".review" in c for c in figures["copies"]), dropped,
               max(settles), sum(settles), total))
     for problem in problems[:40]:
         print("FAIL:", problem)

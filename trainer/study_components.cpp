@@ -11,16 +11,18 @@ namespace trainer {
 
 namespace {
 
-// A table's text; false with what the screen says when it is there but
-// cannot be read. A table that is not there is an empty text.
-bool readTable(const TibrenState& state, const char* name, std::string& text, bool& found,
-               std::string& trouble) {
+// What the radicals' line says instead, each within its 28 letters.
+constexpr const char* TABLE_MISSING = "COMPONENTS.TXT is missing";
+constexpr const char* TABLE_DAMAGED = "COMPONENTS.TXT is damaged";
+constexpr const char* TABLE_UNREADABLE = "COMPONENTS.TXT is unreadable";
+constexpr const char* LINES_UNUSABLE = "COMPONENT-LINES.TXT unusable";  // damaged or unreadable
+
+// A table's text; false when it is there but cannot be read. A table that
+// is not there is an empty text and `found` false.
+bool readTable(const TibrenState& state, const char* name, std::string& text, bool& found) {
   const platform::IoResult result = platform::readTextFile(besideCharacterFile(state, name), text);
   found = result == platform::IO_OK;
-  if (found || result == platform::IO_FILE_NOT_FOUND)
-    return true;
-  trouble = std::string(name) + " cannot be read";
-  return false;
+  return found || result == platform::IO_FILE_NOT_FOUND;
 }
 
 // The row of the form the settings draw: the short form's first, the long
@@ -45,23 +47,24 @@ void loadStudyComponents(TibrenState& state) {
     return;
   std::string text, error;
   bool found = false;
-  if (!readTable(state, common::COMPONENTS_TABLE_NAME, text, found, c.trouble))
+  if (!readTable(state, common::COMPONENTS_TABLE_NAME, text, found)) {
+    c.trouble = TABLE_UNREADABLE;
     return;
+  }
   if (!found) {
-    c.trouble = "COMPONENTS.TXT is missing";
+    c.trouble = TABLE_MISSING;
     return;
   }
   if (!common::parseComponentsTable(text, c.table, error)) {
     c.table.clear();
-    c.trouble = "COMPONENTS.TXT is damaged";
+    c.trouble = TABLE_DAMAGED;
     return;
   }
   // Without the lines no part is drawn; the radicals' line is still there.
   common::ComponentDrawings drawings;
-  if (!readTable(state, common::COMPONENT_LINES_NAME, text, found, c.trouble))
-    return;
-  if (found && !common::parseComponentLines(text, drawings, error)) {
-    c.trouble = "COMPONENT-LINES.TXT is damaged";
+  if (!readTable(state, common::COMPONENT_LINES_NAME, text, found) ||
+      (found && !common::parseComponentLines(text, drawings, error))) {
+    c.trouble = LINES_UNUSABLE;
     return;
   }
   for (const auto& [part, lines] : drawings) {

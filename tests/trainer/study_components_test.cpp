@@ -123,7 +123,7 @@ TEST(StudyComponents, ATableMissingOrDamagedIsSaidAndNothingIsDrawn) {
   const Case cases[] = {
       {"no table", nullptr, LINES, {"COMPONENTS.TXT is missing"}, 0},
       {"a damaged table", "100\t们\t亻 门\n", LINES, {"COMPONENTS.TXT is damaged"}, 0},
-      {"damaged lines", TABLE, "亻\t10,5 60,20\n", {"COMPONENT-LINES.TXT is damaged"}, 0},
+      {"damaged lines", TABLE, "亻\t10,5 60,20\n", {"COMPONENT-LINES.TXT unusable"}, 0},
       // Without the lines the radicals are still named; no part is drawn.
       {"no lines", TABLE, nullptr, {"Radicals: person, woman"}, 0},
   };
@@ -131,6 +131,8 @@ TEST(StudyComponents, ATableMissingOrDamagedIsSaidAndNothingIsDrawn) {
     SCOPED_TRACE(c.name);
     const Studied run = study(true, c.table, c.lines);
     EXPECT_EQ(run.radicalLine, c.said);
+    EXPECT_LE(c.said[0].size(),
+              static_cast<size_t>(trainer::RADICALS_LINE_LETTERS));  // in the frame
     EXPECT_EQ(linesInTheBand(run.lines), c.partLines);
   }
 }

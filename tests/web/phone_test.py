@@ -187,6 +187,16 @@ class Versions(QuietHandler):
         return io.BytesIO(body)
 
 
+# The voice asked for (as a program's first word asks for it), and what came
+# of it: the notice, the voice's script not run, its files not fetched.
+LOAD_VOICE = """(async () => { %s
+  const said = await SuiteChoices.loadSpeech().then(() => 'loaded', (e) => e.message);
+  const fetched = performance.getEntriesByType('resource').map((e) => e.name)
+      .filter((name) => name.includes('espeak-ng'));
+  return [said, SuiteNotice.shown, typeof window.SuiteSpeech, fetched];
+})()"""
+REFUSED = ["A new version is ready: reload", "A new version is ready: reload", "undefined", []]
+
 CONTROLLED = ("navigator.serviceWorker.ready.then(async () => !!navigator.serviceWorker.controller"
               " && (await caches.keys()).length === 1)")
 
@@ -215,6 +225,9 @@ def test_new_version(site):
               bare.eval("suitePage.keyWaits") == 0,
               "a page whose server has a new build starts no program of it: %r"
               % bare.eval("document.getElementById('ended').textContent"))
+        # Nor its voice, in a page that has not yet learnt of the new build.
+        check(bare.eval(LOAD_VOICE % "SuiteUpdate.outdated = false; SuiteNotice.hide();") == REFUSED,
+              "a page whose server has a new build loads no voice of it: %r" % bare.eval(LOAD_VOICE % ""))
         browser.send("Target.closeTarget", {"targetId": bare.target})
         Versions.newer = False
         first = Page(browser, url)
@@ -241,6 +254,10 @@ def test_new_version(site):
                         "caches.keys().then((k) => k.length === 1 && k[0].includes('newer-'))",
                         timeout=60, what="the second tab on the new build")
         first.wait_for("window.SuiteUpdate.outdated", timeout=10, what="the first tab told")
+        first.eval("SuiteNotice.hide()")
+        first.eval("document.getElementById('choice-speak').click()")  # "Speak the words" ticked
+        check(first.eval(LOAD_VOICE % "") == REFUSED,
+              "the tab whose build is gone loads no voice of the new one")
         press(first, key_events([ord("3")])[0])
         check(first.eval("suitePage.state") == "start" and
               first.eval("!performance.getEntriesByType('resource').some((e) =>"

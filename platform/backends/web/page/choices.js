@@ -42,25 +42,47 @@ window.SuiteChoices = (function () {
     return ticked('speak') || ticked('listen') || params.has('speak');
   }
   let speechScript = null;
+  // The voice, for this page's build only: its script from this build (read
+  // whole and checked before it runs), and once its files are in, the site
+  // still this build. A page whose build is gone loads nothing and says
+  // "A new version is ready: reload".
   function loadSpeech() {
+    const update = window.SuiteUpdate;
+    const load = window.SuiteLoad;
+    if (update.outdated) {
+      update.stale();
+      return Promise.reject(new Error(update.READY));
+    }
     if (!speechScript) {
-      speechScript = new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = 'speech.js';
-        script.onload = () => resolve(window.SuiteSpeech);
-        script.onerror = () => { speechScript = null; reject(new Error('cannot load speech.js')); };
-        document.head.appendChild(script);
-      }).then((speech) => {
-        speech.onProgress = showVoiceProgress;
-        return speech.load().then(() => {
+      speechScript = (async () => {
+        try {
+          if (!window.SuiteSpeech) {
+            const text = await (await load.ownFile('speech.js')).text();
+            const script = document.createElement('script');
+            script.textContent = text + '\n//# sourceURL=speech.js';
+            document.head.appendChild(script);  // runs it now
+          }
+          const speech = window.SuiteSpeech;
+          speech.onProgress = showVoiceProgress;
+          await speech.load();
+          if (!await load.sameBuild()) {
+            delete window.SuiteSpeech;  // its voice may be the new build's: never used here
+            throw load.staleBuild();
+          }
           showVoiceProgress(null);
           for (const id of ['speak', 'listen']) {
             const help = $('choice-' + id + '-help');
             if (help && $('choice-' + id).checked) help.textContent = 'The voice is ready.';
           }
           return speech;
-        });
-      });
+        } catch (error) {
+          speechScript = null;  // tried again next time
+          showVoiceProgress(null);
+          if (!error.stale) throw error;
+          update.stale();
+          throw new Error(update.READY);
+        }
+      })();
     }
     return speechScript;
   }

@@ -23,6 +23,31 @@ window.SuiteLoad = (function () {
     }
   }
 
+  // A file of this page's build, loaded after the page (the voice's script):
+  // from that build's cache while the service worker keeps it (another tab
+  // may have put the next build's worker in place, which serves its own
+  // files); else from the site, and then only while the site is still this
+  // build, asked once the file is in. Another build's file is never given:
+  // that throws, with `stale` set, before anything of it runs.
+  async function ownFile(url) {
+    const version = await pageBuild;
+    const cache = 'flashcards-' + version;
+    try {
+      if (version && window.caches && await caches.has(cache)) {
+        const kept = await (await caches.open(cache)).match(url, { ignoreSearch: true });
+        if (kept) return kept;
+      }
+    } catch (e) { /* no cache to read: the site's file, checked below */ }
+    const response = await fetchOk(url);
+    if (!await sameBuild()) throw staleBuild();
+    return response;
+  }
+  function staleBuild() {
+    const error = new Error('the site holds another build than this page\'s');
+    error.stale = true;
+    return error;
+  }
+
   async function fetchOk(url) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
@@ -68,5 +93,5 @@ window.SuiteLoad = (function () {
     return bytes;
   }
 
-  return { fetchOk, factory, withProgress, sameBuild };
+  return { fetchOk, factory, withProgress, sameBuild, ownFile, staleBuild };
 })();

@@ -666,10 +666,11 @@ struct StickyFolder {
 // of such a user in a sticky folder, held or closed to others, is passed over
 // for the one that stands for it (followed as far as the planter made them,
 // eight at most); the lock of one who may write the data keeps others out as
-// before.
+// before. The writer is an ordinary user (65533), whose data file it is.
 TEST(FolderLock, APlantedLockInAStickyFolderKeepsNoWriterOut) {
   if (::geteuid() != 0)
     GTEST_SKIP() << "two users are needed: only root can act as another";
+  constexpr uid_t WRITER = 65533;
   const struct {
     const char* name;
     mode_t mode;        // the planted lock files' rights
@@ -690,6 +691,7 @@ TEST(FolderLock, APlantedLockInAStickyFolderKeepsNoWriterOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StickyFolder folder;
+    ASSERT_EQ(::chown("A.DAT", WRITER, WRITER), 0);
     if (c.plantersData)
       ::chmod("A.DAT", 0666);
     std::vector<std::string> names{platform::LOCK_FILE_NAME};
@@ -699,6 +701,7 @@ TEST(FolderLock, APlantedLockInAStickyFolderKeepsNoWriterOut) {
     }
     if (c.planted == 0) {  // the writers' own lock file, which the planter holds
       ::close(::open(platform::LOCK_FILE_NAME, O_RDWR | O_CREAT, 0666));
+      ASSERT_EQ(::chown(platform::LOCK_FILE_NAME, WRITER, WRITER), 0);
       ::chmod(platform::LOCK_FILE_NAME, 0666);
       names.push_back(StickyFolder::standingFor(platform::LOCK_FILE_NAME));
     }
@@ -711,18 +714,23 @@ TEST(FolderLock, APlantedLockInAStickyFolderKeepsNoWriterOut) {
     }
     ShortWait wait;
     testing::internal::CaptureStderr();
+    ::setfsgid(WRITER);
+    ::setfsuid(WRITER);
     platform::RecordFile writer;
     const platform::IoResult opened = writer.open("A.DAT", 2);
+    const uint8_t record[2] = {3, 4};
+    const bool written = opened == platform::IO_OK && writer.write(0, record) == platform::IO_OK;
+    writer.close();
+    ::setfsuid(0);
+    ::setfsgid(0);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(opened == platform::IO_OK, c.writerIn);
-    if (opened == platform::IO_OK) {
-      const uint8_t record[2] = {3, 4};
-      EXPECT_EQ(writer.write(0, record), platform::IO_OK);
-      writer.close();
-      EXPECT_EQ(testsupport::readFileBytes("A.DAT"), (Bytes{3, 4}));
-      struct stat own {};
-      ASSERT_EQ(::stat(names.back().c_str(), &own), 0) << "the writer's lock file";
-      EXPECT_EQ(own.st_uid, 0u);
+    EXPECT_EQ(written, c.writerIn);
+    EXPECT_EQ(testsupport::readFileBytes("A.DAT"), c.writerIn ? (Bytes{3, 4}) : (Bytes{1, 2}));
+    struct stat own {};
+    if (c.writerIn) {
+      EXPECT_EQ(::stat(names.back().c_str(), &own), 0) << "the writer's lock file";
+      EXPECT_EQ(own.st_uid, WRITER);
     }
   }
 }

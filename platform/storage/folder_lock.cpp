@@ -416,13 +416,13 @@ bool lockWithin(int fd, LockKind kind, const std::string& folder, int wait_ms) {
   }
 }
 
+enum class Taken { locked, unlocked, refused, busy };
+
 #ifndef __EMSCRIPTEN__
 void step(LockStep reached) {
   if (lockStepObserver != nullptr)
     lockStepObserver(reached);
 }
-
-enum class Taken { locked, unlocked, refused, busy };
 
 // Locks the folder's lock file of this take (`fd`, named `own`): LOCK_FILE_NAME
 // as ever, unless that one is of a user who takes no part (takesPart) or is
@@ -435,7 +435,9 @@ enum class Taken { locked, unlocked, refused, busy };
 // program that takes part holds one of them; else it lets go, and tries again
 // within the wait. Why no two programs then change the folder at once: the
 // folder lock entry of docs/decisions.md.
-Taken takeLockFile(Folder& folder, LockKind kind, int wait_ms, int& fd, std::string& own) {
+Taken takeLockFile(const std::string& path, const struct stat& status, LockKind kind, int wait_ms,
+                   int& fd, std::string& own) {
+  Folder folder{path, status, false, {}};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   const auto left_ms = [&] {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -506,6 +508,23 @@ Taken takeLockFile(Folder& folder, LockKind kind, int wait_ms, int& fd, std::str
     pause_ms(pause);
     pause = std::min(pause * 2, 16L);
   }
+}
+#else
+// The page's: the folder stands for the lock (openLockFile).
+Taken takeLockFile(const std::string& folder, const struct stat& status, LockKind kind, int wait_ms,
+                   int& fd, std::string& own) {
+  switch (openLockFile(folder, status, kind, own, fd)) {
+    case LockFile::opened:
+      break;
+    case LockFile::unlocked:
+      return Taken::unlocked;
+    case LockFile::refused:
+      return Taken::refused;
+  }
+  if (lockWithin(fd, kind, folder, wait_ms))
+    return Taken::locked;
+  sys::closeFile(fd);
+  return Taken::busy;
 }
 #endif
 
@@ -615,9 +634,7 @@ IoResult FolderLock::take(std::string_view name, LockKind kind, LockWaiting wait
   }
   int fd = -1;
   std::string own = LOCK_FILE_NAME;
-#ifndef __EMSCRIPTEN__
-  Folder place{folder, status, false, {}};
-  switch (takeLockFile(place, kind, wait_ms, fd, own)) {
+  switch (takeLockFile(folder, status, kind, wait_ms, fd, own)) {
     case Taken::locked:
       break;
     case Taken::unlocked:
@@ -630,23 +647,6 @@ IoResult FolderLock::take(std::string_view name, LockKind kind, LockWaiting wait
     case Taken::busy:
       return IO_ACCESS_DENIED;
   }
-#else
-  switch (openLockFile(folder, status, kind, own, fd)) {
-    case LockFile::opened:
-      break;
-    case LockFile::unlocked:
-      entry_ = freeSlot();
-      entries[entry_] = Entry{};
-      entries[entry_].holders = 1;
-      return IO_OK;
-    case LockFile::refused:
-      return errno == EMFILE || errno == ENFILE ? IO_TOO_MANY_FILES : IO_ACCESS_DENIED;
-  }
-  if (!lockWithin(fd, kind, folder, wait_ms)) {
-    sys::closeFile(fd);
-    return IO_ACCESS_DENIED;
-  }
-#endif
   if (!takeOuter(kind, wait_ms)) {
     sys::closeFile(fd);  // closing lets go of the system's lock
     return IO_ACCESS_DENIED;

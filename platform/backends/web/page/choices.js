@@ -65,11 +65,11 @@ window.SuiteChoices = (function () {
           const speech = window.SuiteSpeech;
           speech.onProgress = showVoiceProgress;
           await speech.load();
+          showVoiceProgress(null);
           if (!await load.sameBuild()) {
             delete window.SuiteSpeech;  // its voice may be the new build's: never used here
             throw load.staleBuild();
           }
-          showVoiceProgress(null);
           for (const id of ['speak', 'listen']) {
             const help = $('choice-' + id + '-help');
             if (help && $('choice-' + id).checked) help.textContent = 'The voice is ready.';

@@ -206,19 +206,22 @@ def test_folder(browser, url, bin_dir, starter, work):
           "SHORT.FRM" in listed(page), "a reload keeps the folder")
 
     # A change that meets a file changed meanwhile in the folder is kept
-    # beside it, not over it.
+    # beside it, not over it; a review checkpoint, a cache, is written over.
     lesson = starters["FOREIA02.PIN"]
-    page.eval("suitePage.files.under(true, async (c) => {"
-              " c.FS.writeFile('/data/FOREIA02.PIN', new Uint8Array([...c.FS.readFile('/data/FOREIA02.PIN'), 1]));"
-              " const w = await (await %s.getFileHandle('FOREIA02.PIN')).createWritable();"
+    cache = "FOREIA02.PIN.review.checkpoint"
+    put(page, cache, b"cache")
+    page.eval("suitePage.files.under(true, async (c) => { for (const name of ['FOREIA02.PIN', '%s']) {"
+              " c.FS.writeFile('/data/' + name, new Uint8Array([...c.FS.readFile('/data/' + name), 1]));"
+              " const w = await (await %s.getFileHandle(name)).createWritable();"
               " await w.write(new Uint8Array([...new Uint8Array(await (await (await %s"
-              ".getFileHandle('FOREIA02.PIN')).getFile()).arrayBuffer()), 2])); await w.close(); })"
-              % (DIRECTORY, DIRECTORY))
+              ".getFileHandle(name)).getFile()).arrayBuffer()), 2])); await w.close(); } })"
+              % (cache, DIRECTORY, DIRECTORY))
     files, _ = folder_files(page)
-    copies = [n for n in files if re.fullmatch(r"FOREIA02 \(conflicted copy [-0-9 ]+ page\)\.PIN", n)]
+    copies = [n for n in files if "conflicted copy" in n]
     check(files.get("FOREIA02.PIN") == lesson + b"\x02" and len(copies) == 1 and
-          files[copies[0]] == lesson + b"\x01",
-          "a change meeting a newer file goes beside it: %s" % sorted(files))
+          re.fullmatch(r"FOREIA02 \(conflicted copy [-0-9 ]+ page\)\.PIN", copies[0]) and
+          files[copies[0]] == lesson + b"\x01" and files.get(cache) == b"cache\x01",
+          "a change meeting a newer file goes beside it (a cache over it): %s" % sorted(files))
     check(page.eval("SuiteNotice.shown").startswith("The change to FOREIA02.PIN was saved beside it"),
           "and the page says so: %r" % page.eval("SuiteNotice.shown"))
     page.eval("SuiteNotice.hide()")

@@ -17,7 +17,8 @@
 // desktop's folder lock cannot be taken from a page: a file that changed on
 // disk since the copy read it (another program, a sync tool) is not written
 // over; the copy's version goes beside it as a conflict copy, which the
-// programs and the data tool know how to merge.
+// programs and the data tool know how to merge (a review checkpoint, a cache
+// checked against its log, is written over).
 'use strict';
 window.SuiteDisk = (function () {
   const folder = window.SuiteFolder;
@@ -38,6 +39,9 @@ window.SuiteDisk = (function () {
   // ---- Which files are the programs'.
   const TEMPORARY = /(\.crswap|\.tmp-[0-9a-f]{6})$/i;
   disk.ours = (name) => !name.startsWith('.') && !name.startsWith('~') && !TEMPORARY.test(name);
+  // A cache made again from its log whenever it does not match: written over
+  // whatever is there, never kept beside as a copy.
+  const CACHE = /\.review\.checkpoint$/i;
 
   // ---- The choice, kept in IndexedDB: { id, handle, name, seeded } or none.
   function request(r) {
@@ -198,7 +202,7 @@ window.SuiteDisk = (function () {
               stamps.set(p.name, stampOf(now.file));
               continue;
             }
-            if (now && !sameBytes(now.bytes, p.before)) {
+            if (now && !sameBytes(now.bytes, p.before) && !CACHE.test(p.name)) {
               // Changed on disk since the copy read it: not written over.
               const copy = await asideName(root, p.name);
               await replace(root, copy, p.bytes, false);

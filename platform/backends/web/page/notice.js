@@ -49,8 +49,9 @@ window.SuiteNotice = (function () {
   folder.onAside = (name, copy) => {
     const text = 'The change to ' + name + ' was saved beside it as ' + copy + ': ' + name +
         ' had changed in the folder meanwhile (a desktop program or a sync tool). ' +
-        (/\.(shu|txt)$/i.test(name) ? 'Keep the one you want and delete the other.'
-                                     : '"cardtool merge ' + name + '" folds the copy in.');
+        (/^hanzi\.txt$/i.test(name) || !/\.(shu|txt)$/i.test(name)
+          ? '"cardtool merge ' + name + '" folds the copy in.'
+          : 'Keep the one you want and delete the other.');
     inPanel(text, null);
     show(text, null);
   };

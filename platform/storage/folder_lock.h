@@ -49,10 +49,11 @@ class FolderLock {
   // Takes the lock of the folder that holds the data file `name` (blank-padded
   // as the records give it; through a symbolic link, the folder of the file
   // it points to). IO_OK; IO_ACCESS_DENIED when another program held it past
-  // the wait, or the folder takes writing and its lock file cannot be opened;
-  // IO_TOO_MANY_FILES for want of descriptors. A folder that this process
-  // cannot write (nor open its lock file) is used unlocked, as is one that
-  // cannot be searched: nothing there is changed by us but in place.
+  // the wait, or the folder takes writing and the lock file of one who takes
+  // part cannot be opened (or is no plain file), or nine lock files in a row
+  // are of users who take none; IO_TOO_MANY_FILES for want of descriptors. A folder that this
+  // process cannot write (nor open its lock file) is used unlocked, as is one that cannot be
+  // searched: nothing there is changed by us but in place.
   [[nodiscard]] IoResult take(std::string_view name, LockKind kind,
                               LockWaiting waiting = LockWaiting::full);
   void release();

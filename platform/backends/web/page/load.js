@@ -31,7 +31,7 @@ window.SuiteLoad = (function () {
   // that throws, with `stale` set, before anything of it runs.
   async function ownFile(url) {
     const version = await pageBuild;
-    const cache = 'flashcards-' + version;
+    const cache = 'flashcards-' + version;  // the service worker's cache of that build (sw.js)
     try {
       if (version && window.caches && await caches.has(cache)) {
         const kept = await (await caches.open(cache)).match(url, { ignoreSearch: true });

@@ -90,6 +90,13 @@ def test_layouts(browser, url):
     tap(page, "#leave")
     tap(page, "#leave")
     page.wait_for("suitePage.state === 'start'", what="the start page again")
+    # Across, the start page is there to be tapped, not under the program's frame.
+    page.send("Emulation.setDeviceMetricsOverride", ACROSS)
+    check(page.eval("(() => { const b = document.getElementById('run-tibren'); b.scrollIntoView();"
+                    " const r = b.getBoundingClientRect(); return document.elementFromPoint("
+                    "r.x + r.width / 2, r.y + r.height / 2).closest('#run-tibren') === b; })()"),
+          "across, the start page's buttons are uncovered: %s"
+          % page.eval("getComputedStyle(document.getElementById('program')).display"))
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 

@@ -24,10 +24,11 @@ string(SUBSTRING "${version}" 0 16 version)
 file(READ "${TEMPLATE}" worker)
 string(REPLACE "@SITE_VERSION@" "${version}" worker "${worker}")
 # The voice (espeak-ng, several megabytes, loaded only once speech is chosen)
-# stays out of the cache that every first visit fills.
+# and the ready course (a megabyte, copied into the browser's folder when its
+# entry is first chosen) stay out of the cache that every first visit fills.
 set(cached "")
 foreach(name ${files})
-  if(NOT name MATCHES "^espeak-ng\\.")
+  if(NOT name MATCHES "^espeak-ng\\." AND NOT name MATCHES "^course/")
     string(APPEND cached "\n  '${name}',")
   endif()
 endforeach()

@@ -1,5 +1,6 @@
-# Copies the starter data files into the page's starter/ folder with their
-# list (index.json), which the page reads on a first visit.
+# Copies a folder of data files (the starter data, the ready course) into a
+# folder of the site (starter/, course/) with their list (index.json), which
+# the page reads when it first fills its own folder from them.
 #   cmake -DSOURCE=FOLDER -DDEST=FOLDER -P starter_files.cmake
 file(GLOB names RELATIVE "${SOURCE}" "${SOURCE}/*")
 list(SORT names)

@@ -40,14 +40,16 @@ EM_JS(void, pageWake, (), {
 });
 EM_JS(void, pageSleep_ms, (double ms),
       { Asyncify.handleSleep(function(wakeUp) { setTimeout(wakeUp, ms); }); });
-// The folder: the module's own in-memory /data, a copy of the files kept in
-// IndexedDB that all tabs share (folder.js), brought up to date whenever the
-// folder's lock is taken and written through, file by file, after a change.
-EM_JS(void, pageOpenFolder, (), {
+// The folder: the module's own in-memory /data (with --course /course, the
+// page's copy of the ready course), a copy of the files kept in IndexedDB
+// that all tabs share (folder.js), brought up to date whenever the folder's
+// lock is taken and written through, file by file, after a change.
+EM_JS(void, pageOpenFolder, (const char* folder), {
+  var dir = UTF8ToString(folder);
   Asyncify.handleSleep(function(wakeUp) {
-    FS.mkdir('/data');
-    FS.chdir('/data');
-    Module.folder = Module.suite.openFolder(FS, '/data');
+    FS.mkdir(dir);
+    FS.chdir(dir);
+    Module.folder = Module.suite.openFolder(FS, dir);
     Module.folder.start().then(wakeUp);
   });
 });
@@ -460,7 +462,7 @@ int runProgram(const char* programName, int (*entry)(), int argc, char** argv, c
     pageProgramEnded(2);
     return 2;
   }
-  pageOpenFolder();
+  pageOpenFolder(options.courseFolder ? "/course" : "/data");
   sys::setChangeObserver(&persistFolder);
   sys::setOuterLock({&takeFolderLock, &pageReleaseFolderLock});
   installMachine(std::make_unique<WebBackend>(options), options);

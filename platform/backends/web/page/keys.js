@@ -21,6 +21,17 @@ window.SuiteKeys = (function () {
     ',': [',', 'Comma', 188, 'Comma'], "'": ["'", 'Apostrophe', 222, 'Quote'],
     '/': ['/', 'Slash', 191, 'Slash'],
   };
+  // The keys that an opt-in option adds to TIBREN's test, as the manual's
+  // table of them has them ("The keys of the opt-in test kinds"): shown in a
+  // row of their own above the keys, named by what they do, only while a
+  // program runs with their option. A tap is the key.
+  const OPTION_KEYS = [
+    { key: 'u', option: '--review', face: 'Undo', label: 'U: take back the last answer' },
+    { key: 'h', option: '--write', face: 'Hint', label: 'H: show the next stroke' },
+    { key: 's', option: '--write', face: 'Skip', label: 'S: skip the character' },
+    { key: 'g', option: '--write', face: 'Give up', label: 'G: give up the word' },
+    { key: 'r', option: '--listen', face: 'Hear again', label: 'R: say the word again' },
+  ];
   const CAPS_TAP_MS = 400;  // Shift twice within this: capitals until Shift again
   const keyboard = { shift: false, caps: false, shown: false, page: null };
   const $ = (id) => document.getElementById(id);
@@ -74,7 +85,32 @@ window.SuiteKeys = (function () {
     return button;
   }
 
+  // The row of the options' keys for a program started with ARGS (empty
+  // and hidden without any of the options).
+  function forProgram(args) {
+    const row = $('option-keys');
+    row.textContent = '';
+    for (const { key, option, face, label } of OPTION_KEYS) {
+      if (!args.includes(option)) continue;
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.id = 'option-key-' + key;
+      button.dataset.key = key;
+      button.setAttribute('aria-label', label);
+      const letter = document.createElement('b');
+      letter.textContent = key.toUpperCase();
+      button.append(letter, ' ' + face);
+      row.appendChild(button);
+    }
+    row.hidden = row.childElementCount === 0;
+  }
+
   function buildRows(keys) {
+    const options = document.createElement('div');
+    options.id = 'option-keys';
+    options.className = 'key-row option-keys';
+    options.hidden = true;
+    keys.appendChild(options);
     for (const row of KEY_ROWS) {
       const line = document.createElement('div');
       line.className = 'key-row';
@@ -160,5 +196,5 @@ window.SuiteKeys = (function () {
     show(remembered ? remembered === 'shown' : touchOnly || asked);
   }
 
-  return { build, show, shown: () => keyboard.shown };
+  return { build, show, forProgram, shown: () => keyboard.shown, OPTION_KEYS };
 })();

@@ -10,6 +10,10 @@ window.SuiteLoad = (function () {
     return site ? site.version : null;
   }).catch(() => null);
 
+  // Whether the site has this file (site.json lists it), without asking for
+  // the file itself.
+  const has = (name) => pageBuild.then(() => name in sizes);
+
   // Whether the site is still the build of this page, so that a program's
   // files fetched now fit its scripts (a server updated since, with no
   // service worker to keep the old build). Unknown counts as the same.
@@ -93,5 +97,5 @@ window.SuiteLoad = (function () {
     return bytes;
   }
 
-  return { fetchOk, factory, withProgress, sameBuild, ownFile, staleBuild };
+  return { fetchOk, factory, withProgress, sameBuild, ownFile, staleBuild, has };
 })();

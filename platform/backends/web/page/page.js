@@ -10,6 +10,7 @@
 //   files.js    the file panel and the starter data (SuiteFiles)
 //   keys.js     the on-screen keys (SuiteKeys)
 //   choices.js  the start screen's choices and the voice (SuiteChoices)
+//   course.js   the ready course's entry and its folder (SuiteCourse)
 //   notice.js   a message where the user is (SuiteNotice)
 //   update.js   a new version of the site, taken only when chosen (SuiteUpdate)
 // speech.js (SuiteSpeech) loads only once speech is chosen.
@@ -32,6 +33,7 @@
   const files = window.SuiteFiles;
   const keys = window.SuiteKeys;
   const choices = window.SuiteChoices;
+  const course = window.SuiteCourse;
   const update = window.SuiteUpdate;
   const params = new URLSearchParams(location.search);
   const $ = (id) => document.getElementById(id);
@@ -189,10 +191,12 @@
     $('ended').textContent = '';
   }
 
-  // The program's command line: the ticked choices, and what the page's
-  // address asks for (?trace, ?seed, ?speak).
+  // The program's command line: an entry's own options (the ready course's),
+  // the ticked choices, and what the page's address asks for (?trace, ?seed,
+  // ?speak).
   async function programArguments(program) {
-    const args = choices.argumentsFor(program);
+    const own = program.args || [];
+    const args = own.concat(choices.argumentsFor(program).filter((a) => !own.includes(a)));
     if (params.has('trace')) args.push('--trace', '/trace.jsonl');
     if (params.has('seed')) args.push('--seed', params.get('seed'));
     if (choices.speechChosen() && program.speaks && !args.includes('--speak'))
@@ -233,7 +237,13 @@
     $('program-name').textContent = program.name;
     showLoading('Loading ' + program.name + '…');
     const args = await programArguments(program);
+    keys.forProgram(args);
     try {
+      // An entry's folder made ready first (the ready course's files).
+      if (program.prepare) {
+        showLoading('Opening the ready course…');
+        await program.prepare();
+      }
       const same = load.sameBuild();  // asked beside the program's files, looked at before its start
       const [create, wasmBinary] = await Promise.all([
         load.factory(program.file),
@@ -302,6 +312,7 @@
     // Back where the user was, so that the keyboard goes on from there.
     const back = returnFocus && returnFocus !== document.body && returnFocus.isConnected ?
         returnFocus : $('run-' + (PROGRAMS.find((p) => p.name === name) || PROGRAMS[0]).file);
+    keys.forProgram([]);
     returnFocus = null;
     back.focus();
     update.check();
@@ -377,6 +388,7 @@
     } catch (e) { $('help').open = true; }
     $('leave').onclick = leaveProgram;
     keys.build(page);
+    course.build(start).catch(() => {});
     $('picture').onclick = () => page.running && page.running._webScreenshot();
   }
 

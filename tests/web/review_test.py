@@ -15,8 +15,12 @@ import http.server
 import json
 import os
 import re
+import shutil
 import sys
+import tempfile
 import threading
+import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium, Page  # noqa: E402
@@ -150,6 +154,25 @@ def test_course(browser, url, site):
           (course_file(page, "ZUZO.SHU") or "")[SOUND_ON] == "\0" and
           (course_file(page, "WORDSA01.PIN.review.tsv") or "").splitlines() == undone,
           "the course's folder is given back the lesson it lacked, its log kept")
+    # The course's folder, the answers with it, in one zip from the file panel.
+    downloads = tempfile.mkdtemp(prefix="review-test-30d-")
+    try:
+        browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        page.eval("document.getElementById('download-course').click()")
+        page.wait_for("document.getElementById('file-message').textContent.includes('files of the "
+                      "ready course')", what="the course's zip made")
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and not [n for n in os.listdir(downloads) if n.endswith(".zip")]:
+            time.sleep(0.05)
+        names = [n for n in os.listdir(downloads) if n.endswith(".zip")]
+        log = None
+        if names:
+            with zipfile.ZipFile(os.path.join(downloads, names[0])) as z:
+                log = z.read("WORDSA01.PIN.review.tsv").decode().splitlines() if (
+                    "WORDSA01.PIN.review.tsv" in z.namelist() and "WORDSA15.YAL" in z.namelist()) else None
+        check(log == undone, "the course's zip holds its lessons and its log: %s" % names)
+    finally:
+        shutil.rmtree(downloads, ignore_errors=True)
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 

@@ -4,7 +4,8 @@
 // from the folder of the starter data. Every start of the entry first copies
 // into that folder the course's files it lacks (the files beside the page in
 // course/), so that the review logs, which live beside the lessons, are
-// never touched; the course's licences are linked under the entry.
+// never touched; the course's licences are linked under the entry, and the
+// file panel downloads the course's folder, the answers with it, as a zip.
 'use strict';
 window.SuiteCourse = (function () {
   const FOLDER = '/course';
@@ -57,8 +58,33 @@ window.SuiteCourse = (function () {
     link.textContent = 'where its words and characters come from, and their licences';
     licence.append('The ready course is made from open data: ', link, '.');
     $('programs').append(button, licence);
+    const download = document.createElement('button');
+    download.type = 'button';
+    download.id = 'download-course';
+    download.textContent = 'Download the ready course with your answers (zip)';
+    download.onclick = () => downloadCourse().catch((e) =>
+      window.SuiteFiles.showMessage('The zip could not be made: ' + e.message, true));
+    $('download-all').after(' ', download);
     return true;
   };
+
+  // The course's folder as it is now, in one zip: what the desktop keeps in
+  // its course folder (~/.local/share/flashcards-course).
+  async function downloadCourse() {
+    if (!course.copy) course.copy = folder.copy(folder.plainFS(), FOLDER);
+    const found = await course.copy.under(false, (copy) => Array.from(copy.files().entries())
+      .filter(([name]) => !name.startsWith('.')).map(([name, file]) => ({ name, bytes: file.bytes })));
+    if (found.length === 0) {
+      window.SuiteFiles.showMessage('The ready course has not been started in this browser yet.', false);
+      return;
+    }
+    found.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    const blob = await window.SuiteZip.zip(found);
+    const name = 'flashcards-course-' + new Date().toISOString().slice(0, 10) + '.zip';
+    window.SuiteFiles.saveBytes(blob, name, 'application/zip');
+    window.SuiteFiles.showMessage(found.length + ' files of the ready course in ' + name + ' (' +
+                                  blob.size.toLocaleString('en') + ' bytes).', false);
+  }
 
   return course;
 })();

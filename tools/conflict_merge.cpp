@@ -37,10 +37,6 @@ bool isCopyOfLogFile(std::string_view log, std::string_view candidate) {
   return common::isConflictCopyOf(log, candidate) || common::isDeviceFileCopyOf(log, candidate);
 }
 
-bool isCopyOf(std::string_view name, std::string_view candidate) {
-  return common::isConflictCopyOf(name, candidate);
-}
-
 // A write that failed: said as every failure is, with the exit code of one.
 int cannotWrite(std::ostream& err, const std::string& message) {
   fail(err, message);
@@ -191,7 +187,7 @@ int mergeCharacterTable(const std::string& given, bool remove, std::ostream& out
   std::vector<std::string> copies;
   std::set<std::string> kept;
   int added = 0;
-  for (const std::string& copy : platform::filesBeside(name, isCopyOf)) {
+  for (const std::string& copy : platform::filesBeside(name, common::isConflictCopyOf)) {
     CharacterTable theirs;
     if (!readCharacterTable(copy, theirs, found, error)) {
       out << baseName(copy) << ": " << error << "; left as it is\n";

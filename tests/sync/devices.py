@@ -50,8 +50,9 @@ class Programs:
         text = open(trace).read()
         return "Writing to screen: " in text and "could not write file" not in text
 
-    def tibren_answer(self, device, day, seed):
-        """TIBREN --review takes a test on `day` (1..28 of January 2027): the
+    def tibren_answer(self, device, day, seed, own_files=False):
+        """TIBREN --review takes a test on `day` (1..28 of January 2027) (with
+        own_files, --device: its answers in the device's own log file): the
         number of answers it logged."""
         trace = self._trace(device, "tibren-%d-%d" % (day, seed))
         # More keys than any test asks for: the rest are refused at the menu.
@@ -59,7 +60,8 @@ class Programs:
         self._run(device, [os.path.join(self.bin_dir, "tibren"), "--review", "--one-lesson",
                            "--review-clock",
                            "2027-01-%02dT09:00:00Z" % day, "--headless", "--skip-title",
-                           "--seed", str(seed), "--keys", keys, "--trace", trace], "TIBREN")
+                           "--seed", str(seed), "--keys", keys, "--trace", trace] +
+                  (["--device", device.name] if own_files else []), "TIBREN")
         return open(trace).read().count(QUESTION)
 
     def words(self, device, name):

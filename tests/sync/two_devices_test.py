@@ -5,7 +5,10 @@ TIBREN --review answering, FENDU and MELDOR saving, `cardtool words` making a
 lesson. Then the two are cut off from each other (paused through the REST
 API) and both change the same files, so that the instances meet concurrent
 versions when they are joined again: conflict copies, brought about, not hoped
-for. The copies are merged with `cardtool merge` on one device. Afterwards
+for. The copies are merged with `cardtool merge` on one device. Once more
+apart with --device (answers and characters also in each device's own files):
+only SHORT.FRM meets a conflict, and with its copy gone the merge brings the
+character back from the device's file. Afterwards
 both devices hold the same files, byte for byte: every answer of both in the
 log, every character and screen saved on either, no conflict copy, no save's
 copy, and every data file passes `cardtool check`.
@@ -51,6 +54,7 @@ def main():
         lab.prepare(seed)
         lab.start()
         lab.settle()
+        print("the instances up and connected in %.1f s" % (time.monotonic() - started))
         problems = exercise(lab, run)
     finally:
         lab.stop()
@@ -62,8 +66,17 @@ def main():
     return 1 if problems else 0
 
 
+def reconnect(lab):
+    """Waits for the devices to see each other again after a resume: the time."""
+    start = time.monotonic()
+    lab._until(start + 60, lambda: all(lab._connected(d) for d in lab.devices),
+               "the devices to connect again")
+    return time.monotonic() - start
+
+
 def exercise(lab, run):
     a, b = lab.devices
+    reconnecting = []
 
     def alike():
         return programs_on.shared_files(a) == programs_on.shared_files(b)
@@ -127,10 +140,40 @@ def exercise(lab, run):
         device.scan()
     for device, other in ((a, b), (b, a)):
         device.rest("POST", "/rest/system/resume", query={"device": other.device_id})
-    lab._until(time.monotonic() + 60, lambda: all(lab._connected(d) for d in lab.devices),
-               "the devices to connect again")
+    reconnecting.append(reconnect(lab))
     apart = lab.settle(until=alike)
     merging = merge_copies(required=("SHORT.FRM", "FOREIA01.PIN", programs_on.LOG))
+
+    # Apart once more, each device with --device: the answers go into files of
+    # their own, which meet no conflict; SHORT.FRM does. Syncthing drops one of
+    # two copies of one name when three devices lost to one version within a
+    # second; here the copy is deleted in its stead, and the merge brings its
+    # character back from the device's own file.
+    for device, other in ((a, b), (b, a)):
+        device.rest("POST", "/rest/system/pause", query={"device": other.device_id})
+    for index, device in enumerate(lab.devices):
+        answers[index] += run.tibren_answer(device, 10, 200 + index, own_files=True)
+        number = 9200 + index
+        (expected_characters[index] if run.fendu_save(device, number, own_files=True)
+         else failed_saves).append(number)
+        device.scan()
+    for device, other in ((a, b), (b, a)):
+        device.rest("POST", "/rest/system/resume", query={"device": other.device_id})
+    reconnecting.append(reconnect(lab))
+    apart += lab.settle(until=alike)
+    copies = sorted(n for n in os.listdir(a.folder) if programs_on.CONFLICT.search(n))
+    dropped = [n for n in copies if programs_on.original_of(n) == "SHORT.FRM"]
+    if not dropped:
+        problems.append("no conflict copy of SHORT.FRM after both saved apart (copies: %s)"
+                        % copies)
+    if any(".review" in n for n in copies):
+        problems.append("with --device, a review log met a conflict: %s" % copies)
+    made.extend(dropped)
+    for name in dropped:
+        os.remove(os.path.join(a.folder, name))
+    merging += lab.settle(until=alike)
+    run.tool(a, "merge", "SHORT.FRM")
+    merging += merge_copies()  # anything else, as before
 
     # Both devices alike, and all of it there.
     first, second = programs_on.shared_files(a), programs_on.shared_files(b)
@@ -181,7 +224,8 @@ def exercise(lab, run):
     print("conflict copies made and merged %d (%s), into %s" % (
         len(made), ", ".join(made), ", ".join(sorted(merged_files))))
     print("settled in %.1f s while working (two rounds, each merged), %.1f s after working "
-          "apart, %.1f s after merging" % (together, apart, merging))
+          "apart, %.1f s after merging; connected again in %s s" % (
+              together, apart, merging, " and ".join("%.1f" % t for t in reconnecting)))
     return problems
 
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +16,7 @@
 #include "common/review_statistics.h"
 #include "platform/storage/text_log.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
@@ -308,10 +308,7 @@ TEST(ReviewCheckpoint, TheStatisticsOfTheCheckpointAreTheWholeLogs) {
   common::LogReading all;
   common::readReviewLog(log, now, all);
   common::orderEntries(all);
-  const char* before = std::getenv("TZ");
-  const std::string saved = before ? before : "";
-  ::setenv("TZ", "IST-5:30", 1);
-  ::tzset();
+  const testsupport::TimeZone zone("IST-5:30");
   const common::StatisticsRules rules{{4, true}, 8};
   const common::ReviewStatistics stats =
       common::reviewStatistics(checkpoint.memory, now, {}, rules);
@@ -339,11 +336,6 @@ TEST(ReviewCheckpoint, TheStatisticsOfTheCheckpointAreTheWholeLogs) {
   EXPECT_EQ(stats.reviewPassedPerDay, passed);
   EXPECT_EQ(stats.answers, static_cast<int>(all.entries.size()));
   EXPECT_GT(std::accumulate(answers.begin(), answers.end(), 0), 5);
-  if (before)
-    ::setenv("TZ", saved.c_str(), 1);
-  else
-    ::unsetenv("TZ");
-  ::tzset();
 }
 
 // A log of several files (the devices' own files beside it, a sync tool's

@@ -18,6 +18,7 @@
 #include "common/synonym_rule.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
+#include "tests/support/time_zone.h"
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/quiz.h"
 #include "trainer/review.h"
@@ -301,10 +302,7 @@ std::vector<std::string> plannedSounds(CourseDay& f, int64_t now) {
 // The learner's day begins at 04:00 local time: in Beijing (UTC+8) the day's
 // new cards come again at 20:00 UTC, not at midnight UTC.
 TEST(Course, TheDayTurnsAtFourInTheMorningLocalTime) {
-  const char* before = std::getenv("TZ");
-  const std::string saved = before ? before : "";
-  ::setenv("TZ", "CST-8", 1);
-  ::tzset();
+  const testsupport::TimeZone zone("CST-8");
   const int64_t evening = 20458 * DAY + 19 * 3600 * 1000;  // 03:00 on the 6th in Beijing
   const std::string log = courseLine(1, evening, 1, common::Grade::good) +
                           courseLine(2, evening + 1000, 2, common::Grade::good);
@@ -324,11 +322,6 @@ TEST(Course, TheDayTurnsAtFourInTheMorningLocalTime) {
     EXPECT_EQ(platform::dayNumber(evening + 65 * 60 * 1000, {4, true}), 20459);
     EXPECT_EQ(platform::dayStart(evening, {4, true}), 20457 * DAY + 20 * 3600 * 1000);
   }
-  if (before)
-    ::setenv("TZ", saved.c_str(), 1);
-  else
-    ::unsetenv("TZ");
-  ::tzset();
 }
 
 // A card forgotten eight times is a leech: out of the queue (and listed by

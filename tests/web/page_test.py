@@ -315,6 +315,15 @@ def test_scripts(page, bin_dir, starter, work):
     return natives
 
 
+def downloaded_zips(downloads, timeout=20):
+    """The zips the browser has saved into its download folder, once there is one
+    (or the time is up)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and not [n for n in os.listdir(downloads) if n.endswith(".zip")]:
+        time.sleep(0.05)
+    return [n for n in os.listdir(downloads) if n.endswith(".zip")]
+
+
 def page_files(page):
     return page.eval("Object.fromEntries(Array.from(document.querySelectorAll('#file-list tr'))"
                      ".map(r => [r.cells[0].textContent, +r.cells[1].textContent]))")
@@ -450,11 +459,9 @@ def test_storage_and_panel(browser, url, bin_dir, work):
     os.makedirs(downloads)
     browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
     page.eval("document.getElementById('download-all').click()")
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline and not [n for n in os.listdir(downloads) if n.endswith(".zip")]:
-        time.sleep(0.05)
+    downloaded_zips(downloads)
     time.sleep(0.3)
-    names = [n for n in os.listdir(downloads) if n.endswith(".zip")]
+    names = downloaded_zips(downloads)
     ok = False
     if names:
         with zipfile.ZipFile(os.path.join(downloads, names[0])) as z:

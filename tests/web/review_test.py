@@ -19,13 +19,12 @@ import shutil
 import sys
 import tempfile
 import threading
-import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium, Page  # noqa: E402
-from page_test import (QuietHandler, check, failures, key_events, page_trace, press,  # noqa: E402
-                       read_file, start_program)
+from page_test import (QuietHandler, check, downloaded_zips, failures, key_events,  # noqa: E402
+                       page_trace, press, read_file, start_program)
 
 LOG = "FOREIA01.PIN.review.tsv"
 QUESTION = "select  correct answer  or  Quit"
@@ -161,10 +160,7 @@ def test_course(browser, url, site):
         page.eval("document.getElementById('download-course').click()")
         page.wait_for("document.getElementById('file-message').textContent.includes('files of the "
                       "ready course')", what="the course's zip made")
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline and not [n for n in os.listdir(downloads) if n.endswith(".zip")]:
-            time.sleep(0.05)
-        names = [n for n in os.listdir(downloads) if n.endswith(".zip")]
+        names = downloaded_zips(downloads)
         log = None
         if names:
             with zipfile.ZipFile(os.path.join(downloads, names[0])) as z:

@@ -18,8 +18,8 @@ window.SuiteCourse = (function () {
     copy: null,  // the page's copy of the course's folder
     // The entry as a program of the start screen: TIBREN in the course's folder.
     entry: {
-      name: 'TIBREN', file: 'tibren', id: 'course', speaks: true, args: ['--course', '--review'],
-      prepare: () => course.fill(),
+      name: 'TIBREN', file: 'tibren', speaks: true, args: ['--course', '--review'],
+      ownFolder: true, prepare: () => course.fill(),
     },
   };
 

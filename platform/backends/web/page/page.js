@@ -217,7 +217,8 @@
       return;
     }
     if (page.state !== 'start') return;
-    if (!folder.ready()) {
+    // (The ready course's entry works in a folder of the page's own, in this browser.)
+    if (!folder.ready() && !program.ownFolder) {
       showStatus('The files are in the folder ' + folder.place().name + ', which the browser ' +
                  'asks again to allow: "Allow access" below (or keep the files in this browser).', true);
       return;

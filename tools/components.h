@@ -44,8 +44,10 @@ bool parsePartsTable(const std::string& decompositionText, const std::string& ra
 // own stroke files say how), the one whose shape is nearest the marked
 // strokes' is its radical: each shape fitted into a box of 1, five points
 // along each stroke, the mean distance of the points under
-// RADICAL_SHAPE_LIMIT. Characters without a stroke file, without the mark or
-// without such a candidate keep the radical of the parts alone.
+// RADICAL_SHAPE_LIMIT; a component that is a radical and has that one among
+// its parts is the radical instead (路 ⻊, not the 足 in it). Characters
+// without a stroke file, without the mark or without such a candidate keep
+// the radical of the parts alone.
 constexpr double RADICAL_SHAPE_LIMIT = 0.25;
 struct RadicalCounts {
   int fromStrokes = 0;  // the characters whose radical the stroke data settled

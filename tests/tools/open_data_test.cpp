@@ -62,6 +62,11 @@ class OpenData : public ::testing::Test {
         cardtool::pairOf(*data_, cardtool::numberOfCharacter(data_->numbering, c));
     return pair == nullptr ? NONE : *pair;
   }
+  // The characters' parts as the import reads them.
+  static bool readParts(cardtool::PartsTable& parts, std::string& error) {
+    const cardtool::ImportSources sources = cardtool::sourcesUnder(dataFolder());
+    return cardtool::readPartsTable(sources.decompositionFile, sources.radicalFile, parts, error);
+  }
   static std::unique_ptr<cardtool::CharacterData> data_;
 };
 std::unique_ptr<cardtool::CharacterData> OpenData::data_;
@@ -512,9 +517,7 @@ TEST_F(OpenData, LookupFindsWordsByMeaningPinyinAndEitherScriptQuickly) {
   const cardtool::ImportSources sources = cardtool::sourcesUnder(dataFolder());
   cardtool::PartsTable parts;
   std::string error;
-  ASSERT_TRUE(
-      cardtool::readPartsTable(sources.decompositionFile, sources.radicalFile, parts, error))
-      << error;
+  ASSERT_TRUE(readParts(parts, error)) << error;
   const std::string stamp = cardtool::dataStamp(sources);
   const std::string text = cardtool::lookupIndexText(*data_, parts, stamp);
   testsupport::TempDir dir;
@@ -583,9 +586,7 @@ TEST_F(OpenData, TheRadicalIsTheOneDictionariesFileTheCharacterUnder) {
   const cardtool::ImportSources sources = cardtool::sourcesUnder(dataFolder());
   cardtool::PartsTable parts;
   std::string error;
-  ASSERT_TRUE(
-      cardtool::readPartsTable(sources.decompositionFile, sources.radicalFile, parts, error))
-      << error;
+  ASSERT_TRUE(readParts(parts, error)) << error;
   std::vector<std::string> characters;
   for (const auto& r : RADICALS) characters.push_back(r[0]);
   const cardtool::RadicalCounts counts =

@@ -147,7 +147,7 @@ std::vector<std::string> keysFrom(const LookupIndex& index, const std::string& p
 bool readingOf(const std::string& query, const std::set<std::string>& syllables,
                std::vector<Syllable>& reading, bool& toned) {
   toned = std::any_of(query.begin(), query.end(), [](char c) {
-    return (c >= '1' && c <= '5') || static_cast<unsigned char>(c) >= 0x80;
+    return std::isdigit(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
   });
   size_t letters = 0;
   for (char c : query) letters += std::isalpha(static_cast<unsigned char>(c)) ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -67,7 +68,9 @@ struct Piece {
   int digitTone = 0;
 };
 
-std::vector<Piece> piecesOf(const std::string& text) {
+// The pieces of a PinYin text between blanks, apostrophes and tone digits;
+// none when a digit is no tone of the letters before it (hao9, ta 1, ni33).
+std::optional<std::vector<Piece>> piecesOf(const std::string& text) {
   std::vector<Piece> pieces(1);
   auto close = [&] {
     if (!pieces.back().letters.empty())
@@ -79,7 +82,9 @@ std::vector<Piece> piecesOf(const std::string& text) {
       pieces.back().letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c[0])));
     } else if (c == ":" && !pieces.back().letters.empty() && pieces.back().letters.back() == 'u') {
       pieces.back().letters.back() = 'v';
-    } else if (c.size() == 1 && c[0] >= '1' && c[0] <= '5' && !pieces.back().letters.empty()) {
+    } else if (c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0]))) {
+      if (c[0] < '1' || c[0] > '5' || pieces.back().letters.empty())
+        return std::nullopt;
       pieces.back().digitTone = c[0] - '0';
       pieces.emplace_back();
     } else if (c.size() > 1 && parseSyllable(c, one) && one.letters.size() == 1) {
@@ -460,7 +465,10 @@ bool syllablesOfPinyin(const std::string& text, size_t count,
                        const std::set<std::string>& knownSyllables,
                        std::vector<Syllable>& syllables) {
   syllables.clear();
-  const std::vector<Piece> pieces = piecesOf(text);
+  const std::optional<std::vector<Piece>> read = piecesOf(text);
+  if (!read)
+    return false;
+  const std::vector<Piece>& pieces = *read;
   // For each piece the splits by count; then the counts that add up.
   std::vector<std::map<size_t, std::vector<size_t>>> options(pieces.size());
   for (size_t p = 0; p < pieces.size(); ++p) {

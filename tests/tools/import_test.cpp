@@ -645,6 +645,12 @@ TEST(WordLessons, PinYinIsSplitIntoTheSyllablesOfTheWord) {
       {"ni3 hao", 2, {{"ni", 3}, {"hao", 5}}},
       {"ni3 hao", 3, {}},
       {"qqq", 1, {}},
+      // A digit that is no tone of the letters before it: a typing slip,
+      // never read as a neutral tone.
+      {"hao9", 1, {}},
+      {"ni0hao3", 2, {}},
+      {"ni3 3", 1, {}},
+      {"ni33", 1, {}},
   };
   for (const Case& c : cases) {
     std::vector<cardtool::Syllable> syllables;

@@ -126,6 +126,7 @@ TEST_F(Lookup, BadInputIsSaidWithExitCode2) {
   const char* const CASES[][2] = {
       {"龘", "the dictionary has no word 龘"},
       {"xx3", "the PinYin \"xx3\" does not make syllables"},
+      {"ni9hao", "the PinYin \"ni9hao\" does not make syllables"},
       {"zebra", "nothing found for \"zebra\""},
       {"@@", "is neither characters, PinYin nor English"},
   };

@@ -442,16 +442,24 @@ class ImportCommand : public ToolCommand {
 
   // Words looked up in the dictionary through its index (made when missing,
   // damaged or from other data), each operand a query; --add appends the best
-  // entry of each to a word list.
+  // entry of each to a word list, or with --pick the entries of one query
+  // chosen by their places in the output.
   int lookup(const std::vector<std::string>& args) {
     CommandLine options;
     std::string error;
     std::set<std::string> valued = SOURCE_OPTIONS;
-    valued.insert({"--index", "--add", "--most"});
+    valued.insert({"--index", "--add", "--most", "--pick"});
     if (!parseCommandLine(args, valued, {}, options, error))
       return fail(error);
     if (options.operands.empty())
       return fail("lookup takes the words to look up (characters, PinYin or English)");
+    std::vector<int> picked;
+    if (options.values.count("--pick")) {
+      if (!options.values.count("--add") || options.operands.size() != 1)
+        return fail("--pick chooses entries of one TEXT for --add LIST");
+      if (!parseNumberList(options.values.at("--pick"), picked, error))
+        return fail("--pick: " + error);
+    }
     const std::string mostText = options.value("--most", "10");
     if (mostText.empty() || mostText.size() > 3 ||
         !std::all_of(mostText.begin(), mostText.end(),
@@ -496,8 +504,14 @@ class ImportCommand : public ToolCommand {
       if (result.entries.empty()) {
         err_ << "cardtool: " << result.why << "\n";
         allFound = false;
-      } else {
+      } else if (picked.empty()) {
         chosen.push_back(result.entries.front());
+      }
+      for (int place : picked) {
+        if (place < 1 || static_cast<size_t>(place) > result.entries.size())
+          return fail("--pick " + std::to_string(place) + ": the lookup of " + query + " gave " +
+                      std::to_string(result.entries.size()) + " entries; nothing added");
+        chosen.push_back(result.entries[static_cast<size_t>(place) - 1]);
       }
     }
     if (options.values.count("--add")) {

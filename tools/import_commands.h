@@ -26,11 +26,12 @@ constexpr const char* COMMONEST_USAGE =
     "  commonest COUNT SOURCES [-o LIST]   the COUNT commonest words that make screens,\n"
     "                                      most frequent first, as a word list\n";
 constexpr const char* LOOKUP_USAGE =
-    "  lookup TEXT... SOURCES [--add LIST] [--most N] [--index FILE]\n"
+    "  lookup TEXT... SOURCES [--add LIST [--pick NUMBERS]] [--most N] [--index FILE]\n"
     "                                      each TEXT (characters, PinYin with or without\n"
     "                                      tones, or English) looked up in the dictionary,\n"
     "                                      best first; --add appends the best of each to\n"
-    "                                      a word list\n";
+    "                                      a word list, --pick the entries of one TEXT at\n"
+    "                                      these places of the output (1 the best)\n";
 constexpr const char* SHEET_USAGE =
     "  sheet FILE -o PREFIX [--numbers LIST]\n"
     "                                      the characters drawn as the trainer draws\n"

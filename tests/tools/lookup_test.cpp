@@ -158,6 +158,20 @@ TEST_F(Lookup, AddAppendsTheBestEntryOfEachQueryOnce) {
   const std::vector<uint8_t> bytes = testsupport::readFileBytes("mine.txt");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
             "好\n钱\tqian2\tmoney\n你好\tni3hao3\thello, hi\n");
+  // --pick: the entries of one query at their places in the output (金钱 is
+  // the second for "money"); a place past the end adds nothing.
+  writeText("picked.txt", "");
+  run = look({"money", "--add", "picked.txt", "--pick", "2"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  run = look({"money", "--add", "picked.txt", "--pick", "1-3"});
+  EXPECT_EQ(run.code, cardtool::EXIT_BAD_INPUT);
+  EXPECT_NE(run.err.find("--pick 3: the lookup of money gave 2 entries; nothing added"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(look({"money", "nihao", "--add", "picked.txt", "--pick", "1"}).code,
+            cardtool::EXIT_BAD_INPUT);
+  const std::vector<uint8_t> picked = testsupport::readFileBytes("picked.txt");
+  EXPECT_EQ(std::string(picked.begin(), picked.end()), "金钱\tjin1qian2\tmoney, currency\n");
 }
 
 TEST(Parts, ComponentsAndTheRadicalWithItsMeaning) {

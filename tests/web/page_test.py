@@ -960,7 +960,7 @@ def test_site_files(site):
     check(sound, "every file of the site has its .gz beside it")
     start_screen = ("index.html", "page.js", "page.css", "folder.js", "disk.js", "zip.js", "load.js", "sound.js",
                     "screen_text.js", "files.js", "keys.js", "choices.js", "course.js", "notice.js",
-                    "update.js", "site.json", "favicon.svg")
+                    "update.js", "lookup.js", "site.json", "favicon.svg")
     visit = [n for n in listed["files"] if n in start_screen]
     program = visit + ["fendu.js", "fendu.wasm"]
     print("PAGE weight site_bytes=%d site_gzip_bytes=%d start_screen_bytes=%d start_gzip=%d "

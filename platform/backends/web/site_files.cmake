@@ -23,12 +23,13 @@ string(SUBSTRING "${version}" 0 16 version)
 # sw.js from its template, then the .gz files and the list, sw.js among them.
 file(READ "${TEMPLATE}" worker)
 string(REPLACE "@SITE_VERSION@" "${version}" worker "${worker}")
-# The voice (espeak-ng, several megabytes, loaded only once speech is chosen)
-# and the ready course (a megabyte, copied into the browser's folder when its
-# entry is first chosen) stay out of the cache that every first visit fills.
+# The voice (espeak-ng, several megabytes, loaded only once speech is chosen),
+# the ready course (a megabyte, copied into the browser's folder when its
+# entry is first chosen) and the lookup box's dictionary (fetched at its first
+# use) stay out of the cache that every first visit fills.
 set(cached "")
 foreach(name ${files})
-  if(NOT name MATCHES "^espeak-ng\\." AND NOT name MATCHES "^course/")
+  if(NOT name MATCHES "^espeak-ng\\." AND NOT name MATCHES "^course/" AND NOT name MATCHES "^dictionary/")
     string(APPEND cached "\n  '${name}',")
   endif()
 endforeach()
@@ -40,9 +41,12 @@ set(entries "")
 set(total 0)
 set(total_gz 0)
 foreach(name ${files})
-  execute_process(COMMAND gzip -9 -n -k -f "${SITE}/${name}" RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "gzip failed on ${SITE}/${name}")
+  # Made again only when the file is newer (the dictionary's take seconds).
+  if("${SITE}/${name}" IS_NEWER_THAN "${SITE}/${name}.gz")
+    execute_process(COMMAND gzip -9 -n -k -f "${SITE}/${name}" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip failed on ${SITE}/${name}")
+    endif()
   endif()
   file(SIZE "${SITE}/${name}" size)
   file(SIZE "${SITE}/${name}.gz" size_gz)

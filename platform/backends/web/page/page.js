@@ -13,6 +13,7 @@
 //   course.js   the ready course's entry and its folder (SuiteCourse)
 //   notice.js   a message where the user is (SuiteNotice)
 //   update.js   a new version of the site, taken only when chosen (SuiteUpdate)
+//   lookup.js   the lookup box: words looked up, a word list, lessons (SuiteLookup)
 // speech.js (SuiteSpeech) loads only once speech is chosen.
 'use strict';
 (function () {
@@ -382,6 +383,7 @@
     files.build();
     $('full-screen').onclick = toggleFullScreen;
     choices.build();
+    window.SuiteLookup.build();
     // The help is open on a first visit.
     try {
       if (!localStorage.getItem('suite-visited')) $('help').open = true;
@@ -430,6 +432,7 @@
       $('not-kept').hidden = false;
     }
     await files.list();
+    window.SuiteLookup.showList();
     files.showStorage(false).catch(() => {});
     setTimeout(registerWorker, WORKER_AFTER_MS);
     page.state = 'start';

@@ -1,0 +1,461 @@
+// The start screen's lookup box: words looked up in the dictionary by
+// characters (simplified or traditional), PinYin with or without tones, or
+// English; chosen entries added to a word list in the folder (WORDLIST.TXT);
+// lessons made from the list into the folder. All of it by the data tool
+// (cardtool lookup, lookup --add, words), as on the desktop.
+//
+// The dictionary is the open data the data tool reads (the site's
+// dictionary/, about 24 MB, 10 MB compressed), fetched at the box's first use
+// with its progress and kept in a cache of its own for later and offline
+// visits. The data tool makes its index from it once (a few seconds), and the
+// index is kept beside it, so that a later visit looks up at once.
+//
+// Two modules of the data tool: one that looks up (the dictionary's files and
+// the index in its memory, small otherwise), and one made for each heavy job
+// (the index, the lessons: the whole dictionary read, some 250 MB) and let go
+// after it.
+'use strict';
+window.SuiteLookup = (function () {
+  const DATA = '/open-data';                  // laid out as --data reads it
+  const HANZI = DATA + '/hanzi/lib/data/';
+  const STROKES = DATA + '/hanzi-writer-data';
+  const INDEX = DATA + '/lookup-index.txt';
+  const INDEX_KEY = 'dictionary/lookup-index.txt';  // its place in the cache
+  const FOLDER = '/data';
+  const LIST = 'WORDLIST.TXT';
+  const MOST = 10;
+  // Not named flashcards-…: the service worker drops those of other builds.
+  const CACHE_PREFIX = 'dictionary-';
+  // The files' time as the data tool sees it: the index is made for data of
+  // one size and time, so the same files always get the same one.
+  const FILE_TIME = Date.UTC(2000, 0, 1);
+  const folder = window.SuiteFolder;
+  const load = window.SuiteLoad;
+  const files = window.SuiteFiles;
+  const $ = (id) => document.getElementById(id);
+
+  const lookup = {
+    state: 'idle',    // idle, fetching, indexing, ready, failed (what the page's tests read)
+    times_ms: [],     // each lookup's time in the data tool
+    indexMade_ms: 0,  // the index's making, when it was made in this visit
+    lessons_ms: 0,    // the last lessons' making
+    fetched: 0,       // bytes of the dictionary fetched from the site in this visit
+    dictionary: null, // { version, bytes: name -> Uint8Array }
+    tool: null,       // the module that looks up
+    entries: [],      // the last lookup's entries
+    query: '',
+    actions: 0,       // lookups, additions and lessons finished (or failed)
+  };
+
+  function say(text, error) {
+    const p = $('lookup-status');
+    p.textContent = text;
+    p.className = error ? 'error' : '';
+  }
+  const megabytes = (n) => (n / 1024 / 1024).toLocaleString('en', { maximumFractionDigits: 1 }) + ' MB';
+  // A moment for the browser to show a message before the data tool holds it.
+  const shown = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+  // ---- The dictionary's files: from the cache when kept, else from the site.
+  async function openCache(version) {
+    if (!window.caches) return null;
+    try {
+      const cache = await caches.open(CACHE_PREFIX + version);
+      // Older versions go once this one is in use.
+      for (const name of await caches.keys())
+        if (name.startsWith(CACHE_PREFIX) && name !== CACHE_PREFIX + version) caches.delete(name);
+      return cache;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // The version the site has now; offline, the one kept last.
+  async function currentVersion() {
+    let response;
+    try {
+      response = await fetch('dictionary/files.json', { cache: 'no-store' });
+    } catch (e) {
+      response = null;
+    }
+    if (response && response.ok) {
+      const listed = await response.json();
+      try { localStorage.setItem('suite-dictionary', listed.version); } catch (e) { /* not kept */ }
+      return listed;
+    }
+    let kept = null;
+    try { kept = localStorage.getItem('suite-dictionary'); } catch (e) { /* none */ }
+    if (kept && window.caches && await caches.has(CACHE_PREFIX + kept)) {
+      const cache = await caches.open(CACHE_PREFIX + kept);
+      const listed = await cache.match('dictionary/files.json');
+      if (listed) return listed.json();
+    }
+    if (response && response.status === 404)
+      throw new Error('this site was built without the dictionary (its dictionary/ folder is ' +
+                      'missing), so the lookup box cannot work here');
+    throw new Error('the dictionary could not be fetched' +
+                    (response ? ' (' + response.status + ' ' + response.statusText + ')'
+                              : ': the site cannot be reached (offline?)') +
+                    '. It is fetched once, at the first lookup; try again when online');
+  }
+
+  async function fetchDictionary() {
+    const listed = await currentVersion();
+    const cache = await openCache(listed.version);
+    const bytes = {};
+    const missing = [];
+    for (const name of listed.files) {
+      const kept = cache && await cache.match('dictionary/' + name);
+      if (kept) bytes[name] = new Uint8Array(await kept.arrayBuffer());
+      else missing.push(name);
+    }
+    if (missing.length) {
+      lookup.state = 'fetching';
+      const got = {};
+      let kept = 0;
+      for (const name of Object.keys(bytes)) kept += bytes[name].length;
+      let failed = false;  // the others' progress is no longer shown
+      const progress = () => {
+        if (failed) return;
+        const sum = Object.values(got).reduce((a, b) => a + b, kept);
+        say('Fetching the dictionary (once; it is kept for later)… ' + megabytes(sum) +
+            (listed.bytes ? ' of ' + megabytes(listed.bytes) : ''));
+      };
+      progress();
+      await Promise.all(missing.map(async (name) => {
+        const url = 'dictionary/' + name;
+        const data = await load.withProgress(url, (n) => {
+          got[name] = n;
+          progress();
+        }).catch((e) => {
+          failed = true;
+          throw new Error('the dictionary could not be fetched (' + e.message + '); try again ' +
+                          'when online');
+        });
+        bytes[name] = data;
+        lookup.fetched += data.length;
+      }));
+      if (cache) {
+        try {
+          for (const name of missing) await cache.put('dictionary/' + name, new Response(bytes[name]));
+          await cache.put('dictionary/files.json', new Response(JSON.stringify(listed)));
+        } catch (e) { /* not kept: fetched again next time */ }
+      }
+    }
+    return { version: listed.version, bytes, cache };
+  }
+
+  // ---- The data tool.
+  let wasm = null;
+  async function newTool() {
+    const create = await load.factory('cardtool');
+    if (!wasm) wasm = await load.withProgress('cardtool.wasm', () => {});
+    const output = [];
+    const tool = await create({
+      print: (line) => output.push(line),
+      printErr: (line) => output.push('\u0000' + line),
+      locateFile: (file) => file,
+      wasmBinary: wasm,
+    });
+    tool.output = output;
+    const FS = tool.FS;
+    FS.mkdirTree(HANZI.slice(0, -1));
+    FS.mkdirTree(STROKES);
+    FS.mkdir(FOLDER);
+    const put = (path, data) => {
+      FS.writeFile(path, data);
+      FS.utime(path, FILE_TIME, FILE_TIME);
+    };
+    for (const [name, data] of Object.entries(lookup.dictionary.bytes))
+      if (name !== 'medians.txt') put(HANZI + name, data);
+    // One CHARACTER.json a character, as the package has them (the index
+    // takes the radicals the strokes mark, the lessons the strokes).
+    const text = new TextDecoder().decode(lookup.dictionary.bytes['medians.txt']);
+    for (const line of text.split('\n')) {
+      const tab = line.indexOf('\t');
+      if (tab > 0) FS.writeFile(STROKES + '/' + line.slice(0, tab) + '.json', line.slice(tab + 1));
+    }
+    tool.put = put;
+    return tool;
+  }
+
+  // Runs the data tool: { code, out: its lines, problems: its messages }.
+  function run(tool, args) {
+    tool.output.length = 0;
+    let code;
+    try {
+      code = tool.callMain(args);
+    } catch (e) {
+      code = -1;
+      tool.output.push('\u0000cardtool: ' + (e.message || e));
+    }
+    const out = tool.output.filter((l) => l[0] !== '\u0000');
+    const problems = tool.output.filter((l) => l[0] === '\u0000')
+      .map((l) => l.slice(1).replace(/^cardtool: /, ''));
+    tool.output.length = 0;
+    return { code, out, problems };
+  }
+  const SOURCES = ['--data', DATA, '--index', INDEX];
+
+  // The module that looks up, with the index: kept, or made once by a module
+  // of its own and kept.
+  async function ready() {
+    if (lookup.tool) return lookup.tool;
+    if (!lookup.starting) {
+      lookup.starting = (async () => {
+        lookup.dictionary = await fetchDictionary();
+        const cache = lookup.dictionary.cache;
+        const tool = await newTool();
+        const kept = cache && await cache.match(INDEX_KEY);
+        if (kept) {
+          tool.put(INDEX, new Uint8Array(await kept.arrayBuffer()));
+        } else {
+          lookup.state = 'indexing';
+          say('Making the dictionary\'s index (once, a few seconds)…');
+          await shown();
+          const maker = await newTool();
+          const started = performance.now();
+          const made = run(maker, ['lookup', ...SOURCES, '--', '的']);
+          lookup.indexMade_ms = performance.now() - started;
+          if (!maker.FS.analyzePath(INDEX).exists)
+            throw new Error('the dictionary\'s index could not be made: ' + made.problems.join(' '));
+          const index = maker.FS.readFile(INDEX);
+          tool.put(INDEX, index);
+          if (cache) {
+            try { await cache.put(INDEX_KEY, new Response(index)); } catch (e) { /* made again next time */ }
+          }
+        }
+        lookup.tool = tool;
+        lookup.state = 'ready';
+        return tool;
+      })();
+      lookup.starting.catch(() => { lookup.starting = null; });
+    }
+    return lookup.starting;
+  }
+
+  // An entry line of cardtool lookup: "钱 (錢)  qián  money  rank 169  钱 = 钅 戋 (...)".
+  function entryOf(line) {
+    const fields = line.split('  ');
+    const word = /^(\S+)(?: \((\S+)\))?$/.exec(fields[0]) || [fields[0], fields[0]];
+    return {
+      simplified: word[1], traditional: word[2] || word[1], pinyin: fields[1] || '',
+      meaning: fields[2] || '', rank: /^rank \d+$/.test(fields[3] || '') ? +fields[3].slice(5) : 0,
+      parts: fields.slice(4).join('  '),
+    };
+  }
+
+  async function find(query) {
+    query = query.trim();
+    if (!query) {
+      say('Type characters, PinYin or an English word to look up.', true);
+      return;
+    }
+    $('lookup-results').textContent = '';
+    let tool;
+    try {
+      tool = await ready();
+    } catch (e) {
+      lookup.state = 'failed';
+      say('No lookup: ' + e.message + '.', true);
+      return;
+    }
+    const started = performance.now();
+    const found = run(tool, ['lookup', ...SOURCES, '--most', String(MOST), '--', query]);
+    lookup.times_ms.push(performance.now() - started);
+    if (found.problems.some((p) => p.includes('making it')) && lookup.dictionary.cache) {
+      // The kept index was damaged or of other data: the one made now is kept.
+      try {
+        await lookup.dictionary.cache.put(INDEX_KEY, new Response(tool.FS.readFile(INDEX)));
+      } catch (e) { /* made again next time */ }
+    }
+    lookup.query = query;
+    lookup.entries = found.out.map(entryOf);
+    if (found.code !== 0 || lookup.entries.length === 0) {
+      const why = found.problems.filter((p) => !p.includes('making it')).join('\n');
+      say('Nothing found: ' + (why || 'no entry for ' + query) + '.', true);
+      return;
+    }
+    say(lookup.entries.length + (lookup.entries.length === 1 ? ' entry' : ' entries') +
+        ' for “' + query + '”, the best first. “Add” puts a word on your list (' + LIST + ').');
+    showEntries();
+  }
+
+  function showEntries() {
+    const list = $('lookup-results');
+    list.textContent = '';
+    lookup.entries.forEach((entry, i) => {
+      const item = document.createElement('li');
+      const head = document.createElement('p');
+      const word = document.createElement('span');
+      word.className = 'lookup-word';
+      word.lang = 'zh-Hans';
+      word.textContent = entry.simplified;
+      head.append(word);
+      if (entry.traditional !== entry.simplified) {
+        const traditional = document.createElement('span');
+        traditional.lang = 'zh-Hant';
+        traditional.className = 'lookup-traditional';
+        traditional.textContent = entry.traditional;
+        traditional.title = 'the traditional form';
+        head.append(' ', traditional);
+      }
+      const pinyin = document.createElement('span');
+      pinyin.className = 'lookup-pinyin';
+      pinyin.textContent = entry.pinyin;
+      head.append(' ', pinyin, ' ', entry.meaning);
+      const more = document.createElement('p');
+      more.className = 'lookup-more';
+      more.textContent = (entry.rank ? 'rank ' + entry.rank.toLocaleString('en') + ' of the commonest words'
+                                     : 'not among the ranked words') +
+          (entry.parts ? ' · ' + entry.parts : '');
+      const add = document.createElement('button');
+      add.type = 'button';
+      add.textContent = 'Add';
+      add.setAttribute('aria-label', 'Add ' + entry.simplified + ' ' + entry.pinyin + ' to ' + LIST);
+      const query = lookup.query;
+      add.onclick = () => act(() => addEntry(query, i + 1, entry, add), LIST + ': the word was not added: ');
+      item.append(add, head, more);
+      list.append(item);
+    });
+  }
+
+  // ---- The list and the lessons, in the folder: each under the folder's
+  // lock, in a copy of the folder over the data tool's own files.
+  function folderCopy(tool) {
+    if (!tool.folderCopy) tool.folderCopy = folder.copy(tool.FS, FOLDER);
+    return tool.folderCopy;
+  }
+  function notReady() {
+    return typeof folder.ready === 'function' && !folder.ready();
+  }
+
+  async function addEntry(query, place, entry, button) {
+    if (notReady()) {
+      say('The folder is not open yet: allow the page to use it first.', true);
+      return;
+    }
+    const tool = await ready();
+    const added = await folderCopy(tool).under(true, () => run(tool, ['lookup', ...SOURCES,
+      '--most', String(MOST), '--add', FOLDER + '/' + LIST, '--pick', String(place), '--', query]));
+    if (added.code !== 0) {
+      say(LIST + ': the word was not added: ' + added.problems.join(' '), true);
+      return;
+    }
+    const fresh = added.out.some((l) => /: 1 word added/.test(l));
+    button.textContent = 'Added';
+    button.disabled = true;
+    await showList();
+    say(entry.simplified + ' ' + entry.pinyin + (fresh ? ' added to ' + LIST + '.' : ' is on ' + LIST +
+        ' already.'));
+    await files.list();
+  }
+
+  // The list as it is now in the folder.
+  async function listText() {
+    return files.copy.under(false, (copy) => {
+      const path = FOLDER + '/' + LIST;
+      return copy.FS.analyzePath(path).exists ? new TextDecoder().decode(copy.FS.readFile(path)) : '';
+    });
+  }
+
+  async function showList() {
+    const words = (await listText()).split('\n').map((l) => l.split('\t')[0].trim()).filter(Boolean);
+    $('lookup-list-words').textContent = words.length
+      ? words.length + (words.length === 1 ? ' word' : ' words') + ': ' + words.join(' ')
+      : 'none yet';
+    $('lookup-lessons').hidden = words.length === 0;
+  }
+
+  // The lesson files a name's lessons have now (NAME01.PIN, ...).
+  async function lessonsThere(name) {
+    const start = name.replace(/[^A-Za-z0-9]/g, '\\$&');
+    const pattern = new RegExp('^' + start + '\\d\\d\\.(PIN|YAL|WAD)$', 'i');
+    return files.copy.under(false, (copy) => Array.from(copy.files().keys()).filter((n) => pattern.test(n)));
+  }
+
+  // A question in the box, answered by its two buttons.
+  function ask(text) {
+    return new Promise((resolve) => {
+      $('lookup-confirm-text').textContent = text;
+      $('lookup-confirm').hidden = false;
+      $('lookup-replace').focus();
+      const answer = (given) => {
+        $('lookup-confirm').hidden = true;
+        $('lookup-replace').onclick = $('lookup-keep').onclick = null;
+        resolve(given);
+      };
+      $('lookup-replace').onclick = () => answer(true);
+      $('lookup-keep').onclick = () => answer(false);
+    });
+  }
+
+  async function makeLessons() {
+    const name = $('lookup-name').value.trim().toUpperCase();
+    if (notReady()) {
+      say('The folder is not open yet: allow the page to use it first.', true);
+      return;
+    }
+    const there = await lessonsThere(name);
+    if (there.length && !await ask(there.join(', ') + (there.length === 1 ? ' is' : ' are') +
+        ' there already. Make them again from the list, in their place? What was changed in them ' +
+        'by hand is lost.')) {
+      say('The lessons were left as they are.', false);
+      return;
+    }
+    let tool;
+    try {
+      await ready();
+      say('Making the lessons (a few seconds)…');
+      await shown();
+      tool = await newTool();
+    } catch (e) {
+      say('No lessons: ' + e.message + '.', true);
+      return;
+    }
+    tool.FS.chdir(FOLDER);
+    const args = ['words', LIST, '--name', name, ...SOURCES.slice(0, 2), '--ready'];
+    if (there.length) args.push('--replace');
+    const started = performance.now();
+    const made = await folderCopy(tool).under(true, () => run(tool, args));
+    lookup.lessons_ms = performance.now() - started;
+    await files.list();  // the panel shows what was made
+    const lessons = made.out.filter((l) => /^\S+\.(PIN|YAL|WAD): \d+ screens/.test(l));
+    if (made.code !== 0) {
+      say('No lessons made: ' + made.problems.join('\n'), true);
+      return;
+    }
+    // "WLISTA01.PIN: 4 screens, ..." each; "WORDLIST.TXT: line 3: ... left out: ..." each.
+    const first = lessons.length ? lessons[0].split(':')[0] : name + '01.PIN';
+    const leftOut = made.out.filter((l) => /^[^:]+: line \d+: /.test(l)).map((l) => l.replace(/^[^:]*: /, ''));
+    say('Lessons made: ' + lessons.map((l) => l.replace(/: (\d+) screens,.*/, ' ($1 screens)')).join(', ') +
+        '. TIBREN opens ' + first + ' next (MELDOR opens them too).' +
+        (leftOut.length ? '\nLeft out: ' + leftOut.join('; ') : ''), false);
+  }
+
+  // Each action of the box once the last has ended (a click meanwhile waits its turn).
+  let turn = Promise.resolve();
+  function act(body, failed) {
+    turn = turn.then(body).catch((e) => say(failed + (e.message || e) + '.', true))
+      .finally(() => { lookup.actions++; });
+    return turn;
+  }
+
+  function build() {
+    $('lookup-form').addEventListener('submit', (event) => {
+      event.preventDefault();
+      const query = $('lookup-text').value;
+      act(() => find(query), 'No lookup: ');
+    });
+    $('lookup-make').onclick = () => act(makeLessons, 'No lessons: ');
+    $('lookup-name').addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') $('lookup-make').click();
+    });
+  }
+
+  // Once the folder is open: the list as it is (nothing is fetched before
+  // the box is used).
+  lookup.build = build;
+  lookup.showList = () => (lookup.listShown = showList().catch(() => {}));
+  return lookup;
+})();

@@ -428,7 +428,10 @@ window.SuiteLookup = (function () {
     // "WLISTA01.PIN: 4 screens, ..." each; "WORDLIST.TXT: line 3: ... left out: ..." each.
     const first = lessons.length ? lessons[0].split(':')[0] : name + '01.PIN';
     const leftOut = made.out.filter((l) => /^[^:]+: line \d+: /.test(l)).map((l) => l.replace(/^[^:]*: /, ''));
-    say('Lessons made: ' + lessons.map((l) => l.replace(/: (\d+) screens,.*/, ' ($1 screens)')).join(', ') +
+    // A romanization that cannot spell a word leaves it out of its lesson: "(1 word left out: ...)".
+    const lesson = (l) => l.replace(/: (\d+) screens,[^(]*(?:\((.*)\))?$/,
+                                    (all, n, why) => ' (' + n + ' screens' + (why ? '; ' + why : '') + ')');
+    say('Lessons made: ' + lessons.map(lesson).join(', ') +
         '. TIBREN opens ' + first + ' next (MELDOR opens them too).' +
         (leftOut.length ? '\nLeft out: ' + leftOut.join('; ') : ''), false);
   }

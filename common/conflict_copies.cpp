@@ -77,10 +77,11 @@ bool isDeviceName(std::string_view name) {
 }
 
 const char* const DEVICE_OPTION_HELP =
-    "each save also goes into this device's own file beside the file,\n"
-    "with .device-NAME before its extension (SHORT.device-NAME.FRM),\n"
-    "which the saves and cardtool merge fold into the file: for a\n"
-    "folder kept in step on several devices by a sync tool";
+    "each save also goes into this device's own file beside the\n"
+    "file, with .device-NAME before its extension\n"
+    "(SHORT.device-NAME.FRM), which the saves and cardtool merge\n"
+    "fold into the file: for a folder kept in step on several\n"
+    "devices by a sync tool";
 
 bool takeDeviceName(const std::string& value, std::string& device, std::string& error) {
   if (!isDeviceName(value)) {

@@ -368,6 +368,24 @@ TEST(ReviewTest, AnAnswerBringsTheConflictCopysAnswersIntoTheLog) {
   EXPECT_TRUE(std::filesystem::exists(name));
 }
 
+// Lines of the log that cannot be used (not a line of the log, a field that
+// cannot be read, a torn last line) are told once a run, before the first
+// question, and not again at the next test.
+TEST(ReviewTest, LogLinesNotUsedAreToldOnceARun) {
+  const std::string log =
+      std::string(common::REVIEW_LOG_HEADER) + "not a line of the log\n" +
+      "0123456789abcdef\t2026-13-05T09:00:00Z\tFOREIA01.PIN\t1\t1:CE:0\tC\tE\t" + "good\t1\t0\n" +
+      "0123456789abcdef\t2026-01-05T08";
+  Day f(log, MONDAY_9, 2);
+  const std::string keys = std::string(70, '1') + std::string(70, 'N');
+  f.test(keys);
+  EXPECT_TRUE(trainertest::drewAt(*f.machine, 20, 100, "  3 log lines not used  "));
+  f.machine->clearEvents();
+  f.test(keys);
+  for (const std::string& text : trainertest::textsOf(*f.machine))
+    EXPECT_EQ(text.find("not used"), std::string::npos) << text;
+}
+
 // The quiz logs its answers under the cards the plan looks for, whatever pair
 // the settings hold: once every screen is answered, none is new again.
 TEST(ReviewTest, ThePlanFindsTheCardsTheQuizLogged) {

@@ -5,7 +5,7 @@
 // (cardtool lookup, lookup --add, words), as on the desktop.
 //
 // The dictionary is the open data the data tool reads (the site's
-// dictionary/, about 24 MB, 10 MB compressed), fetched at the box's first use
+// dictionary/, 23 MB, 10 MB compressed), fetched at the box's first use
 // with its progress and kept in a cache of its own for later and offline
 // visits. The data tool makes its index from it once (a few seconds), and the
 // index is kept beside it, so that a later visit looks up at once.

@@ -206,8 +206,9 @@ class WordReader {
     }
     const std::string meaning = meaningOf(givenMeaning, taught, chosen, entries);
     if (meaning.empty()) {
-      why = entries.empty() ? "no meaning given and none in the dictionary"
-                            : "no meaning given and the dictionary's only refers to other words";
+      why = entries.empty()
+                ? "no meaning given and none in the dictionary"
+                : "no meaning given and the dictionary's are only references or usage notes";
       return false;
     }
     word.meaning = lessonMeaning(meaning);

@@ -97,7 +97,8 @@ class SmallData : public ::testing::Test {
               "子 子 [zi3] /child/\n"
               "好人 好人 [hao3 ren2] /good person/\n"
               "人 人 [ren2] /person, people/\n"
-              "壯 壮 [zhuang4] /strong/\n");
+              "壯 壮 [zhuang4] /strong/\n"
+              "好們 好们 [hao3 men5] /structural particle: used after a verb/\n");
     writeText("freq.txt",
               "1\t人\t100\t1\tren2\tperson\n"
               "2\t你\t90\t2\tni3\tyou\n"
@@ -220,7 +221,8 @@ TEST_F(SmallData, EveryReasonAWordIsLeftOutIsListed) {
             "人你\tni3\n"                      // one syllable for two characters
             "壮壮壮\tzhuang4zhuang4zhuang4\n"  // a sound longer than 15 letters
             "子\t\t\n"                         // the dictionary's meaning
-            "人人\tren2ren2\n");               // no meaning anywhere
+            "人人\tren2ren2\n"                 // no meaning anywhere
+            "好们\n");                         // a note on usage only
   const ToolRun run = cardtool(withSources({"words", "words.txt", "--name", "TESTSA"}));
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string out = run.out;
@@ -232,7 +234,9 @@ TEST_F(SmallData, EveryReasonAWordIsLeftOutIsListed) {
         "line 10: 你好 left out: the list has it on line 2 already",
         "line 11: 人你 left out: the PinYin \"ni3\" does not make 2 syllables",
         "line 12: 壮壮壮 left out: its sound ZHUANGZHUANGZHUANG is longer than 15 letters",
-        "line 14: 人人 left out: no meaning given and none in the dictionary"}) {
+        "line 14: 人人 left out: no meaning given and none in the dictionary",
+        "line 15: 好们 left out: no meaning given and the dictionary's are only references or "
+        "usage notes"}) {
     EXPECT_NE(out.find(reason), std::string::npos) << reason << "\n" << out;
   }
   EXPECT_NE(out.find("TESTSA01.PIN: 6 screens"), std::string::npos) << out;

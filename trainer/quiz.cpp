@@ -301,13 +301,8 @@ bool askWritten(TestRun& run, int k) {
   return written.quit || run.q == run.questions;
 }
 
-// U: the last answer taken back and its question asked again; with none,
-// this question again.
+// U: the last answer taken back and its question asked again.
 void takeBack(TestRun& run) {
-  if (run.last.id == 0) {
-    run.q = run.q - 1;
-    return;
-  }
   logUndo(run.state, run.answers, run.state.questionOrder[run.last.q], run.last.id);
   if (run.last.wrong) {
     run.missed = run.missed - 1;
@@ -329,10 +324,14 @@ bool askChosen(TestRun& run, int k, common::LessonScreen& asked) {
   drawOfferedItems(state, asked, run.kinds.select);
   platform::outTextXY(10, 190, TEST_PROMPT);
   const uint64_t asked_ms = platform::now_ms();
+  // U only while there is an answer to take back (none yet, or the one
+  // before already taken back): else it is a key the test does not use, and
+  // the question stays as it is drawn.
+  const bool undo = run.review && run.last.id != 0;
   const char key =
       run.kinds.given == 'S'
-          ? readHeardAnswer(state, state.lessonTable[k], run.kinds.select, run.review)
-          : common::readMenuKey(state.session, run.review ? "1234QU" : "1234Q",
+          ? readHeardAnswer(state, state.lessonTable[k], run.kinds.select, undo)
+          : common::readMenuKey(state.session, undo ? "1234QU" : "1234Q",
                                 "   Must  be  1 thru 4  or Q  ", offeredTaps(run.kinds.select));
   if (key == 'U') {
     takeBack(run);

@@ -271,6 +271,26 @@ TEST(Course, UndoTakesTheLastAnswerBackAndAsksItAgain) {
   EXPECT_TRUE(trainertest::drewAt(*f.machine, 100, 100, "You made no mistakes !"));
 }
 
+TEST(Course, UWithNothingToTakeBackLeavesTheQuestionAsItIs) {
+  // U before any answer, and again right after an undo: a key the test does
+  // not use then, so the question is not dealt again and nothing is logged.
+  CourseDay f({}, MONDAY_9, 2);
+  f.test("U1UU" + std::string(10, '1') + std::string(10, 'N'));
+  const std::vector<Question> asked = f.questions();
+  ASSERT_GE(asked.size(), 4u);
+  EXPECT_NE(asked[1].sound, asked[0].sound);  // the first U dealt nothing again
+  EXPECT_EQ(asked[2].sound, asked[0].sound);  // the second took the answer back
+  EXPECT_EQ(asked[3].sound, asked[1].sound);  // the third found nothing to take
+  int wrongKey = 0;
+  for (const auto& e : trainertest::eventsOf(*f.machine, TraceKind::text))
+    wrongKey += e.s == "   Must  be  1 thru 4  or Q  ";
+  EXPECT_EQ(wrongKey, 2);
+  common::LogReading reading;
+  common::readReviewLog(contents("COURSE01.PIN.review.tsv"), MONDAY_9 + DAY, reading);
+  common::orderEntries(reading);
+  EXPECT_EQ(reading.undone, 1);
+}
+
 }  // namespace
 
 namespace {

@@ -68,22 +68,29 @@ long findLastMatch(const std::vector<RecordBytes>& records, int screenNumber) {
 // second and may drop one of two of one name, so their screens are safe only
 // in the file); a number the file has keeps the file's screen, which cardtool
 // merge names. With --device the screen also goes into this device's own file.
-// Without a copy, a device's file or --device the save is as before.
-void foldCopiesAndKeep(MeldorState& state) {
+// Without a copy, a device's file or --device the save is as before. False
+// when the copies' screens could not be brought in (the file is then as the
+// save left it, the copies where they are): the save said so.
+bool foldCopiesAndKeep(MeldorState& state) {
   const std::string fileName = state.session.settings.lessonFile.str();
   const std::vector<common::CopyRecords> copies =
       common::copiesBeside(fileName, common::LESSON_SCREEN_SIZE);
+  bool folded = true;
   if (!copies.empty()) {
     RecordOperation fold(fileName, common::LESSON_SCREEN_SIZE, platform::Needs::writing);
     std::vector<RecordBytes> records;
-    if (fold.open() == platform::IO_OK && fold.wholeRecords() &&
-        fold.readAllOrEnd(records) == platform::IO_OK && !records.empty()) {
+    folded = fold.open() == platform::IO_OK && fold.wholeRecords() &&
+             fold.readAllOrEnd(records) == platform::IO_OK && !records.empty();
+    if (folded) {
       const common::RecordMerge merged = common::mergeByNumber(records, copies, false);
-      // A failure leaves the file as it was and the copies where they are.
       if (merged.added > 0)
-        (void)fold.rewrite(merged.records);
+        folded = fold.rewrite(merged.records) == platform::IO_OK;
     }
     fold.finish();
+    if (!folded) {
+      common::showMessage(state.session, "  Disk Problems !");
+      platform::delay_ms(300);
+    }
   }
   if (!state.device.empty() &&
       common::keepInDeviceFile(fileName, state.device, headerRecord(),
@@ -91,18 +98,22 @@ void foldCopiesAndKeep(MeldorState& state) {
     common::showMessage(state.session, "  Disk Problems !");
     platform::delay_ms(300);
   }
+  return folded;
 }
 
 void confirmWrite(MeldorState& state) {
-  foldCopiesAndKeep(state);
+  const bool folded = foldCopiesAndKeep(state);
   platform::outTextXY(0, 90, "Writing to screen: ");
   platform::outTextXY(168, 90, common::rightAligned(state.currentScreen.screenNumber, 3));
   platform::outTextXY(0, 100, "in lesson : ");
   platform::outTextXY(100, 100, state.session.settings.lessonFile.str());
   // Our own: a sync tool's conflict copy beside the lesson holds screens that
-  // this file may lack, until it is merged.
-  if (common::hasConflictCopies(state.session.settings.lessonFile.str())) {
-    platform::outTextXY(0, 120, "A conflict copy lies beside it:");
+  // this file may lack, until it is merged; so do the copies and devices'
+  // files whose screens the save could not bring in.
+  const bool conflictCopy = common::hasConflictCopies(state.session.settings.lessonFile.str());
+  if (!folded || conflictCopy) {
+    platform::outTextXY(
+        0, 120, folded ? "A conflict copy lies beside it:" : "Its copies' screens not added:");
     platform::outTextXY(0, 130, "cardtool merge ");
     platform::outTextXY(120, 130, state.session.settings.lessonFile.str());
   }

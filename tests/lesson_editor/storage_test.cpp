@@ -86,6 +86,8 @@ TEST(LessonStorage, ASaveFoldsInTheCopiesScreensAndKeepsItsDevicesOwn) {
   EXPECT_EQ(readLesson(laptop)[1], clearedScreen(3));
   EXPECT_TRUE(std::filesystem::exists(copy));
   EXPECT_EQ(readLesson(phone).size(), 2u);
+  EXPECT_FALSE(meldor.trace.hasText("  Disk Problems !"));
+  EXPECT_FALSE(meldor.trace.hasText("Its copies' screens not added:"));
   ASSERT_EQ(meldor.run(TITLE + addScreen("3") + "SYQ", false, "LAPTOP"), 0);
   EXPECT_EQ(readLesson(laptop).size(), 2u);
   EXPECT_EQ(readLesson().size(), 5u);
@@ -358,6 +360,42 @@ TEST(LessonStorage, ASaveMeetingANewerFileIsMadeOnIt) {
     const auto trace = meldor.trace();
     EXPECT_TRUE(trace.hasText(0, 90, "Writing to screen: "));
     EXPECT_FALSE(trace.hasText("Runtime error"));
+  }
+}
+
+// The fold after a save is one whole-file replacement (a copy written beside
+// the lesson, then renamed over it); when that fails (the disk full, the
+// rename refused), the screen saved stays, the copies' screens are not in the
+// file, and the save says so and how to merge them, where it said nothing.
+TEST(LessonStorage, AFoldThatCannotBeWrittenIsSaid) {
+  using platform::faults::Call;
+  struct Case {
+    Call call;
+    long nth;  // the save's own append is the first write
+    int error;
+  };
+  for (const Case& c : {Case{Call::write, 2, ENOSPC}, Case{Call::rename, 1, EIO}}) {
+    SCOPED_TRACE(platform::faults::callName(c.call));
+    meldortest::MeldorParts meldor;
+    writeLesson({screenWithMeaning(1, "one")});
+    const std::string phone = "FOREIA01.device-PHONE.PIN";
+    writeLesson({screenWithMeaning(5, "five")}, phone);
+    meldor.state.currentScreen = clearedScreen(3);
+    {
+      testsupport::ArmedFaults faults(
+          {c.call, c.nth, platform::faults::Repeat::fromThenOn, c.error});
+      ASSERT_TRUE(meldor.withKeys("", [&] { lesson_editor::saveCurrentScreen(meldor.state); }));
+    }
+    EXPECT_EQ(readLesson(),
+              (std::vector<common::LessonScreen>{common::headerLessonScreen(),
+                                                 screenWithMeaning(1, "one"), clearedScreen(3)}));
+    EXPECT_EQ(readLesson(phone).size(), 2u);
+    const auto trace = meldor.trace();
+    EXPECT_TRUE(trace.hasText(20, 100, "  Disk Problems !"));
+    EXPECT_TRUE(trace.hasText(0, 90, "Writing to screen: "));
+    EXPECT_TRUE(trace.hasText(0, 120, "Its copies' screens not added:"));
+    EXPECT_TRUE(trace.hasText(0, 130, "cardtool merge "));
+    EXPECT_TRUE(trace.hasText(120, 130, NAME));
   }
 }
 

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "common/synonym_rule.h"
@@ -410,6 +412,8 @@ LookupResult lookUp(const LookupIndex& index, const std::string& query, size_t m
   // word that begins with the characters.
   std::map<size_t, int> found;
   std::vector<size_t> order;
+  std::vector<Syllable> reading;  // of a PinYin query
+  std::set<size_t> byReading;     // the entries it found
   auto add = [&](const std::vector<size_t>& offsets, int kind) {
     for (size_t at : offsets) {
       const auto [it, fresh] = found.emplace(at, kind);
@@ -435,11 +439,13 @@ LookupResult lookUp(const LookupIndex& index, const std::string& query, size_t m
     if (found.empty())
       result.why = "the dictionary has no word " + characters;
   } else {
-    std::vector<Syllable> reading;
     bool toned = false;
     const bool pinyin = readingOf(text, index.syllables, reading, toned);
-    if (pinyin)
-      add(entriesOfKey(index, toneKey(reading, toned)), 1);
+    if (pinyin) {
+      const std::vector<size_t> offsets = entriesOfKey(index, toneKey(reading, toned));
+      add(offsets, 1);
+      byReading.insert(offsets.begin(), offsets.end());
+    }
     // English: every key word of the query in the entry's meanings.
     const std::vector<std::string> words = common::meaningKeyWords(text);
     const bool english = std::all_of(text.begin(), text.end(), [](char c) {
@@ -472,12 +478,16 @@ LookupResult lookUp(const LookupIndex& index, const std::string& query, size_t m
                        ? "nothing found for \"" + text + "\""
                        : "\"" + text + "\" is neither characters, PinYin nor English";
   }
-  // Best first: by class, then by how common the word is (the keys' order).
-  std::vector<std::pair<std::pair<int, long>, size_t>> ranked;
+  // Best first: by class, then (for PinYin) the words of as many syllables as
+  // the query was split into (xi'an: 西岸 before 线), then by how common the
+  // word is (the keys' order).
+  std::vector<std::pair<std::tuple<int, bool, long>, size_t>> ranked;
   for (size_t at : order) {
     const LookupEntry entry = entryAt(index, at);
     const long rank = entry.rank == 0 ? 100'000'000L : entry.rank;
-    ranked.push_back({{found[at], rank}, at});
+    const bool otherSplit =
+        byReading.count(at) != 0 && splitOn(entry.pinyinDigits, ' ').size() != reading.size();
+    ranked.push_back({{found[at], otherSplit, rank}, at});
   }
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -29,10 +29,12 @@ class Lookup : public ::testing::Test {
               "好 好 [hao3] /good; well/\n"
               "你好 你好 [ni3 hao3] /hello; hi/\n"
               "泥 泥 [ni2] /mud/\n"
-              "好人 好人 [hao3 ren2] /good person/\n");
+              "好人 好人 [hao3 ren2] /good person/\n"
+              "線 线 [xian4] /thread/\n"
+              "西岸 西岸 [xi1 an4] /west bank/\n");
     writeText("freq.txt",
               "1\t你\t9\t1\tni3\tyou\n2\t好\t8\t2\thao3\tgood\n3\t钱\t7\t3\tqian2\tmoney\n");
-    writeText("words.txt", "你,900\n好,800\n钱,700\n你好,300\n金钱,20\n好人,10\n");
+    writeText("words.txt", "你,900\n好,800\n钱,700\n你好,300\n金钱,20\n好人,10\n线,9\n西岸,5\n");
     writeText("decomp.txt", "钱:a(钅,戋)\n你:a(亻,尔)\n好:a(女,子)\n");
     writeText("radicals.txt",
               "exports.x = {\n\"钅\":\"metal\",\n\"亻\":\"human\",\n\"女\":\"woman\",\n}\n");
@@ -72,6 +74,9 @@ TEST_F(Lookup, FindsByCharactersPinyinAndEnglishBestFirst) {
       {"ni", "你  nǐ  you  rank 1", "2"},              // 你 before 泥 (unranked)
       {"money", "钱 (錢)  qián  money  rank 3", "2"},  // the first meaning's, then 金钱
       {"currency", "金钱 (金錢)  jīn qián  money, currency", "1"},
+      // Split by the learner into two syllables: the word of two first.
+      {"xi'an", "西岸  xī àn  west bank", "2"},
+      {"xian", "线 (線)  xiàn  thread", "2"},
   };
   for (const auto& c : CASES) {
     const ToolRun run = look({c[0]});

@@ -491,8 +491,27 @@ LookupResult lookUp(const LookupIndex& index, const std::string& query, size_t m
   }
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < ranked.size() && result.entries.size() < most; ++i)
-    result.entries.push_back(entryAt(index, ranked[i].second));
+  // A word shown once: the dictionary's variant spellings of it (叫 and 呌,
+  // 和 and 龢, both "to call" or "and") give the same word, reading and
+  // meaning again; of those the spelling that is its own long form is kept,
+  // so that no variant passes for the word's long form.
+  std::map<std::tuple<std::string, std::string, std::string>, size_t> shown;
+  for (size_t i = 0; i < ranked.size(); ++i) {
+    // Past the last one shown, only the entries of its class and rank (its
+    // variants) are looked at.
+    if (result.entries.size() >= most && (i == 0 || ranked[i].first != ranked[i - 1].first))
+      break;
+    LookupEntry entry = entryAt(index, ranked[i].second);
+    const auto key = std::make_tuple(entry.simplified, entry.pinyinDigits, entry.meaning);
+    const auto same = shown.find(key);
+    if (same != shown.end()) {
+      if (entry.traditional == entry.simplified)
+        result.entries[same->second] = std::move(entry);
+    } else if (result.entries.size() < most) {
+      shown.emplace(key, result.entries.size());
+      result.entries.push_back(std::move(entry));
+    }
+  }
   result.damaged = index.damaged;
   return result;
 }

@@ -31,7 +31,9 @@ class Lookup : public ::testing::Test {
               "泥 泥 [ni2] /mud/\n"
               "好人 好人 [hao3 ren2] /good person/\n"
               "線 线 [xian4] /thread/\n"
-              "西岸 西岸 [xi1 an4] /west bank/\n");
+              "西岸 西岸 [xi1 an4] /west bank/\n"
+              "呌 叫 [jiao4] /variant of 叫[jiao4]/\n"
+              "叫 叫 [jiao4] /to call/\n");
     writeText("freq.txt",
               "1\t你\t9\t1\tni3\tyou\n2\t好\t8\t2\thao3\tgood\n3\t钱\t7\t3\tqian2\tmoney\n");
     writeText("words.txt", "你,900\n好,800\n钱,700\n你好,300\n金钱,20\n好人,10\n线,9\n西岸,5\n");
@@ -77,6 +79,8 @@ TEST_F(Lookup, FindsByCharactersPinyinAndEnglishBestFirst) {
       // Split by the learner into two syllables: the word of two first.
       {"xi'an", "西岸  xī àn  west bank", "2"},
       {"xian", "线 (線)  xiàn  thread", "2"},
+      // A variant spelling is the same word again: shown once, as itself.
+      {"jiao4", "叫  jiào  to call", "1"},
   };
   for (const auto& c : CASES) {
     const ToolRun run = look({c[0]});

@@ -164,7 +164,8 @@ int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ost
 
 // The character table (HANZI.TXT, which cardtool import and words write):
 // rows by number, as the records are merged; the file's row wins a number both
-// have, and that copy is kept.
+// have, and that copy is kept. The devices' own tables (--device) are read as
+// copies are and never removed.
 int mergeCharacterTable(const std::string& given, bool remove, std::ostream& out,
                         std::ostream& err) {
   const std::string name = platform::resolveFileName(given);
@@ -185,25 +186,30 @@ int mergeCharacterTable(const std::string& given, bool remove, std::ostream& out
     return fail(err, error + "; nothing merged");
   const CharacterTable own = table;
   std::vector<std::string> copies;
-  std::set<std::string> kept;
+  std::set<std::string> kept, devices;
   int added = 0;
-  for (const std::string& copy : platform::filesBeside(name, common::isConflictCopyOf)) {
+  for (const std::string& copy : platform::filesBeside(name, common::isCopyOrDeviceFileOf)) {
     CharacterTable theirs;
     if (!readCharacterTable(copy, theirs, found, error)) {
       out << baseName(copy) << ": " << error << "; left as it is\n";
       kept.insert(copy);
       continue;
     }
-    copies.push_back(copy);
+    const bool device = common::isDeviceFileOf(name, baseName(copy));
+    if (device)
+      devices.insert(copy);
+    else
+      copies.push_back(copy);
     for (const auto& [number, row] : theirs) {
       const auto [at, isNew] = table.emplace(number, row);
       added += isNew ? 1 : 0;
       if (!isNew && at->second != row && kept.insert(copy).second)
         out << name << ": character " << number << " differs in " << baseName(copy)
-            << "; the file's is kept, the other stays in that copy\n";
+            << "; the file's is kept, the other stays in that "
+            << (device ? "device's file" : "copy") << "\n";
     }
   }
-  if (copies.empty() && kept.empty()) {
+  if (copies.empty() && devices.empty() && kept.empty()) {
     out << name << ": no conflict copies beside it\n";
     return EXIT_OK;
   }
@@ -216,8 +222,10 @@ int mergeCharacterTable(const std::string& given, bool remove, std::ostream& out
                                   "); the file and its copies are as they were");
   }
   file.close();
-  out << name << ": " << plural(static_cast<int>(copies.size()), "copy", "copies") << ", "
-      << plural(added, "character", "characters") << " added\n";
+  out << name << ": " << plural(static_cast<int>(copies.size()), "copy", "copies") << ", ";
+  if (!devices.empty())
+    out << plural(static_cast<int>(devices.size()), "device's file", "devices' files") << ", ";
+  out << plural(added, "character", "characters") << " added\n";
   if (remove)
     removeCopies(copies, kept, out);
   return EXIT_OK;

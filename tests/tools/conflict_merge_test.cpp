@@ -162,6 +162,22 @@ TEST(MergeCopies, TheCharacterTableByNumber) {
   EXPECT_TRUE(fs::exists(other));
   EXPECT_EQ(cardtool({"merge", "HANZI.TXT"}).code, 0);
   EXPECT_EQ(text("HANZI.TXT"), merged);
+
+  // A device's own table (cardtool words --device) is folded in the same way
+  // and never removed.
+  const std::string phone = "HANZI.device-PHONE.TXT";
+  testsupport::writeText(phone, head + "3\t不\t不\n7\t大\t大\n");
+  const ToolRun devices = cardtool({"merge", "HANZI.TXT", "--remove-copies"});
+  ASSERT_EQ(devices.code, 0) << devices.err;
+  EXPECT_NE(devices.out.find("HANZI.TXT: character 3 differs in " + phone +
+                             "; the file's is kept, the other stays in that device's file\n"),
+            std::string::npos)
+      << devices.out;
+  EXPECT_NE(devices.out.find("HANZI.TXT: 1 copy, 1 device's file, 1 character added\n"),
+            std::string::npos)
+      << devices.out;
+  EXPECT_NE(text("HANZI.TXT").find("3\t是\t是\n7\t大\t大\n9\t人\t人\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(phone));
 }
 
 TEST(MergeCopies, ScreensByNumberNewOnesAtTheEndAndCopiesKeptUnlessAsked) {

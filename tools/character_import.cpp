@@ -294,9 +294,11 @@ bool mergedCharacterFile(const std::string& name,
     if (found == indexOf.end()) {
       indexOf.emplace(record.dictionaryNumber, file.size());
       file.emplace_back(encoded.begin(), encoded.end());
+      merged.own.push_back(file.back());
       ++counts.added;
     } else if (replace) {
       file[found->second].assign(encoded.begin(), encoded.end());
+      merged.own.push_back(file[found->second]);
       ++counts.replaced;
     } else {
       ++counts.kept;

@@ -64,7 +64,12 @@ bool mergeTableWith(const std::string& name, Parse parse, Text textOf, const Tab
 }
 
 // The table with these numbers added or set (the others kept), written whole.
+// With a `device` (cardtool import and words --device) the rows of the
+// table's conflict copies and devices' own tables whose numbers it lacks go in
+// too (a copy that cannot be read is passed over: cardtool merge names it),
+// and the numbers are also set in this device's own table
+// (HANZI.device-NAME.TXT), which cardtool merge folds in.
 bool mergeIntoCharacterTable(const std::string& name, const CharacterTable& numbers,
-                             std::string& error);
+                             std::string& error, const std::string& device = "");
 
 }  // namespace cardtool

@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "common/character_file.h"
+#include "common/conflict_copies.h"
 #include "common/settings.h"
 #include "platform/storage/output_file.h"
 #include "platform/storage/record_file.h"
@@ -188,6 +190,13 @@ class ImportReport {
 // lesson MELDOR made meanwhile replaced).
 using FolderLocks = std::vector<std::unique_ptr<platform::FolderLock>>;
 
+// --device NAME, when given, names a device; false with the message if not.
+bool deviceIsName(const CommandLine& options, std::string& error) {
+  std::string device;
+  return !options.values.count("--device") ||
+         common::takeDeviceName(options.values.at("--device"), device, error);
+}
+
 bool lockFolders(const std::vector<std::string>& names, FolderLocks& locks, std::string& error) {
   for (const std::string& name : names) {
     locks.push_back(std::make_unique<platform::FolderLock>());
@@ -208,8 +217,9 @@ class ImportCommand : public ToolCommand {
     CommandLine options;
     std::string error;
     std::set<std::string> valued = SOURCE_OPTIONS;
-    valued.insert({"--short", "--long", "--report", "--hanzi"});
-    if (!parseCommandLine(args, valued, {"--replace"}, options, error))
+    valued.insert({"--short", "--long", "--report", "--hanzi", "--device"});
+    if (!parseCommandLine(args, valued, {"--replace"}, options, error) ||
+        !deviceIsName(options, error))
       return fail(error);
     if (!options.operands.empty())
       return fail("import takes no file operands (the sources are options)");
@@ -339,8 +349,9 @@ class ImportCommand : public ToolCommand {
     CommandLine options;
     std::string error;
     std::set<std::string> valued = SOURCE_OPTIONS;
-    valued.insert({"--short", "--long", "--name", "--seed", "--hanzi"});
-    if (!parseCommandLine(args, valued, {"--replace", "--ready"}, options, error))
+    valued.insert({"--short", "--long", "--name", "--seed", "--hanzi", "--device"});
+    if (!parseCommandLine(args, valued, {"--replace", "--ready"}, options, error) ||
+        !deviceIsName(options, error))
       return fail(error);
     if (options.operands.size() != 1)
       return fail("words takes one word list");
@@ -709,7 +720,34 @@ class ImportCommand : public ToolCommand {
               " are the same file: short and long forms go into two; nothing written";
       return false;
     }
+    // With --device the characters of the files' conflict copies and of the
+    // devices' own files that a file lacks go in too, as FENDU's saves bring
+    // them in (a sync tool may drop one of two copies of one name).
+    if (options.values.count("--device"))
+      for (MergedFile& file : files) {
+        const std::vector<common::CopyRecords> copies =
+            common::copiesBeside(file.name, common::CHARACTER_RECORD_SIZE);
+        if (!copies.empty())
+          file.records = common::mergeByNumber(file.records, copies, true).records;
+      }
     return true;
+  }
+
+  // With --device: the records each file took from this command also go into
+  // the device's own file beside it (SHORT.device-NAME.FRM), which no other
+  // device writes and which the saves and cardtool merge fold in.
+  int keepInDevicesFiles(const std::string& device, const std::vector<MergedFile>& files) {
+    const auto header = common::encodeCharacter(common::headerCharacterRecord());
+    for (const MergedFile& file : files) {
+      if (file.own.empty())
+        continue;
+      const platform::IoResult kept = common::keepInDeviceFile(
+          file.name, device, common::RecordBytes(header.begin(), header.end()), file.own, true);
+      if (kept != platform::IO_OK)
+        return failWrite(common::deviceFileName(file.name, device) + ": cannot write it (" +
+                         ioMessage(kept) + "); " + file.name + " is written");
+    }
+    return EXIT_OK;
   }
 
   int writeFiles(const CommandLine& options, const CharacterData& data,
@@ -720,6 +758,10 @@ class ImportCommand : public ToolCommand {
     if (!writeMergedFiles(files, error))
       return failWrite(error);
     for (const MergedFile& file : files) out_ << mergeLine(file.name, file.counts);
+    const std::string device = options.value("--device", "");
+    if (!device.empty())
+      if (const int kept = keepInDevicesFiles(device, files); kept != EXIT_OK)
+        return kept;
     CharacterTable table;
     for (const common::CharacterRecord& record : shortRecords) {
       const NumberedPair* pair = pairOf(data, record.dictionaryNumber);
@@ -728,7 +770,7 @@ class ImportCommand : public ToolCommand {
     }
     const std::string tableName =
         options.value("--hanzi", characterTableBeside(options.value("--short", "SHORT.FRM")));
-    if (!mergeIntoCharacterTable(tableName, table, error))
+    if (!mergeIntoCharacterTable(tableName, table, error, device))
       return failWrite(error);
     out_ << tableName << ": the characters of " << table.size() << " numbers\n";
     if (parts != nullptr) {

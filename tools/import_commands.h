@@ -11,13 +11,14 @@ namespace cardtool {
 
 constexpr const char* IMPORT_USAGE =
     "  import SOURCES [--short FILE] [--long FILE] [--hanzi FILE] [--replace]\n"
-    "         [--report TEXT]              every character of the stroke data into\n"
+    "         [--report TEXT] [--device NAME]\n"
+    "                                      every character of the stroke data into\n"
     "                                      SHORT.FRM and LONG.FRM (added; --replace\n"
     "                                      also writes over records of the same number),\n"
     "                                      its characters into HANZI.TXT\n";
 constexpr const char* WORDS_USAGE =
     "  words LIST --name AUTHRS SOURCES [--seed N] [--short FILE] [--long FILE]\n"
-    "         [--hanzi FILE] [--replace] [--ready]\n"
+    "         [--hanzi FILE] [--replace] [--ready] [--device NAME]\n"
     "                                      lessons AUTHRS01.PIN, ... from a word list,\n"
     "                                      and their characters added to the files;\n"
     "                                      --replace writes over lesson files, --ready\n"

@@ -282,6 +282,72 @@ TEST_F(SmallData, EveryReasonAWordIsLeftOutIsListed) {
   EXPECT_EQ(inLong, inShort);
 }
 
+// words --device: the characters and table rows it writes also go into the
+// device's own files, and those of the other devices' files (and conflict
+// copies) that the files lack come in, as FENDU's saves bring them in; a sync
+// tool dropping a copy then loses nothing. Without --device nothing of that.
+TEST_F(SmallData, WordsWithADeviceKeepItsOwnFilesAndBringInTheOthers) {
+  writeText("words.txt", "好\n你\n人\n子\n");
+  common::CharacterRecord theirs = common::newCharacter();
+  theirs.dictionaryNumber = 9000;
+  theirs.lines[0] = {0, 5, 5, 40, 40};
+  testsupport::writeCharacterFile("SHORT.device-PHONE.FRM", {theirs});
+  const std::string head = "# number\tshort form\tlong form\n";
+  writeText("HANZI.device-PHONE.TXT", head + "9000\t大\t大\n");
+  const auto numbers = [](const std::string& name) {
+    std::set<int> found;
+    for (const auto& c : characters(name)) found.insert(c.dictionaryNumber);
+    return found;
+  };
+  const auto text = [](const std::string& name) {
+    const Bytes bytes = testsupport::readFileBytes(name);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const std::set<int> lesson = {0, 1, 2, 3, 8};
+
+  ASSERT_EQ(cardtool(withSources({"words", "words.txt", "--name", "TESTSA"})).code, 0);
+  EXPECT_EQ(numbers("SHORT.FRM"), lesson);
+  EXPECT_FALSE(std::filesystem::exists("SHORT.device-LAPTOP.FRM"));
+  EXPECT_EQ(text("HANZI.TXT").find("9000"), std::string::npos);
+
+  const ToolRun run = cardtool(
+      withSources({"words", "words.txt", "--name", "TESTSA", "--replace", "--device", "LAPTOP"}));
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::set<int> all = lesson;
+  all.insert(9000);
+  EXPECT_EQ(numbers("SHORT.FRM"), all);
+  EXPECT_EQ(characters("SHORT.FRM").back(), theirs);
+  EXPECT_EQ(numbers("LONG.FRM"), lesson);
+  expectClean("SHORT.FRM");
+  EXPECT_NE(text("HANZI.TXT").find("\n9000\t大\t大\n"), std::string::npos);
+  // Only this run's characters were put in on this device (the first run's
+  // were there already and kept): none in its own files.
+  EXPECT_FALSE(std::filesystem::exists("SHORT.device-LAPTOP.FRM"));
+
+  // A run that adds characters keeps them in its own files, header first.
+  std::filesystem::remove("SHORT.FRM");
+  std::filesystem::remove("LONG.FRM");
+  ASSERT_EQ(cardtool(withSources({"words", "words.txt", "--name", "TESTSA", "--replace", "--device",
+                                  "LAPTOP"}))
+                .code,
+            0);
+  EXPECT_EQ(numbers("SHORT.FRM"), all);
+  EXPECT_EQ(numbers("SHORT.device-LAPTOP.FRM"), lesson);
+  EXPECT_EQ(numbers("LONG.device-LAPTOP.FRM"), lesson);
+  expectClean("SHORT.device-LAPTOP.FRM");
+  const std::string own = text("HANZI.device-LAPTOP.TXT");
+  EXPECT_NE(own.find("\n2\t你\t你\n"), std::string::npos) << own;
+  EXPECT_EQ(own.find("9000"), std::string::npos);
+  // Nothing left that a merge would bring in.
+  EXPECT_NE(cardtool({"merge", "SHORT.FRM"}).out.find("0 characters added"), std::string::npos);
+
+  const ToolRun bad = cardtool(withSources({"import", "--device", "MY-PHONE"}));
+  EXPECT_EQ(bad.code, cardtool::EXIT_BAD_INPUT);
+  EXPECT_NE(bad.err.find("--device needs a name of 1 to 16 letters and digits: MY-PHONE"),
+            std::string::npos)
+      << bad.err;
+}
+
 TEST_F(SmallData, CommonestListsTheMostFrequentWordsThatMakeScreens) {
   // 马 has no drawing, "hello" is no Chinese word: passed over.
   writeText("wf.txt", "马,900\n人,500\n你好,300\nhello,250\n好,100\n你,50\n");

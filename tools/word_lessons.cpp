@@ -44,20 +44,24 @@ struct Word {
 };
 
 // The syllables of a piece of letters, joined, by the dictionary's syllables:
-// for every count of syllables the first split found, longest syllables first.
-// An r after a syllable at the end of the piece is its erhua (哪儿 nar).
-void splits(const std::string& letters, size_t at, const std::set<std::string>& known,
+// for every count of syllables up to `most` the first split found, longest
+// syllables first. An r after a syllable at the end of the piece is its
+// erhua (哪儿 nar). Only splits of at most `most` syllables are followed, so
+// that a long run of letters (xianxian...) costs no more than a word's.
+void splits(const std::string& letters, size_t at, size_t most, const std::set<std::string>& known,
             std::vector<size_t>& cuts, std::map<size_t, std::vector<size_t>>& byCount) {
   if (at == letters.size()) {
     byCount.emplace(cuts.size(), cuts);
     return;
   }
+  if (cuts.size() == most)
+    return;
   for (size_t length = std::min<size_t>(6, letters.size() - at); length >= 1; --length) {
     const bool erhua = length == 1 && at > 0 && at + 1 == letters.size() && letters[at] == 'r';
     if (!erhua && !known.count(letters.substr(at, length)))
       continue;
     cuts.push_back(at + length);
-    splits(letters, at + length, known, cuts, byCount);
+    splits(letters, at + length, most, known, cuts, byCount);
     cuts.pop_back();
   }
 }
@@ -470,11 +474,13 @@ bool syllablesOfPinyin(const std::string& text, size_t count,
   if (!read)
     return false;
   const std::vector<Piece>& pieces = *read;
+  if (pieces.size() > count)
+    return false;  // every piece is a syllable at least
   // For each piece the splits by count; then the counts that add up.
   std::vector<std::map<size_t, std::vector<size_t>>> options(pieces.size());
   for (size_t p = 0; p < pieces.size(); ++p) {
     std::vector<size_t> cuts;
-    splits(pieces[p].letters, 0, knownSyllables, cuts, options[p]);
+    splits(pieces[p].letters, 0, count, knownSyllables, cuts, options[p]);
     if (options[p].empty())
       return false;
   }

@@ -730,6 +730,17 @@ TEST(WordLessons, PinYinIsSplitIntoTheSyllablesOfTheWord) {
       EXPECT_EQ(syllables, c.syllables) << c.text;
     }
   }
+  // Runs of letters far longer than a word's are refused at once, without a
+  // search through every split (xian splits two ways: 2^40 of them) or as
+  // deep as the letters.
+  std::string xians, ans, pieces;
+  for (int i = 0; i < 40; ++i) xians += "xian";
+  for (int i = 0; i < 100000; ++i) ans += "an";
+  for (int i = 0; i < 20000; ++i) pieces += "an ";
+  for (const std::string& text : {xians, ans, pieces}) {
+    std::vector<cardtool::Syllable> syllables;
+    EXPECT_FALSE(cardtool::syllablesOfPinyin(text, 4, known, syllables)) << text.size();
+  }
   cardtool::WordSound sound;
   ASSERT_TRUE(cardtool::soundOfWord({{"xi", 1}, {"an", 1}}, sound));
   EXPECT_EQ(sound.text, "XI'AN");

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -159,6 +160,63 @@ void keepLateWakeUpsHarmless() {
   (void)done;
 }
 
+// The X server gone (the session ended, the Xvfb stopped): Xlib's default
+// handler would end the process from inside the call that met it, and the
+// exit handlers would then shut SDL down over the dead connection, where it
+// waits for ever for a reply (a core busy). The loss is noted instead, the
+// call returns, and the backend ends the program at its wait as a closed
+// window does, touching the connection no more. Where Xlib cannot be kept
+// from exiting (no exit handler to set), the exit handlers still find the
+// loss noted and leave the connection alone.
+bool displayLost = false;
+std::string lostDisplayCommand;  // the program's command name and
+std::string lostDisplayName;     // the display's, for the message
+
+int noteLostDisplay(Display*) {
+  if (!displayLost)
+    std::fprintf(stderr, "%s: the display %s went away; ending\n", lostDisplayCommand.c_str(),
+                 lostDisplayName.c_str());
+  displayLost = true;
+  // Met inside SDL's wait, which takes the dead connection's readiness for
+  // events and goes round until its timeout (for ever, waiting for a key): an
+  // event of the program's own ends it.
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  SDL_PushEvent(&wake);
+  return 0;
+}
+
+void keepRunningAfterLoss(Display*, void*) {}
+
+// Returns the connection's descriptor, -1 where the window is not X11's.
+int noteDisplayLosses(SDL_Window* window, const std::string& programName) {
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (xlib == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return -1;
+  lostDisplayCommand = programName;
+  std::transform(lostDisplayCommand.begin(), lostDisplayCommand.end(), lostDisplayCommand.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+  using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler")))
+    set(&noteLostDisplay);
+  if (auto setExit = reinterpret_cast<SetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler")))
+    setExit(info.info.x11.display, &keepRunningAfterLoss, nullptr);
+  lostDisplayName = DisplayString(info.info.x11.display);
+  return ConnectionNumber(info.info.x11.display);
+}
+
+// Where SDL's wait comes back with nothing over a connection the server has
+// hung up, without asking Xlib anything that would notice, the wait would go
+// round at once for ever: a wait that brought nothing looks at the connection.
+bool hungUp(int fd) {
+  pollfd connection{fd, POLLIN, 0};
+  return fd >= 0 && poll(&connection, 1, 0) > 0 &&
+         (connection.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 int64_t microsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 }
@@ -235,12 +293,18 @@ class SdlBackend : public Backend {
       return;
     closeDisplay();
     closeAudio();
+    if (displayLost)
+      return;    // SDL_Quit would close the dead connection, and wait on it
     SDL_Quit();  // also the audio subsystem, kept from the first tone on
   }
 
   int openDisplay(const std::string& title, std::string& message) override {
     if (window_)
       return 0;
+    if (displayLost) {
+      message = "the display went away";
+      return -1;
+    }
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
     // A 320 x 200 picture needs no GPU: SDL's software renderer draws it into
@@ -290,6 +354,7 @@ class SdlBackend : public Backend {
                                placement.height, flags);
     if (!window_)
       return fail(message);
+    connection_ = noteDisplayLosses(window_, programName_);
     title_ = title;
     settings_.width = placement.width;
     settings_.height = placement.height;
@@ -326,6 +391,16 @@ class SdlBackend : public Backend {
   void closeDisplay() override {
     if (!window_ && !SDL_WasInit(SDL_INIT_VIDEO))
       return;
+    if (displayLost) {
+      // The window as it was last seen; nothing more is asked of its display.
+      if (window_)
+        storeWindowSettings();
+      renderer_ = nullptr;
+      window_ = nullptr;
+      screenTexture_ = scaledTexture_ = nullptr;
+      connection_ = -1;
+      return;
+    }
     if (window_)
       rememberWindow();
     destroyTextures();
@@ -335,6 +410,7 @@ class SdlBackend : public Backend {
       SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     window_ = nullptr;
+    connection_ = -1;
     quittingVideo_ = true;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     quittingVideo_ = false;
@@ -356,10 +432,8 @@ class SdlBackend : public Backend {
     const int64_t deadline_us = static_cast<int64_t>(deadline_ms) * 1000;
     for (;;) {
       pollEvents();
-      if (closed_) {
-        exitCode = 0;
+      if (ended(exitCode))
         return false;
-      }
       if (microsSince(start_) >= deadline_us)
         return true;
       const int64_t nextFrame_us = window_ ? present(false) : 0;
@@ -379,6 +453,8 @@ class SdlBackend : public Backend {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_us / 1000) - 1))
           handleEvent(event);
+        else if (hungUp(connection_))
+          noteLostDisplay(nullptr);
       } else {
         std::this_thread::sleep_until(start_ + std::chrono::microseconds(now + wait_us));
       }
@@ -448,15 +524,22 @@ class SdlBackend : public Backend {
     return -1;
   }
 
+  // The window closed (exit code 0) or its display gone (1): the program ends
+  // at its wait.
+  bool ended(int& exitCode) const {
+    if (!closed_ && !displayLost)
+      return false;
+    exitCode = displayLost ? 1 : 0;
+    return true;
+  }
+
   // Waits for a key or, when `pointer`, for a pointer event too; the keys
   // come first, as they were typed ahead.
   bool waitFor(bool pointer, Input& input, int& exitCode) {
     for (;;) {
       pollEvents();
-      if (closed_) {
-        exitCode = 0;
+      if (ended(exitCode))
         return false;
-      }
       if (!keys_.empty()) {
         input.isPointer = false;
         input.key = keys_.pop();
@@ -476,6 +559,8 @@ class SdlBackend : public Backend {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, timeout))
         handleEvent(event);
+      else if (hungUp(connection_))
+        noteLostDisplay(nullptr);
     }
   }
 
@@ -559,8 +644,12 @@ class SdlBackend : public Backend {
     settings_.fullScreen = (state & SDL_WINDOW_FULLSCREEN) != 0;
     if (!settings_.fullScreen)
       settings_.maximized = (state & SDL_WINDOW_MAXIMIZED) != 0;
-    // A window left where it was put keeps the place it had (none: the window
-    // manager's choice again next time); one that was moved is kept there.
+    storeWindowSettings();
+  }
+
+  // A window left where it was put keeps the place it had (none: the window
+  // manager's choice again next time); one that was moved is kept there.
+  void storeWindowSettings() {
     if (placedX_ != askedX_ || placedY_ != askedY_) {
       settings_.havePosition = true;
       settings_.x = placedX_;
@@ -605,7 +694,7 @@ class SdlBackend : public Backend {
   }
 
   void pollEvents() {
-    if (!window_)
+    if (!window_ || displayLost)
       return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
@@ -807,7 +896,7 @@ class SdlBackend : public Backend {
   }
 
   void paint() {
-    if (!renderer_)
+    if (!renderer_ || displayLost)
       return;
     if (fbDirty_) {
       shownPixels(host_.framebuffer(), currentPalette(host_.shownColour), false, argb_);
@@ -952,6 +1041,7 @@ class SdlBackend : public Backend {
   int64_t titleRestore_us_ = -1;  // when the screenshot notice leaves the title bar
   Clock::time_point start_;
   SDL_Window* window_ = nullptr;
+  int connection_ = -1;  // the X server's socket, -1 for other window systems
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* screenTexture_ = nullptr;
   SDL_Texture* scaledTexture_ = nullptr;

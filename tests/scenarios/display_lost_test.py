@@ -15,6 +15,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb_display import start_xvfb  # noqa: E402
+
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 END_S = 10  # generous under load: the mended programs end in milliseconds
 
@@ -38,19 +41,13 @@ def until(condition, what, seconds):
 
 def xvfb():
     """An Xvfb on a display it chooses itself, and the environment for it."""
-    read, write = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as numbers:
-        number = numbers.readline().strip()
-    if not number:
+    server, display = start_xvfb("1024x768x24")
+    if display is None:
         fail("Xvfb did not start")
-    env = dict(os.environ, DISPLAY=":" + number, SDL_AUDIODRIVER="dummy")
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
     for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
         env.pop(name, None)
-    return server, env, ":" + number
+    return server, env, display
 
 
 def lose_display(program, args, data, what):

@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from xvfb_display import start_xvfb  # noqa: E402
+
 TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl")
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 
@@ -37,16 +40,10 @@ class Screen:
     """Xvfb on a display it chooses itself, with openbox running on it."""
 
     def __init__(self):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as numbers:
-            number = numbers.readline().strip()
-        if not number:
+        self.xvfb, display = start_xvfb()
+        if display is None:
             fail("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number)
+        self.env = dict(os.environ, DISPLAY=display)
         for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
             self.env.pop(name, None)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,

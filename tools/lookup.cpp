@@ -427,6 +427,10 @@ LookupResult lookUp(const LookupIndex& index, const std::string& query, size_t m
     result.why = "nothing to look up";
     return result;
   }
+  if (!validUtf8(text)) {
+    result.why = "a query that is not UTF-8 text";  // its bytes are not echoed
+    return result;
+  }
   if (chinese(text)) {
     std::string characters;
     for (const std::string& c : utf8Characters(text))

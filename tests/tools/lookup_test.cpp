@@ -138,6 +138,7 @@ TEST_F(Lookup, BadInputIsSaidWithExitCode2) {
       {"ni9hao", "the PinYin \"ni9hao\" does not make syllables"},
       {"zebra", "nothing found for \"zebra\""},
       {"@@", "is neither characters, PinYin nor English"},
+      {"\xff\xfe", "a query that is not UTF-8 text"},
   };
   for (const auto& c : CASES) {
     const ToolRun run = look({c[0]});

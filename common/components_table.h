@@ -18,6 +18,7 @@ struct CharacterParts {
   std::vector<std::string> components;  // characters
   std::string radical;
   std::string radicalMeaning;
+  bool operator==(const CharacterParts&) const = default;
 };
 
 // COMPONENTS.TXT: UTF-8 text after comment lines that start with #, a line a
@@ -31,6 +32,7 @@ constexpr const char* COMPONENTS_TABLE_NAME = "COMPONENTS.TXT";
 struct ComponentRow {
   std::string character;
   CharacterParts parts;
+  bool operator==(const ComponentRow&) const = default;
 };
 using ComponentsTable = std::map<int, std::vector<ComponentRow>>;  // by number
 

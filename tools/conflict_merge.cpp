@@ -10,6 +10,7 @@
 #include <span>
 
 #include "common/character_file.h"
+#include "common/components_table.h"
 #include "common/conflict_copies.h"
 #include "common/lesson_file.h"
 #include "common/review_log.h"
@@ -162,12 +163,19 @@ int mergeDataFile(const std::string& given, FileKind kind, bool remove, std::ost
   return EXIT_OK;
 }
 
-// The character table (HANZI.TXT, which cardtool import and words write):
-// rows by number, as the records are merged; the file's row wins a number both
-// have, and that copy is kept. The devices' own tables (--device) are read as
-// copies are and never removed.
-int mergeCharacterTable(const std::string& given, bool remove, std::ostream& out,
-                        std::ostream& err) {
+// The tables that cardtool import and words write beside the character
+// files, merged as the records are, row by row: HANZI.TXT by number,
+// COMPONENTS.TXT by number (a number's rows together), COMPONENT-LINES.TXT by
+// component. The file's rows win a key both have, and that copy is kept. The
+// devices' own tables (--device) are read as copies are and never removed.
+struct TableKind {
+  const char* what;   // "character": "character 3 differs in ..."
+  const char* whats;  // "3 characters added"
+};
+
+template <class Table, class Parse, class Text>
+int mergeTable(const std::string& given, Parse parse, Text textOf, const TableKind& kind,
+               bool remove, std::ostream& out, std::ostream& err) {
   const std::string name = platform::resolveFileName(given);
   platform::FolderLock lock;
   const platform::IoResult locked = lock.take(name, platform::LockKind::exclusive);
@@ -179,18 +187,18 @@ int mergeCharacterTable(const std::string& given, bool remove, std::ostream& out
   const platform::IoResult opened = file.open(name, 1, platform::Needs::writing);
   if (opened != platform::IO_OK)
     return fail(err, name + ": cannot open it (" + ioMessage(opened) + ")");
-  CharacterTable table;
+  Table table;
   bool found = false;
   std::string error;
-  if (!readCharacterTable(name, table, found, error))
+  if (!readTableWith(name, parse, table, found, error))
     return fail(err, error + "; nothing merged");
-  const CharacterTable own = table;
+  const Table own = table;
   std::vector<std::string> copies;
   std::set<std::string> kept, devices;
   int added = 0;
   for (const std::string& copy : platform::filesBeside(name, common::isCopyOrDeviceFileOf)) {
-    CharacterTable theirs;
-    if (!readCharacterTable(copy, theirs, found, error)) {
+    Table theirs;
+    if (!readTableWith(copy, parse, theirs, found, error)) {
       out << baseName(copy) << ": " << error << "; left as it is\n";
       kept.insert(copy);
       continue;
@@ -200,11 +208,11 @@ int mergeCharacterTable(const std::string& given, bool remove, std::ostream& out
       devices.insert(copy);
     else
       copies.push_back(copy);
-    for (const auto& [number, row] : theirs) {
-      const auto [at, isNew] = table.emplace(number, row);
+    for (const auto& [key, row] : theirs) {
+      const auto [at, isNew] = table.emplace(key, row);
       added += isNew ? 1 : 0;
       if (!isNew && at->second != row && kept.insert(copy).second)
-        out << name << ": character " << number << " differs in " << baseName(copy)
+        out << name << ": " << kind.what << " " << key << " differs in " << baseName(copy)
             << "; the file's is kept, the other stays in that "
             << (device ? "device's file" : "copy") << "\n";
     }
@@ -214,7 +222,7 @@ int mergeCharacterTable(const std::string& given, bool remove, std::ostream& out
     return EXIT_OK;
   }
   if (table != own) {
-    const std::string text = characterTableText(table);
+    const std::string text = textOf(table);
     const platform::IoResult written =
         file.replaceAll({std::vector<uint8_t>(text.begin(), text.end())});
     if (written != platform::IO_OK)
@@ -225,7 +233,7 @@ int mergeCharacterTable(const std::string& given, bool remove, std::ostream& out
   out << name << ": " << plural(static_cast<int>(copies.size()), "copy", "copies") << ", ";
   if (!devices.empty())
     out << plural(static_cast<int>(devices.size()), "device's file", "devices' files") << ", ";
-  out << plural(added, "character", "characters") << " added\n";
+  out << plural(added, kind.what, kind.whats) << " added\n";
   if (remove)
     removeCopies(copies, kept, out);
   return EXIT_OK;
@@ -339,7 +347,16 @@ int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
     return foldLogCopies(name, remove, out, err);
   const std::string base = baseName(lower);
   if (base == "hanzi.txt")
-    return mergeCharacterTable(name, remove, out, err);
+    return mergeTable<CharacterTable>(name, parseCharacterTable, characterTableText,
+                                      {"character", "characters"}, remove, out, err);
+  if (base == "components.txt")
+    return mergeTable<common::ComponentsTable>(name, common::parseComponentsTable,
+                                               common::componentsTableText,
+                                               {"character", "characters"}, remove, out, err);
+  if (base == "component-lines.txt")
+    return mergeTable<common::ComponentDrawings>(name, common::parseComponentLines,
+                                                 common::componentLinesText,
+                                                 {"component", "components"}, remove, out, err);
   std::vector<uint8_t> bytes;
   const platform::IoResult read = readWholeFile(name, bytes);
   if (read != platform::IO_OK)

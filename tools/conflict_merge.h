@@ -14,7 +14,7 @@ namespace cardtool {
 constexpr const char* MERGE_USAGE =
     "  merge FILE [--remove-copies]        a sync tool's conflict copies of a character\n"
     "                                      file, lesson file, review log or HANZI.TXT\n"
-    "                                      folded into it\n";
+    "                                      (COMPONENTS.TXT ...) folded into it\n";
 
 bool isMergeCommand(const std::string& verb);
 int runMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/character_file.h"
+#include "common/components_table.h"
 #include "common/conflict_copies.h"
 #include "common/lesson_file.h"
 #include "common/review_log.h"
@@ -178,6 +179,59 @@ TEST(MergeCopies, TheCharacterTableByNumber) {
       << devices.out;
   EXPECT_NE(text("HANZI.TXT").find("3\t是\t是\n7\t大\t大\n9\t人\t人\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(phone));
+}
+
+// The two tables of the characters' parts beside HANZI.TXT, merged as it is:
+// COMPONENTS.TXT by number, COMPONENT-LINES.TXT by component.
+TEST(MergeCopies, ThePartsTablesByNumberAndByComponent) {
+  testsupport::TempDir dir;
+  const auto text = [](const std::string& name) {
+    const std::vector<uint8_t> bytes = testsupport::readFileBytes(name);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const auto parts = [](const char* character, const char* radical) {
+    return std::vector<common::ComponentRow>{{character, {{radical}, radical, "mouth"}}};
+  };
+  common::ComponentDrawing one{}, other{};
+  one[0] = {0, 1, 1, 40, 1};
+  other[0] = {0, 1, 1, 1, 40};
+  struct Case {
+    std::string file, copy, device, fileText, copyText, deviceText, difference, added, merged;
+  };
+  const Case cases[] = {
+      {"COMPONENTS.TXT", "COMPONENTS.sync-conflict-20270103-152153-AAAAAAA.TXT",
+       "COMPONENTS.device-PHONE.TXT", common::componentsTableText({{2, parts("吃", "口")}}),
+       common::componentsTableText({{2, parts("吃", "乞")}, {5, parts("叫", "口")}}),
+       common::componentsTableText({{7, parts("喝", "口")}}), "character 2 differs in ",
+       "1 copy, 1 device's file, 2 characters added\n",
+       common::componentsTableText(
+           {{2, parts("吃", "口")}, {5, parts("叫", "口")}, {7, parts("喝", "口")}})},
+      {"COMPONENT-LINES.TXT", "COMPONENT-LINES.sync-conflict-20270103-152153-AAAAAAA.TXT",
+       "COMPONENT-LINES.device-PHONE.TXT", common::componentLinesText({{"口", one}}),
+       common::componentLinesText({{"口", other}, {"乞", one}}),
+       common::componentLinesText({{"人", one}}), "component 口 differs in ",
+       "1 copy, 1 device's file, 2 components added\n",
+       common::componentLinesText({{"口", one}, {"乞", one}, {"人", one}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testsupport::writeText(c.file, c.fileText);
+    testsupport::writeText(c.copy, c.copyText);
+    testsupport::writeText(c.device, c.deviceText);
+    const ToolRun run = cardtool({"merge", c.file, "--remove-copies"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(c.file + ": " + c.difference + c.copy +
+                           "; the file's is kept, the other stays in that copy\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(c.file + ": " + c.added), std::string::npos) << run.out;
+    // The file's row of the key both have, the copy's and the device's new ones.
+    EXPECT_EQ(text(c.file), c.merged);
+    EXPECT_TRUE(fs::exists(c.copy));
+    EXPECT_TRUE(fs::exists(c.device));
+    EXPECT_EQ(cardtool({"merge", c.file}).code, 0);
+    EXPECT_EQ(text(c.file), c.merged);
+  }
 }
 
 TEST(MergeCopies, ScreensByNumberNewOnesAtTheEndAndCopiesKeptUnlessAsked) {

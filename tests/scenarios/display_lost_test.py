@@ -59,18 +59,26 @@ def lose_display(program, args, data, what):
         server, env, display = xvfb()
         env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
         errors = os.path.join(work, "stderr.txt")
-        with open(errors, "w") as stderr:
-            process = subprocess.Popen([program, *args], cwd=work, env=env,
-                                       stdout=subprocess.DEVNULL, stderr=stderr)
+        output = os.path.join(work, "stdout.txt")
+        process = None
         try:
-            def shown():
-                return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                       str(process.pid)], env=env, capture_output=True,
-                                      text=True).stdout.strip() != ""
-            until(lambda: shown() or process.poll() is not None, what + ": the window", 120)
+            # An Xvfb under a heavy load now and then refuses a connection: a
+            # start that fails so is tried again, at most three times.
+            for _ in range(3):
+                with open(errors, "w") as stderr, open(output, "w") as stdout:
+                    process = subprocess.Popen([program, *args], cwd=work, env=env,
+                                               stdout=stdout, stderr=stderr)
+
+                def shown():
+                    return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                           str(process.pid)], env=env, capture_output=True,
+                                          text=True).stdout.strip() != ""
+                until(lambda: shown() or process.poll() is not None, what + ": the window", 120)
+                if process.poll() is None or "did not answer" not in open(output).read():
+                    break
             if process.poll() is not None:
                 fail(f"{what}: ended with {process.returncode} before its window showed: "
-                     + open(errors).read())
+                     + open(output).read() + open(errors).read())
             server.terminate()
             server.wait()
             try:
@@ -78,7 +86,7 @@ def lose_display(program, args, data, what):
             except subprocess.TimeoutExpired:
                 fail(f"{what}: still running {END_S} s after its display went away")
         finally:
-            if process.poll() is None:
+            if process is not None and process.poll() is None:
                 process.kill()
                 process.wait()
             if server.poll() is None:

@@ -22,6 +22,7 @@ from page_test import (PHONE, QuietHandler, check, failures, key_events, page_tr
                        parse_keys, phone, press, rect, serve, shoot, tap, type_script)
 
 ACROSS = dict(PHONE, width=844, height=390)
+SMALL_ACROSS = dict(PHONE, width=667, height=375)
 SIZES = """(() => Array.from(document.querySelectorAll(%s)).filter((e) => e.offsetParent !== null)
   .map((e) => { const r = e.getBoundingClientRect();
                 return [e.id || e.getAttribute('aria-label') || e.textContent.trim(),
@@ -78,6 +79,15 @@ def test_layouts(browser, url):
           "across, the page's buttons are 44 x 44 px and the keys at least 24 x 44: %s %s"
           % (small(targets, 44, 44), small(key_sizes, 24, 44)[:5]))
     shoot(page, "phone-across-fendu.png")
+    # A smaller phone across: every key's name stays within its key.
+    page.send("Emulation.setDeviceMetricsOverride", SMALL_ACROSS)
+    page.wait_for("document.getElementById('screen').getBoundingClientRect().right !== %r"
+                  % screen[2], what="the screen laid out again on the smaller phone")
+    spilt = page.eval("Array.from(document.querySelectorAll('#keys button')).filter((e) =>"
+                      " e.offsetParent !== null && e.scrollWidth > e.clientWidth)"
+                      ".map((e) => [e.textContent.trim(), e.scrollWidth, e.clientWidth])")
+    check(not spilt, "across at 667 x 375, the keys' names fit their keys: %s" % spilt)
+    page.send("Emulation.setDeviceMetricsOverride", ACROSS)
     # Full screen takes the keys with the screen.
     tap(page, "#full-screen")
     page.wait_for("document.fullscreenElement !== null", what="full screen")

@@ -69,10 +69,23 @@ STATUS_LOG = """(() => { window.statusSeen = []; new MutationObserver(() =>
                                                      subtree: true}); })()"""
 
 
+# The page's frames while the index is made: how many, and the longest gap
+# between two of them (the one that ends the making counted too).
+FRAME_LOG = """(() => { window.frameLog = {indexing: 0, longest_ms: 0};
+  let last = performance.now(), was = '';
+  const tick = (now) => { const state = SuiteLookup.state;
+    if (state === 'indexing') frameLog.indexing++;
+    if (state === 'indexing' || was === 'indexing')
+      frameLog.longest_ms = Math.max(frameLog.longest_ms, now - last);
+    last = now; was = state; if (state !== 'ready' && state !== 'failed') requestAnimationFrame(tick); };
+  requestAnimationFrame(tick); })()"""
+
+
 def test_first_use(page):
     check(dictionary_asked() == [], "nothing of the dictionary is fetched before the box is used: %s"
           % dictionary_asked())
     page.eval(STATUS_LOG)
+    page.eval(FRAME_LOG)
     # query, the first entry (simplified, traditional, meaning's start)
     cases = [("money", "钱", "錢", "money"), ("nihao", "你好", "你好", "hello"),
              ("錢", "钱", "錢", "money")]
@@ -91,6 +104,12 @@ def test_first_use(page):
             check(any("Fetching the dictionary" in s and " of " in s for s in seen) and
                   any("index" in s for s in seen),
                   "the first use shows the download's progress and the index's making: %s" % seen[:4])
+            frames, made_ms = page.eval("frameLog"), page.eval("SuiteLookup.indexMade_ms")
+            print("LOOKUP index_frames=%d longest_frame_gap_ms=%.0f" % (frames["indexing"],
+                                                                       frames["longest_ms"]))
+            check(frames["indexing"] >= 10 and frames["longest_ms"] < made_ms / 2,
+                  "the page draws its frames while the index is made (%d frames in %.0f ms, the longest "
+                  "gap %.0f ms)" % (frames["indexing"], made_ms, frames["longest_ms"]))
     times = page.eval("SuiteLookup.times_ms")
     fetched = sum(CountingHandler.sent.get(p, 0) for p in set(dictionary_asked()))
     print("LOOKUP fetched_bytes=%d sent_bytes=%d index_ms=%.0f lookup_ms=%s" % (

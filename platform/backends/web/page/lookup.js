@@ -10,15 +10,16 @@
 // visits. The data tool makes its index from it once (a few seconds), and the
 // index is kept beside it, so that a later visit looks up at once.
 //
-// Two modules of the data tool: one that looks up (the dictionary's files and
-// the index in its memory, small otherwise), and one made for each heavy job
-// (the index, the lessons: the whole dictionary read, some 250 MB) and let go
-// after it.
+// Two modules of the data tool, each in a worker of its own
+// (lookup_worker.js), so that the page stays responsive while they work: one
+// that looks up (the dictionary's files and the index in its memory, small
+// otherwise), and one made for each heavy job (the index, the lessons: the
+// whole dictionary read, some 250 MB) and let go after it. The folder stays
+// with the page: a job is given a copy of it, taken under the folder's lock,
+// and what the job wrote is written through before the lock is let go.
 'use strict';
 window.SuiteLookup = (function () {
-  const DATA = '/open-data';                  // laid out as --data reads it
-  const HANZI = DATA + '/hanzi/lib/data/';
-  const STROKES = DATA + '/hanzi-writer-data';
+  const DATA = '/open-data';                  // laid out as --data reads it (lookup_worker.js)
   const INDEX = DATA + '/lookup-index.txt';
   const INDEX_KEY = 'dictionary/lookup-index.txt';  // its place in the cache
   const FOLDER = '/data';
@@ -26,9 +27,6 @@ window.SuiteLookup = (function () {
   const MOST = 10;
   // Not named flashcards-…: the service worker drops those of other builds.
   const CACHE_PREFIX = 'dictionary-';
-  // The files' time as the data tool sees it: the index is made for data of
-  // one size and time, so the same files always get the same one.
-  const FILE_TIME = Date.UTC(2000, 0, 1);
   const folder = window.SuiteFolder;
   const load = window.SuiteLoad;
   const files = window.SuiteFiles;
@@ -41,7 +39,7 @@ window.SuiteLookup = (function () {
     lessons_ms: 0,    // the last lessons' making
     fetched: 0,       // bytes of the dictionary fetched from the site in this visit
     dictionary: null, // { version, bytes: name -> Uint8Array }
-    tool: null,       // the module that looks up
+    tool: null,       // the worker that looks up
     entries: [],      // the last lookup's entries
     query: '',
     actions: 0,       // lookups, additions and lessons finished (or failed)
@@ -53,8 +51,6 @@ window.SuiteLookup = (function () {
     p.className = error ? 'error' : '';
   }
   const megabytes = (n) => (n / 1024 / 1024).toLocaleString('en', { maximumFractionDigits: 1 }) + ' MB';
-  // A moment for the browser to show a message before the data tool holds it.
-  const shown = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
   // ---- The dictionary's files: from the cache when kept, else from the site.
   async function openCache(version) {
@@ -145,61 +141,71 @@ window.SuiteLookup = (function () {
     return { version: listed.version, bytes, cache };
   }
 
-  // ---- The data tool.
+  // ---- The data tool, in a worker: tool.run(job) answers as the worker
+  // does (lookup_worker.js); tool.end() lets it go.
   let wasm = null;
   async function newTool() {
-    const create = await load.factory('cardtool');
     if (!wasm) wasm = await load.withProgress('cardtool.wasm', () => {});
-    const output = [];
-    const tool = await create({
-      print: (line) => output.push(line),
-      printErr: (line) => output.push('\u0000' + line),
-      locateFile: (file) => file,
-      wasmBinary: wasm,
-    });
-    tool.output = output;
-    const FS = tool.FS;
-    FS.mkdirTree(HANZI.slice(0, -1));
-    FS.mkdirTree(STROKES);
-    FS.mkdir(FOLDER);
-    const put = (path, data) => {
-      FS.writeFile(path, data);
-      FS.utime(path, FILE_TIME, FILE_TIME);
+    const worker = new Worker('lookup_worker.js');
+    const waiting = new Map();  // id -> { resolve, reject }
+    let next = 0;
+    const fail = (why) => {
+      tool.dead = why;
+      for (const { reject } of waiting.values()) reject(new Error(why));
+      waiting.clear();
     };
-    for (const [name, data] of Object.entries(lookup.dictionary.bytes))
-      if (name !== 'medians.txt') put(HANZI + name, data);
-    // One CHARACTER.json a character, as the package has them (the index
-    // takes the radicals the strokes mark, the lessons the strokes).
-    const text = new TextDecoder().decode(lookup.dictionary.bytes['medians.txt']);
-    for (const line of text.split('\n')) {
-      const tab = line.indexOf('\t');
-      if (tab > 0) FS.writeFile(STROKES + '/' + line.slice(0, tab) + '.json', line.slice(tab + 1));
+    worker.onmessage = (event) => {
+      const { id, answer, error } = event.data;
+      const waiter = waiting.get(id);
+      if (!waiter) return;  // given up (the tool was let go)
+      waiting.delete(id);
+      if (error === undefined) waiter.resolve(answer);
+      else waiter.reject(new Error(error));
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      fail('the data tool stopped (' + (event.message || 'it could not be loaded') + ')');
+    };
+    const tool = {
+      dead: '',  // why it can no longer run
+      run: (job) => new Promise((resolve, reject) => {
+        if (tool.dead) throw new Error(tool.dead);
+        waiting.set(++next, { resolve, reject });
+        worker.postMessage({ id: next, job });
+      }),
+      end: () => {
+        worker.terminate();
+        fail('the data tool was let go');
+      },
+    };
+    try {
+      await tool.run({ start: { wasm, dictionary: lookup.dictionary.bytes } });
+    } catch (e) {
+      tool.end();
+      throw e;
     }
-    tool.put = put;
     return tool;
   }
 
-  // Runs the data tool: { code, out: its lines, problems: its messages }.
-  function run(tool, args) {
-    tool.output.length = 0;
-    let code;
+  // How long the data tool has been at a job, shown beside what it does.
+  async function working(text, job) {
+    const started = performance.now();
+    const tick = () => say(text + ' ' + Math.floor((performance.now() - started) / 1000) + ' s');
+    say(text);
+    const timer = setInterval(tick, 1000);
     try {
-      code = tool.callMain(args);
-    } catch (e) {
-      code = -1;
-      tool.output.push('\u0000cardtool: ' + (e.message || e));
+      return await job;
+    } finally {
+      clearInterval(timer);
     }
-    const out = tool.output.filter((l) => l[0] !== '\u0000');
-    const problems = tool.output.filter((l) => l[0] === '\u0000')
-      .map((l) => l.slice(1).replace(/^cardtool: /, ''));
-    tool.output.length = 0;
-    return { code, out, problems };
   }
+
   const SOURCES = ['--data', DATA, '--index', INDEX];
 
   // The module that looks up, with the index: kept, or made once by a module
   // of its own and kept.
   async function ready() {
+    if (lookup.tool && lookup.tool.dead) lookup.tool = lookup.starting = null;  // started again
     if (lookup.tool) return lookup.tool;
     if (!lookup.starting) {
       lookup.starting = (async () => {
@@ -208,19 +214,33 @@ window.SuiteLookup = (function () {
         const tool = await newTool();
         const kept = cache && await cache.match(INDEX_KEY);
         if (kept) {
-          tool.put(INDEX, new Uint8Array(await kept.arrayBuffer()));
+          await tool.run({ put: { [INDEX]: new Uint8Array(await kept.arrayBuffer()) } });
         } else {
           lookup.state = 'indexing';
-          say('Making the dictionary\'s index (once, a few seconds)…');
-          await shown();
-          const maker = await newTool();
+          const text = 'Making the dictionary\'s index (once, a few seconds)…';
+          say(text);
           const started = performance.now();
-          const made = run(maker, ['lookup', ...SOURCES, '--', '的']);
+          let made;
+          try {
+            made = await working(text, (async () => {
+              const maker = await newTool();
+              try {
+                return await maker.run({ args: ['lookup', ...SOURCES, '--', '的'], read: [INDEX] });
+              } finally {
+                maker.end();
+              }
+            })());
+          } catch (e) {
+            tool.end();
+            throw e;
+          }
           lookup.indexMade_ms = performance.now() - started;
-          if (!maker.FS.analyzePath(INDEX).exists)
+          const index = made.read[INDEX];
+          if (!index) {
+            tool.end();
             throw new Error('the dictionary\'s index could not be made: ' + made.problems.join(' '));
-          const index = maker.FS.readFile(INDEX);
-          tool.put(INDEX, index);
+          }
+          await tool.run({ put: { [INDEX]: index } });
           if (cache) {
             try { await cache.put(INDEX_KEY, new Response(index)); } catch (e) { /* made again next time */ }
           }
@@ -260,13 +280,13 @@ window.SuiteLookup = (function () {
       say('No lookup: ' + e.message + '.', true);
       return;
     }
-    const started = performance.now();
-    const found = run(tool, ['lookup', ...SOURCES, '--most', String(MOST), '--', query]);
-    lookup.times_ms.push(performance.now() - started);
-    if (found.problems.some((p) => p.includes('making it')) && lookup.dictionary.cache) {
+    const found = await tool.run({ args: ['lookup', ...SOURCES, '--most', String(MOST), '--', query],
+                                   read: [INDEX] });
+    lookup.times_ms.push(found.ms);
+    if (found.problems.some((p) => p.includes('making it')) && lookup.dictionary.cache && found.read[INDEX]) {
       // The kept index was damaged or of other data: the one made now is kept.
       try {
-        await lookup.dictionary.cache.put(INDEX_KEY, new Response(tool.FS.readFile(INDEX)));
+        await lookup.dictionary.cache.put(INDEX_KEY, new Response(found.read[INDEX]));
       } catch (e) { /* made again next time */ }
     }
     lookup.query = query;
@@ -321,10 +341,35 @@ window.SuiteLookup = (function () {
   }
 
   // ---- The list and the lessons, in the folder: each under the folder's
-  // lock, in a copy of the folder over the data tool's own files.
-  function folderCopy(tool) {
-    if (!tool.folderCopy) tool.folderCopy = folder.copy(tool.FS, FOLDER);
-    return tool.folderCopy;
+  // lock, the data tool given the page's copy of the folder and what it
+  // wrote taken back into the copy, which writes it through.
+  let copy = null;
+  function inFolder(tool, job) {
+    if (!copy) copy = folder.copy(folder.plainFS(), FOLDER);
+    return copy.under(true, async () => {
+      const FS = copy.FS;
+      const before = copy.files();
+      const done = await tool.run({
+        ...job, folder: Array.from(before, ([name, file]) => ({ name, bytes: file.bytes, mode: file.mode })),
+      });
+      const after = new Set();
+      for (const file of done.folder) {
+        after.add(file.name);
+        const path = FOLDER + '/' + file.name;
+        const was = before.get(file.name);
+        if (was && was.mode === file.mode && sameBytes(was.bytes, file.bytes)) continue;
+        FS.writeFile(path, file.bytes);
+        FS.chmod(path, file.mode);
+      }
+      for (const name of before.keys())
+        if (!after.has(name)) FS.unlink(FOLDER + '/' + name);
+      return done;
+    });
+  }
+  function sameBytes(a, b) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
   }
   function notReady() {
     return typeof folder.ready === 'function' && !folder.ready();
@@ -336,8 +381,8 @@ window.SuiteLookup = (function () {
       return;
     }
     const tool = await ready();
-    const added = await folderCopy(tool).under(true, () => run(tool, ['lookup', ...SOURCES,
-      '--most', String(MOST), '--add', FOLDER + '/' + LIST, '--pick', String(place), '--', query]));
+    const added = await inFolder(tool, { args: ['lookup', ...SOURCES, '--most', String(MOST),
+      '--add', FOLDER + '/' + LIST, '--pick', String(place), '--', query] });
     if (added.code !== 0) {
       say(LIST + ': the word was not added: ' + added.problems.join(' '), true);
       return;
@@ -403,22 +448,27 @@ window.SuiteLookup = (function () {
       say('The lessons were left as they are.', false);
       return;
     }
+    const args = ['words', LIST, '--name', name, ...SOURCES.slice(0, 2), '--ready'];
+    if (there.length) args.push('--replace');
     let tool;
     try {
       await ready();
-      say('Making the lessons (a few seconds)…');
-      await shown();
-      tool = await newTool();
     } catch (e) {
       say('No lessons: ' + e.message + '.', true);
       return;
     }
-    tool.FS.chdir(FOLDER);
-    const args = ['words', LIST, '--name', name, ...SOURCES.slice(0, 2), '--ready'];
-    if (there.length) args.push('--replace');
-    const started = performance.now();
-    const made = await folderCopy(tool).under(true, () => run(tool, args));
-    lookup.lessons_ms = performance.now() - started;
+    let made;
+    try {
+      made = await working('Making the lessons (a few seconds)…', (async () => {
+        tool = await newTool();  // a failure is said by act(): "No lessons: ..."
+        const started = performance.now();
+        const done = await inFolder(tool, { args, cwd: FOLDER });
+        lookup.lessons_ms = performance.now() - started;
+        return done;
+      })());
+    } finally {
+      if (tool) tool.end();
+    }
     await files.list();  // the panel shows what was made
     const lessons = made.out.filter((l) => /^\S+\.(PIN|YAL|WAD): \d+ screens/.test(l));
     if (made.code !== 0) {

@@ -225,7 +225,8 @@ window.SuiteLookup = (function () {
             made = await working(text, (async () => {
               const maker = await newTool();
               try {
-                return await maker.run({ args: ['lookup', ...SOURCES, '--', '的'], read: [INDEX] });
+                const done = await maker.run({ args: ['lookup', ...SOURCES, '--', '的'] });
+                return { ...done, index: (await maker.run({ read: [INDEX] }))[INDEX] };
               } finally {
                 maker.end();
               }
@@ -235,7 +236,7 @@ window.SuiteLookup = (function () {
             throw e;
           }
           lookup.indexMade_ms = performance.now() - started;
-          const index = made.read[INDEX];
+          const index = made.index;
           if (!index) {
             tool.end();
             throw new Error('the dictionary\'s index could not be made: ' + made.problems.join(' '));
@@ -280,13 +281,13 @@ window.SuiteLookup = (function () {
       say('No lookup: ' + e.message + '.', true);
       return;
     }
-    const found = await tool.run({ args: ['lookup', ...SOURCES, '--most', String(MOST), '--', query],
-                                   read: [INDEX] });
+    const found = await tool.run({ args: ['lookup', ...SOURCES, '--most', String(MOST), '--', query] });
     lookup.times_ms.push(found.ms);
-    if (found.problems.some((p) => p.includes('making it')) && lookup.dictionary.cache && found.read[INDEX]) {
+    if (found.problems.some((p) => p.includes('making it')) && lookup.dictionary.cache) {
       // The kept index was damaged or of other data: the one made now is kept.
       try {
-        await lookup.dictionary.cache.put(INDEX_KEY, new Response(found.read[INDEX]));
+        const index = (await tool.run({ read: [INDEX] }))[INDEX];
+        if (index) await lookup.dictionary.cache.put(INDEX_KEY, new Response(index));
       } catch (e) { /* made again next time */ }
     }
     lookup.query = query;

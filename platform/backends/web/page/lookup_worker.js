@@ -5,10 +5,10 @@
 //   { start: { wasm, dictionary: name -> bytes } }: the module made, the
 //     dictionary's files laid out in its memory as --data reads them;
 //   { put: { path: bytes } }: files written (the index kept from before);
-//   { args, cwd, folder, read }: the data tool run with args (in cwd); the
-//     page's folder given as [{ name, bytes, mode }] is laid out in /data
-//     first, in place of what was there, and given back as it is after the
-//     run; read: paths whose bytes are given back when they are there.
+//   { args, cwd, folder }: the data tool run with args (in cwd); the page's
+//     folder given as [{ name, bytes, mode }] is laid out in /data first, in
+//     place of what was there, and given back as it is after the run;
+//   { read: [path] }: the bytes of those of the files that are there.
 // Each is answered by { id, ... } or { id, error }. The page's folder and its
 // lock stay with the page: the worker only sees the copy it is given.
 'use strict';
@@ -76,7 +76,7 @@ function layFolder(files) {
 }
 
 // The data tool run: { code, out: its lines, problems: its messages, ms }.
-function run({ args, cwd, folder, read }) {
+function run({ args, cwd, folder }) {
   if (folder) layFolder(folder);
   tool.FS.chdir(cwd || '/');
   output.length = 0;
@@ -92,10 +92,14 @@ function run({ args, cwd, folder, read }) {
   const out = output.filter((l) => l[0] !== '\u0000');
   const problems = output.filter((l) => l[0] === '\u0000').map((l) => l.slice(1).replace(/^cardtool: /, ''));
   output.length = 0;
+  return { code, out, problems, ms, folder: folder ? folderFiles() : null };
+}
+
+function read(paths) {
   const got = {};
-  for (const path of read || [])
+  for (const path of paths)
     if (tool.FS.analyzePath(path).exists) got[path] = tool.FS.readFile(path);
-  return { code, out, problems, ms, read: got, folder: folder ? folderFiles() : null };
+  return got;
 }
 
 self.onmessage = async (event) => {
@@ -106,7 +110,8 @@ self.onmessage = async (event) => {
     else if (job.put) {
       for (const [path, data] of Object.entries(job.put)) put(path, data);
       answer = {};
-    } else answer = run(job);
+    } else if (job.read) answer = read(job.read);
+    else answer = run(job);
     self.postMessage({ id, answer });
   } catch (e) {
     self.postMessage({ id, error: String((e && e.message) || e) });

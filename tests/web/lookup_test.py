@@ -1,8 +1,9 @@
 """The start page's lookup box in a real headless Chromium: nothing of the
 dictionary is fetched before the box is used; at the first lookup the
-dictionary comes with its progress and the data tool makes its index; 钱 is
-found by "money", 你好 by "nihao", 錢 by itself; nothing found, a PinYin that
-does not parse, a failed download and no network each give their message;
+dictionary comes with its progress and the data tool makes its index, the
+page drawing its frames meanwhile; 钱 is found by "money", 你好 by "nihao",
+錢 by itself; nothing found, a PinYin that does not parse, a failed download
+and no network each give their message;
 chosen entries go into WORDLIST.TXT, lessons are made from it, and TIBREN
 opens them; a later visit looks up from what was kept, without fetching the
 dictionary again or making its index.

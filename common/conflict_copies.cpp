@@ -139,14 +139,8 @@ std::vector<CopyRecords> copiesBeside(std::string_view name, size_t recordSize) 
 platform::IoResult keepInDeviceFile(std::string_view fileName, std::string_view device,
                                     const RecordBytes& header, const RecordBytes& record,
                                     bool sorted) {
-  return keepInDeviceFile(fileName, device, header, std::vector<RecordBytes>{record}, sorted);
-}
-
-platform::IoResult keepInDeviceFile(std::string_view fileName, std::string_view device,
-                                    const RecordBytes& header, const std::vector<RecordBytes>& kept,
-                                    bool sorted) {
   while (!fileName.empty() && fileName.back() == ' ') fileName.remove_suffix(1);
-  RecordOperation keep(deviceFileName(fileName, device), static_cast<int>(header.size()),
+  RecordOperation keep(deviceFileName(fileName, device), static_cast<int>(record.size()),
                        platform::Needs::writing);
   std::vector<RecordBytes> records;
   const platform::IoResult opened = keep.open();
@@ -163,15 +157,13 @@ platform::IoResult keepInDeviceFile(std::string_view fileName, std::string_view 
       return read != platform::IO_OK ? read : platform::IO_READ_ERROR;
     }
   }
-  std::map<int, size_t> at;  // the first record of each number
-  for (size_t i = records.size(); i-- > 1;) at[numberOf(records[i])] = i;
-  for (const RecordBytes& record : kept) {
-    const auto [same, isNew] = at.emplace(numberOf(record), records.size());
-    if (isNew)
-      records.push_back(record);
-    else
-      records[same->second] = record;
-  }
+  const auto same = std::find_if(records.begin() + 1, records.end(), [&](const RecordBytes& r) {
+    return numberOf(r) == numberOf(record);
+  });
+  if (same != records.end())
+    *same = record;
+  else
+    records.push_back(record);
   if (sorted)
     sortByNumber(std::span(records).subspan(1));
   const platform::IoResult written = keep.rewrite(records);

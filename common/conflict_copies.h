@@ -54,10 +54,6 @@ bool isCopyOrDeviceFileOf(std::string_view fileName, std::string_view candidate)
 platform::IoResult keepInDeviceFile(std::string_view fileName, std::string_view device,
                                     const RecordBytes& header, const RecordBytes& record,
                                     bool sorted);
-// The same for several records (cardtool import and words), in one write.
-platform::IoResult keepInDeviceFile(std::string_view fileName, std::string_view device,
-                                    const RecordBytes& header,
-                                    const std::vector<RecordBytes>& records, bool sorted);
 
 // Records of a character file or a lesson file, each known by its number (the
 // first two bytes: dictionaryNumber, screenNumber); record 0 is the header.

@@ -294,11 +294,11 @@ bool mergedCharacterFile(const std::string& name,
     if (found == indexOf.end()) {
       indexOf.emplace(record.dictionaryNumber, file.size());
       file.emplace_back(encoded.begin(), encoded.end());
-      merged.own.push_back(file.back());
+      merged.own.push_back(record);
       ++counts.added;
     } else if (replace) {
       file[found->second].assign(encoded.begin(), encoded.end());
-      merged.own.push_back(file[found->second]);
+      merged.own.push_back(record);
       ++counts.replaced;
     } else {
       ++counts.kept;

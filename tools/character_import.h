@@ -91,8 +91,8 @@ struct MergedFile {
   std::vector<common::RecordBytes> records;
   MergeCounts counts;
   bool existed = false;
-  std::vector<uint8_t> before;           // the file as it was
-  std::vector<common::RecordBytes> own;  // the records added or replaced, as written
+  std::vector<uint8_t> before;               // the file as it was
+  std::vector<common::CharacterRecord> own;  // the records added or replaced
 };
 // Reads and checks the file and merges the records into it. False with a
 // message when the file cannot be read or is not a character file; nothing

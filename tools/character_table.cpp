@@ -3,10 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "common/conflict_copies.h"
-#include "platform/storage/file_names.h"
 #include "platform/storage/record_file.h"
-#include "platform/storage/text_log.h"
 #include "tools/data_file.h"
 #include "tools/dictionary.h"
 #include "tools/text.h"
@@ -86,22 +83,7 @@ bool readCharacterTable(const std::string& name, CharacterTable& table, bool& fo
 
 bool mergeIntoCharacterTable(const std::string& name, const CharacterTable& numbers,
                              std::string& error, const std::string& device) {
-  if (device.empty())
-    return mergeTableWith(name, parseCharacterTable, characterTableText, numbers, error);
-  CharacterTable table;
-  bool found = false;
-  if (!readCharacterTable(name, table, found, error))
-    return false;
-  for (const std::string& copy :
-       platform::filesBeside(platform::resolveFileName(name), common::isCopyOrDeviceFileOf)) {
-    CharacterTable theirs;
-    std::string unread;
-    if (readCharacterTable(copy, theirs, found, unread))
-      table.insert(theirs.begin(), theirs.end());
-  }
-  for (const auto& [number, row] : numbers) table[number] = row;
-  return writeTableText(name, characterTableText(table), error) &&
-         mergeIntoCharacterTable(common::deviceFileName(name, device), numbers, error);
+  return mergeTableWith(name, parseCharacterTable, characterTableText, numbers, error, device);
 }
 
 }  // namespace cardtool

@@ -9,6 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "common/conflict_copies.h"
+#include "platform/storage/file_names.h"
+#include "platform/storage/text_log.h"
+
 namespace cardtool {
 
 constexpr const char* CHARACTER_TABLE_NAME = "HANZI.TXT";
@@ -52,23 +56,35 @@ bool readTableWith(const std::string& name, Parse parse, Table& table, bool& fou
   }
   return true;
 }
+// With a `device` (cardtool import and words --device) the rows of the
+// table's conflict copies and devices' own tables whose keys it lacks go in
+// too (a copy that cannot be read is passed over: cardtool merge names it),
+// and the rows are also set in this device's own table
+// (HANZI.device-NAME.TXT), which cardtool merge folds in.
 template <class Table, class Parse, class Text>
 bool mergeTableWith(const std::string& name, Parse parse, Text textOf, const Table& rows,
-                    std::string& error) {
+                    std::string& error, const std::string& device = "") {
   Table table;
   bool found = false;
   if (!readTableWith(name, parse, table, found, error))
     return false;
+  if (!device.empty())
+    for (const std::string& copy :
+         platform::filesBeside(platform::resolveFileName(name), common::isCopyOrDeviceFileOf)) {
+      Table theirs;
+      std::string unread;
+      if (readTableWith(copy, parse, theirs, found, unread))
+        table.insert(theirs.begin(), theirs.end());
+    }
   for (const auto& [number, row] : rows) table[number] = row;
-  return writeTableText(name, textOf(table), error);
+  if (!writeTableText(name, textOf(table), error))
+    return false;
+  return device.empty() ||
+         mergeTableWith(common::deviceFileName(name, device), parse, textOf, rows, error);
 }
 
-// The table with these numbers added or set (the others kept), written whole.
-// With a `device` (cardtool import and words --device) the rows of the
-// table's conflict copies and devices' own tables whose numbers it lacks go in
-// too (a copy that cannot be read is passed over: cardtool merge names it),
-// and the numbers are also set in this device's own table
-// (HANZI.device-NAME.TXT), which cardtool merge folds in.
+// The table with these numbers added or set (the others kept), written whole;
+// with a `device` as mergeTableWith says.
 bool mergeIntoCharacterTable(const std::string& name, const CharacterTable& numbers,
                              std::string& error, const std::string& device = "");
 

@@ -338,8 +338,8 @@ bool readComponentsTable(const std::string& name, ComponentsTable& table, bool& 
 }
 
 bool mergeIntoComponentsTable(const std::string& name, const ComponentsTable& rows,
-                              std::string& error) {
-  return mergeTableWith(name, parseComponentsTable, componentsTableText, rows, error);
+                              std::string& error, const std::string& device) {
+  return mergeTableWith(name, parseComponentsTable, componentsTableText, rows, error, device);
 }
 
 common::ComponentDrawings componentDrawings(const ComponentsTable& rows,
@@ -368,9 +368,9 @@ std::string componentLinesBeside(const std::string& fileName) {
 }
 
 bool mergeIntoComponentLines(const std::string& name, const common::ComponentDrawings& drawings,
-                             std::string& error) {
+                             std::string& error, const std::string& device) {
   return mergeTableWith(name, common::parseComponentLines, common::componentLinesText, drawings,
-                        error);
+                        error, device);
 }
 
 std::string numbersPartsText(const ComponentsTable& table, const std::vector<int>& numbers) {

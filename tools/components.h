@@ -88,8 +88,9 @@ bool readComponentsTable(const std::string& name, ComponentsTable& table, bool& 
                          std::string& error);
 // The table with the rows of these numbers set (those of the other numbers
 // kept), written whole beside and renamed.
+// With a `device`, as mergeTableWith says (COMPONENTS.device-NAME.TXT).
 bool mergeIntoComponentsTable(const std::string& name, const ComponentsTable& rows,
-                              std::string& error);
+                              std::string& error, const std::string& device = "");
 
 // The drawings of the components and radicals of these rows, from their
 // stroke files (as the import draws a character); those without one left out.
@@ -99,7 +100,7 @@ common::ComponentDrawings componentDrawings(const ComponentsTable& rows,
 // others kept), written whole beside and renamed.
 std::string componentLinesBeside(const std::string& fileName);
 bool mergeIntoComponentLines(const std::string& name, const common::ComponentDrawings& drawings,
-                             std::string& error);
+                             std::string& error, const std::string& device = "");
 
 // The parts of the characters of these numbers, as wordPartsText writes them;
 // empty when the table has none of them.

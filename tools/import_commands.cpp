@@ -735,17 +735,19 @@ class ImportCommand : public ToolCommand {
 
   // With --device: the records each file took from this command also go into
   // the device's own file beside it (SHORT.device-NAME.FRM), which no other
-  // device writes and which the saves and cardtool merge fold in.
+  // device writes and which the saves and cardtool merge fold in: read, the
+  // records of those numbers set, written whole, under the folder's lock the
+  // command holds.
   int keepInDevicesFiles(const std::string& device, const std::vector<MergedFile>& files) {
-    const auto header = common::encodeCharacter(common::headerCharacterRecord());
     for (const MergedFile& file : files) {
       if (file.own.empty())
         continue;
-      const platform::IoResult kept = common::keepInDeviceFile(
-          file.name, device, common::RecordBytes(header.begin(), header.end()), file.own, true);
-      if (kept != platform::IO_OK)
-        return failWrite(common::deviceFileName(file.name, device) + ": cannot write it (" +
-                         ioMessage(kept) + "); " + file.name + " is written");
+      MergedFile kept;
+      std::string error;
+      if (!mergedCharacterFile(common::deviceFileName(file.name, device), file.own, true, kept,
+                               error) ||
+          !writeMergedFiles({kept}, error))
+        return failWrite(error + "; " + file.name + " is written");
     }
     return EXIT_OK;
   }
@@ -783,14 +785,14 @@ class ImportCommand : public ToolCommand {
       settleRadicals(*parts, data.strokeFolder, forms);
       const ComponentsTable rows = componentRows(table, *parts);
       const std::string componentsName = componentsTableBeside(tableName);
-      if (!mergeIntoComponentsTable(componentsName, rows, error))
+      if (!mergeIntoComponentsTable(componentsName, rows, error, device))
         return failWrite(error);
       size_t characters = 0;
       for (const auto& [number, numberRows] : rows) characters += numberRows.size();
       out_ << componentsName << ": the parts of " << characters << " characters\n";
       const std::string linesName = componentLinesBeside(tableName);
       const common::ComponentDrawings drawings = componentDrawings(rows, data.strokeFolder);
-      if (!mergeIntoComponentLines(linesName, drawings, error))
+      if (!mergeIntoComponentLines(linesName, drawings, error, device))
         return failWrite(error);
       out_ << linesName << ": the lines of " << drawings.size() << " components and radicals\n";
     }

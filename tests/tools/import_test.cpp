@@ -526,6 +526,19 @@ TEST_F(SmallData, TheComponentsTableBesideHanziFillsTheExportAndTheDumpWhereItIs
           .code,
       0);
   EXPECT_NE(fileText("all/COMPONENTS.TXT").find("\n2\t你\t亻 尔\t亻\tperson\n"), std::string::npos);
+  // With --device the parts tables are also kept in the device's own tables,
+  // and what another device's tables hold is brought in.
+  std::filesystem::create_directory("dev");
+  const std::vector<common::ComponentRow> big = {{"大", {{"大"}, "大", "big"}}};
+  writeText("dev/COMPONENTS.device-PHONE.TXT", common::componentsTableText({{9000, big}}));
+  const ToolRun device = cardtool({"import", "--data", "data", "--short", "dev/SHORT.FRM", "--long",
+                                   "dev/LONG.FRM", "--device", "LAPTOP"});
+  ASSERT_EQ(device.code, 0) << device.err;
+  EXPECT_NE(fileText("dev/COMPONENTS.TXT").find("\n9000\t大\t大\t大\tbig\n"), std::string::npos);
+  const std::string own = fileText("dev/COMPONENTS.device-LAPTOP.TXT");
+  EXPECT_NE(own.find("\n2\t你\t亻 尔\t亻\tperson\n"), std::string::npos) << own;
+  EXPECT_EQ(own.find("9000"), std::string::npos);
+  EXPECT_EQ(fileText("dev/COMPONENT-LINES.device-LAPTOP.TXT"), fileText("all/COMPONENT-LINES.TXT"));
 
   const ToolRun exported = cardtool({"export", "TESTSA01.PIN"});
   ASSERT_EQ(exported.code, 0) << exported.err;

@@ -119,8 +119,9 @@ def test_first_use(page):
     for query, message in [("zebraish", "Nothing found"), ("xx3", "does not make syllables"),
                            ("龘", "has no word 龘")]:
         found = look(page, query)
-        check(found["error"] and message in found["status"] and found["shown"] == 0,
-              "%r gives a clear message: %r" % (query, found["status"]))
+        check(found["error"] and message in found["status"] and found["shown"] == 0
+              and found["status"].lower().count("nothing found") <= 1,
+              "%r gives a clear message, said once: %r" % (query, found["status"]))
 
 
 def add(page, query):

@@ -294,7 +294,10 @@ window.SuiteLookup = (function () {
     lookup.entries = found.out.map(entryOf);
     if (found.code !== 0 || lookup.entries.length === 0) {
       const why = found.problems.filter((p) => !p.includes('making it')).join('\n');
-      say('Nothing found: ' + (why || 'no entry for ' + query) + '.', true);
+      // The tool's own "nothing found for ..." is said once, not after "Nothing found: ".
+      const text = !why ? 'Nothing found: no entry for ' + query
+                 : why.startsWith('nothing found') ? 'N' + why.slice(1) : 'Nothing found: ' + why;
+      say(text + '.', true);
       return;
     }
     say(lookup.entries.length + (lookup.entries.length === 1 ? ' entry' : ' entries') +
